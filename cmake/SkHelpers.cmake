@@ -1,0 +1,53 @@
+# Shared helpers for libraries, tests and benchmarks.
+
+# Precompiled Qt headers shared by the libraries of one kind.
+set(SK_PCH_CORE <QtCore/QtCore> <QtGui/QtGui>)
+set(SK_PCH_WIDGETS <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
+
+# sk_library(NAME [WIDGETS] SOURCES ... LIBS ...)
+function(sk_library name)
+    cmake_parse_arguments(A "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${A_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+    if(A_WIDGETS)
+        target_precompile_headers(${name} PRIVATE ${SK_PCH_WIDGETS})
+    else()
+        target_precompile_headers(${name} PRIVATE ${SK_PCH_CORE})
+    endif()
+endfunction()
+
+set(SK_TEST_RUNTIME_DIR ${CMAKE_BINARY_DIR}/test-runtime)
+file(MAKE_DIRECTORY ${SK_TEST_RUNTIME_DIR})
+file(CHMOD ${SK_TEST_RUNTIME_DIR} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+# sk_test(NAME SOURCES ... LIBS ... [XVFB] [LOCK name] [TIMEOUT s])
+# A QtTest executable run by CTest on the offscreen platform.
+function(sk_test name)
+    cmake_parse_arguments(A "XVFB" "TIMEOUT;LOCK" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test sk_testsupport ${A_LIBS})
+    target_precompile_headers(${name} REUSE_FROM sk_testsupport)
+    if(A_XVFB)
+        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${name}>)
+        set(_platform xcb)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set(_platform offscreen)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${SK_TEST_RUNTIME_DIR};QT_LOGGING_RULES=qt.qpa.*=false")
+    if(A_TIMEOUT)
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+    endif()
+    if(A_LOCK)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${A_LOCK})
+    endif()
+endfunction()
+
+# sk_bench(NAME SOURCES ... LIBS ...): a benchmark program, not a test.
+function(sk_bench name)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()

@@ -1,0 +1,56 @@
+#include "sktestenv.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+QTemporaryDir *tempHome()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/sktest-XXXXXX"));
+    return &dir;
+}
+} // namespace
+
+namespace SkTest {
+
+void prepareEnvironment()
+{
+    const QString home = tempHome()->path();
+    const struct
+    {
+        const char *name;
+        const char *sub;
+    } vars[] = {{"HOME", ""},
+                {"XDG_CONFIG_HOME", "/.config"},
+                {"XDG_DATA_HOME", "/.local/share"},
+                {"XDG_CACHE_HOME", "/.cache"}};
+    for (const auto &v : vars) {
+        const QString path = home + QLatin1String(v.sub);
+        QDir().mkpath(path);
+        qputenv(v.name, path.toLocal8Bit());
+    }
+    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+QString homePath()
+{
+    return tempHome()->path();
+}
+
+QString outputPath(const QString &subFolder)
+{
+    QString path = QStringLiteral(SK_TEST_OUTPUT_DIR);
+    if (!subFolder.isEmpty())
+        path += QLatin1Char('/') + subFolder;
+    QDir().mkpath(path);
+    return path;
+}
+
+QString dataPath(const QString &name)
+{
+    return QStringLiteral(SK_TEST_DATA_DIR) + QLatin1Char('/') + name;
+}
+
+} // namespace SkTest
