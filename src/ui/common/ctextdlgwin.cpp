@@ -1,0 +1,9 @@
+#include "ctextdlgwin.h"
+
+#include "ctextdlg.h"
+
+CTextDlgWin::CTextDlgWin(CAppSettings *settings, QWidget *parent)
+    : CDialogWin(parent)
+    , content(new CTextDlg(settings, this))
+{
+}
