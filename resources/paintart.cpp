@@ -97,115 +97,117 @@ void paintIcons()
         QRgb colour;
         bool hover;
     };
-    const QRgb blue = qRgb(60, 110, 170), green = qRgb(70, 140, 60), red = qRgb(180, 60, 50), grey = qRgb(110, 110, 110),
-               gold = qRgb(190, 150, 40), violet = qRgb(120, 80, 160), teal = qRgb(40, 130, 140);
+    const QRgb blue = qRgb(60, 110, 170), green = qRgb(70, 140, 60), red = qRgb(180, 60, 50),
+               grey = qRgb(110, 110, 110), gold = qRgb(190, 150, 40), violet = qRgb(120, 80, 160),
+               teal = qRgb(40, 130, 140);
     const Icon icons[] = {
-        {"menuicons/about.png", "help-about", 32, 32, blue, false},
-        {"menuicons/authors.png", "avatar-default", 32, 32, violet, false},
-        {"menuicons/backup-mgr.png", "drive-harddisk", 32, 32, teal, false},
-        {"menuicons/backup.png", "document-save-as", 20, 20, teal, false},
-        {"menuicons/bug-report.png", "dialog-warning", 32, 32, red, false},
-        {"menuicons/contact.png", "mail-send", 32, 32, blue, false},
-        {"menuicons/currency.png", "accessories-calculator", 32, 32, gold, false},
-        {"menuicons/dbsettings.png", "document-properties", 32, 32, grey, false},
-        {"menuicons/def-value.png", "edit-select-all", 32, 32, grey, false},
-        {"menuicons/details.png", "view-paged", 32, 32, blue, false},
-        {"menuicons/export.png", "send-to", 32, 32, green, false},
-        {"menuicons/files.png", "folder", 32, 32, gold, false},
-        {"menuicons/import.png", "document-open", 32, 32, green, false},
-        {"menuicons/layout.png", "view-dual", 32, 32, blue, false},
-        {"menuicons/list.png", "view-list", 32, 32, blue, false},
-        {"menuicons/manager.png", "view-grid", 32, 32, violet, false},
-        {"menuicons/new.png", "document-new", 32, 32, green, false},
-        {"menuicons/open-s.png", "document-open", 32, 32, grey, false},
-        {"menuicons/open-s-h.png", "document-open", 32, 32, blue, true},
-        {"menuicons/open.png", "document-open", 32, 32, blue, false},
-        {"menuicons/passw.png", "dialog-password", 32, 32, gold, false},
-        {"menuicons/refresh.png", "view-refresh", 32, 32, green, false},
-        {"menuicons/report.png", "document-print-preview", 32, 32, blue, false},
-        {"menuicons/request.png", "mail-message-new", 32, 32, blue, false},
-        {"menuicons/save-s.png", "document-save", 32, 32, grey, false},
-        {"menuicons/save-s-h.png", "document-save", 32, 32, blue, true},
-        {"menuicons/save.png", "document-save", 32, 32, blue, false},
-        {"menuicons/scale.png", "zoom-fit-best", 32, 32, grey, false},
-        {"menuicons/settings.png", "preferences-system", 32, 32, grey, false},
-        {"menuicons/statistics.png", "x-office-spreadsheet", 32, 32, green, false},
-        {"menuicons/style.png", "preferences-desktop-appearance", 32, 32, violet, false},
-        {"menuicons/templ-edit.png", "document-edit", 32, 32, gold, false},
-        {"menuicons/thumbnail.png", "view-app-grid", 32, 32, blue, false},
-        {"menuicons/uguide.png", "help-contents", 32, 32, blue, false},
-        {"add.png", "list-add", 32, 32, green, false},
-        {"wadd.png", "web-browser", 32, 32, green, false},
-        {"delete.png", "edit-delete", 32, 32, red, false},
-        {"manager.png", "view-grid", 32, 32, violet, false},
-        {"filter.png", "edit-find", 32, 32, blue, false},
-        {"new-db.png", "document-new", 48, 48, green, false},
-        {"new-gen.png", "applications-engineering", 48, 48, gold, false},
-        {"new-web.png", "web-browser", 48, 48, blue, false},
-        {"od-new.png", "document-new", 64, 64, green, false},
-        {"od-newh.png", "document-new", 64, 64, green, true},
-        {"od-add.png", "folder-new", 64, 64, gold, false},
-        {"od-addh.png", "folder-new", 64, 64, gold, true},
-        {"od-backup.png", "drive-harddisk", 64, 64, teal, false},
-        {"od-backuph.png", "drive-harddisk", 64, 64, teal, true},
-        {"od-help.png", "help-contents", 64, 64, blue, false},
-        {"od-helph.png", "help-contents", 64, 64, blue, true},
-        {"od-open.png", "document-open", 64, 64, blue, false},
-        {"od-openh.png", "document-open", 64, 64, blue, true},
-        {"od-remove.png", "edit-delete", 64, 64, red, false},
-        {"od-removeh.png", "edit-delete", 64, 64, red, true},
-        {"badd.png", "list-add", 24, 24, green, false},
-        {"bbound.png", "view-fullscreen", 24, 24, grey, false},
-        {"bbringback.png", "go-bottom", 24, 24, grey, false},
-        {"bbringfront.png", "go-top", 24, 24, grey, false},
-        {"bcopy.png", "edit-copy", 24, 24, blue, false},
-        {"bdelete.png", "edit-delete", 24, 24, red, false},
-        {"bedit.png", "document-edit", 24, 24, gold, false},
-        {"bgrid.png", "view-grid", 24, 24, grey, false},
-        {"bnew.png", "document-new", 24, 24, green, false},
-        {"bpdf.png", "x-office-document", 24, 24, red, false},
-        {"bprint.png", "document-print", 24, 24, blue, false},
-        {"bprinter.png", "printer", 24, 24, blue, false},
-        {"bprops.png", "document-properties", 24, 24, grey, false},
-        {"bsnap.png", "view-pin", 24, 24, grey, false},
-        {"bwback.png", "edit-undo", 24, 24, grey, false},
-        {"bzoomi.png", "zoom-in", 24, 24, grey, false},
-        {"bzoomn.png", "zoom-original", 24, 24, grey, false},
-        {"bzoomo.png", "zoom-out", 24, 24, grey, false},
-        {"camcapt.png", "camera-photo", 24, 24, blue, false},
-        {"camoff.png", "camera-disabled", 24, 24, red, false},
-        {"camon.png", "camera-web", 24, 24, green, false},
-        {"collapse.png", "go-up", 16, 16, grey, false},
-        {"expand.png", "go-down", 16, 16, grey, false},
-        {"grp1.png", "x-office-document", 96, 48, blue, false},
-        {"grp2.png", "document-properties", 96, 48, green, false},
-        {"grp3.png", "list-add", 96, 48, gold, false},
-        {"grp4.png", "image-x-generic", 96, 48, violet, false},
-        {"grp5.png", "emblem-favorite", 96, 48, red, false},
-        {"iad1.png", "object-rotate-right", 24, 24, blue, false},
-        {"iad2.png", "edit-cut", 24, 24, blue, false},
-        {"iad3.png", "display-brightness", 24, 24, gold, false},
-        {"iad4.png", "color-select", 24, 24, violet, false},
-        {"iad5.png", "object-flip-horizontal", 24, 24, teal, false},
-        {"rep-adv.png", "document-print-preview", 48, 48, blue, false},
-        {"rep-html.png", "web-browser", 48, 48, teal, false},
-        {"rep-pdf-full.png", "x-office-document", 48, 48, red, false},
-        {"rep-pdf.png", "x-office-document", 48, 48, gold, false},
-        {"rep-wiz-card.png", "view-app-grid", 48, 48, violet, false},
-        {"rep-wiz-list.png", "view-list-bullet", 48, 48, green, false},
-        {"aimg.png", "image-x-generic", 24, 24, teal, false},
-        {"thumb.png", "image-x-generic", 64, 64, grey, false},
-        {"shon.png", "edit-find", 24, 24, green, false},
-        {"shoff.png", "edit-find", 24, 24, grey, false},
-        {"tagson.png", "bookmark-new", 24, 24, green, false},
-        {"tags.png", "user-bookmarks", 24, 24, grey, false},
-        {"rszbut.png", "zoom-fit-best", 16, 16, grey, false},
-        {"text-bold.png", "format-text-bold", 24, 24, grey, false},
-        {"text-italic.png", "format-text-italic", 24, 24, grey, false},
-        {"text-under.png", "format-text-underline", 24, 24, grey, false},
+            {"menuicons/about.png", "help-about", 32, 32, blue, false},
+            {"menuicons/authors.png", "avatar-default", 32, 32, violet, false},
+            {"menuicons/backup-mgr.png", "drive-harddisk", 32, 32, teal, false},
+            {"menuicons/backup.png", "document-save-as", 20, 20, teal, false},
+            {"menuicons/bug-report.png", "dialog-warning", 32, 32, red, false},
+            {"menuicons/contact.png", "mail-send", 32, 32, blue, false},
+            {"menuicons/currency.png", "accessories-calculator", 32, 32, gold, false},
+            {"menuicons/dbsettings.png", "document-properties", 32, 32, grey, false},
+            {"menuicons/def-value.png", "edit-select-all", 32, 32, grey, false},
+            {"menuicons/details.png", "view-paged", 32, 32, blue, false},
+            {"menuicons/export.png", "send-to", 32, 32, green, false},
+            {"menuicons/files.png", "folder", 32, 32, gold, false},
+            {"menuicons/import.png", "document-open", 32, 32, green, false},
+            {"menuicons/layout.png", "view-dual", 32, 32, blue, false},
+            {"menuicons/list.png", "view-list", 32, 32, blue, false},
+            {"menuicons/manager.png", "view-grid", 32, 32, violet, false},
+            {"menuicons/new.png", "document-new", 32, 32, green, false},
+            {"menuicons/open-s.png", "document-open", 32, 32, grey, false},
+            {"menuicons/open-s-h.png", "document-open", 32, 32, blue, true},
+            {"menuicons/open.png", "document-open", 32, 32, blue, false},
+            {"menuicons/passw.png", "dialog-password", 32, 32, gold, false},
+            {"menuicons/refresh.png", "view-refresh", 32, 32, green, false},
+            {"menuicons/report.png", "document-print-preview", 32, 32, blue, false},
+            {"menuicons/request.png", "mail-message-new", 32, 32, blue, false},
+            {"menuicons/save-s.png", "document-save", 32, 32, grey, false},
+            {"menuicons/save-s-h.png", "document-save", 32, 32, blue, true},
+            {"menuicons/save.png", "document-save", 32, 32, blue, false},
+            {"menuicons/scale.png", "zoom-fit-best", 32, 32, grey, false},
+            {"menuicons/settings.png", "preferences-system", 32, 32, grey, false},
+            {"menuicons/statistics.png", "x-office-spreadsheet", 32, 32, green, false},
+            {"menuicons/style.png", "preferences-desktop-appearance", 32, 32, violet, false},
+            {"menuicons/templ-edit.png", "document-edit", 32, 32, gold, false},
+            {"menuicons/thumbnail.png", "view-app-grid", 32, 32, blue, false},
+            {"menuicons/uguide.png", "help-contents", 32, 32, blue, false},
+            {"add.png", "list-add", 32, 32, green, false},
+            {"wadd.png", "web-browser", 32, 32, green, false},
+            {"delete.png", "edit-delete", 32, 32, red, false},
+            {"manager.png", "view-grid", 32, 32, violet, false},
+            {"filter.png", "edit-find", 32, 32, blue, false},
+            {"new-db.png", "document-new", 48, 48, green, false},
+            {"new-gen.png", "applications-engineering", 48, 48, gold, false},
+            {"new-web.png", "web-browser", 48, 48, blue, false},
+            {"od-new.png", "document-new", 64, 64, green, false},
+            {"od-newh.png", "document-new", 64, 64, green, true},
+            {"od-add.png", "folder-new", 64, 64, gold, false},
+            {"od-addh.png", "folder-new", 64, 64, gold, true},
+            {"od-backup.png", "drive-harddisk", 64, 64, teal, false},
+            {"od-backuph.png", "drive-harddisk", 64, 64, teal, true},
+            {"od-help.png", "help-contents", 64, 64, blue, false},
+            {"od-helph.png", "help-contents", 64, 64, blue, true},
+            {"od-open.png", "document-open", 64, 64, blue, false},
+            {"od-openh.png", "document-open", 64, 64, blue, true},
+            {"od-remove.png", "edit-delete", 64, 64, red, false},
+            {"od-removeh.png", "edit-delete", 64, 64, red, true},
+            {"badd.png", "list-add", 24, 24, green, false},
+            {"bbound.png", "view-fullscreen", 24, 24, grey, false},
+            {"bbringback.png", "go-bottom", 24, 24, grey, false},
+            {"bbringfront.png", "go-top", 24, 24, grey, false},
+            {"bcopy.png", "edit-copy", 24, 24, blue, false},
+            {"bdelete.png", "edit-delete", 24, 24, red, false},
+            {"bedit.png", "document-edit", 24, 24, gold, false},
+            {"bgrid.png", "view-grid", 24, 24, grey, false},
+            {"bnew.png", "document-new", 24, 24, green, false},
+            {"bpdf.png", "x-office-document", 24, 24, red, false},
+            {"bprint.png", "document-print", 24, 24, blue, false},
+            {"bprinter.png", "printer", 24, 24, blue, false},
+            {"bprops.png", "document-properties", 24, 24, grey, false},
+            {"bsnap.png", "view-pin", 24, 24, grey, false},
+            {"bwback.png", "edit-undo", 24, 24, grey, false},
+            {"bzoomi.png", "zoom-in", 24, 24, grey, false},
+            {"bzoomn.png", "zoom-original", 24, 24, grey, false},
+            {"bzoomo.png", "zoom-out", 24, 24, grey, false},
+            {"camcapt.png", "camera-photo", 24, 24, blue, false},
+            {"camoff.png", "camera-disabled", 24, 24, red, false},
+            {"camon.png", "camera-web", 24, 24, green, false},
+            {"collapse.png", "go-up", 16, 16, grey, false},
+            {"expand.png", "go-down", 16, 16, grey, false},
+            {"grp1.png", "x-office-document", 96, 48, blue, false},
+            {"grp2.png", "document-properties", 96, 48, green, false},
+            {"grp3.png", "list-add", 96, 48, gold, false},
+            {"grp4.png", "image-x-generic", 96, 48, violet, false},
+            {"grp5.png", "emblem-favorite", 96, 48, red, false},
+            {"iad1.png", "object-rotate-right", 24, 24, blue, false},
+            {"iad2.png", "edit-cut", 24, 24, blue, false},
+            {"iad3.png", "display-brightness", 24, 24, gold, false},
+            {"iad4.png", "color-select", 24, 24, violet, false},
+            {"iad5.png", "object-flip-horizontal", 24, 24, teal, false},
+            {"rep-adv.png", "document-print-preview", 48, 48, blue, false},
+            {"rep-html.png", "web-browser", 48, 48, teal, false},
+            {"rep-pdf-full.png", "x-office-document", 48, 48, red, false},
+            {"rep-pdf.png", "x-office-document", 48, 48, gold, false},
+            {"rep-wiz-card.png", "view-app-grid", 48, 48, violet, false},
+            {"rep-wiz-list.png", "view-list-bullet", 48, 48, green, false},
+            {"aimg.png", "image-x-generic", 24, 24, teal, false},
+            {"thumb.png", "image-x-generic", 64, 64, grey, false},
+            {"shon.png", "edit-find", 24, 24, green, false},
+            {"shoff.png", "edit-find", 24, 24, grey, false},
+            {"tagson.png", "bookmark-new", 24, 24, green, false},
+            {"tags.png", "user-bookmarks", 24, 24, grey, false},
+            {"rszbut.png", "zoom-fit-best", 16, 16, grey, false},
+            {"text-bold.png", "format-text-bold", 24, 24, grey, false},
+            {"text-italic.png", "format-text-italic", 24, 24, grey, false},
+            {"text-under.png", "format-text-underline", 24, 24, grey, false},
     };
     for (const Icon &icon : icons)
-        save(tile(QLatin1String(icon.symbol), icon.w, icon.h, QColor(icon.colour), icon.hover), QLatin1String(icon.file));
+        save(tile(QLatin1String(icon.symbol), icon.w, icon.h, QColor(icon.colour), icon.hover),
+             QLatin1String(icon.file));
 
     // Small list buttons: plain symbols without a tile.
     const struct
@@ -213,9 +215,12 @@ void paintIcons()
         const char *file;
         const char *symbol;
         QRgb colour;
-    } small[] = {{"delete-all12.png", "list-remove-all", red},  {"edit-add12.png", "list-add", green},
-                 {"edit12.png", "document-edit", grey},         {"gear12.png", "emblem-system", grey},
-                 {"nav-left12.png", "go-previous", grey},       {"remove12.png", "list-remove", red}};
+    } small[] = {{"delete-all12.png", "list-remove-all", red},
+                 {"edit-add12.png", "list-add", green},
+                 {"edit12.png", "document-edit", grey},
+                 {"gear12.png", "emblem-system", grey},
+                 {"nav-left12.png", "go-previous", grey},
+                 {"remove12.png", "list-remove", red}};
     for (const auto &icon : small)
         save(symbol(QLatin1String(icon.symbol), 12, QColor(icon.colour)), QLatin1String(icon.file));
 
@@ -224,10 +229,13 @@ void paintIcons()
         const char *file;
         const char *text;
         QRgb colour;
-    } stats[] = {{"sum32.png", "\xce\xa3", gold}, {"average32.png", "\xc3\x98", teal},
-                 {"formula32.png", "f(x)", violet}, {"script32.png", "{ }", grey}};
+    } stats[] = {{"sum32.png", "\xce\xa3", gold},
+                 {"average32.png", "\xc3\x98", teal},
+                 {"formula32.png", "f(x)", violet},
+                 {"script32.png", "{ }", grey}};
     for (const auto &icon : stats)
-        save(textTile(QString::fromUtf8(icon.text), 32, QColor(icon.colour)), QLatin1String(icon.file));
+        save(textTile(QString::fromUtf8(icon.text), 32, QColor(icon.colour)),
+             QLatin1String(icon.file));
 }
 
 QImage chart(int kind)
@@ -238,7 +246,10 @@ QImage chart(int kind)
     painter.setPen(QPen(QColor(70, 70, 70), 1));
     painter.setBrush(QColor(245, 245, 245));
     painter.drawRoundedRect(QRectF(0.5, 0.5, 31, 31), 5, 5);
-    const QColor colours[] = {QColor(60, 110, 170), QColor(200, 120, 40), QColor(70, 140, 60), QColor(180, 60, 50)};
+    const QColor colours[] = {QColor(60, 110, 170),
+                              QColor(200, 120, 40),
+                              QColor(70, 140, 60),
+                              QColor(180, 60, 50)};
     switch (kind) {
     case 0: // bars
         for (int i = 0; i < 4; ++i)
@@ -281,14 +292,16 @@ QImage layoutPicture(int w, int h, int boxWidth, bool container)
     if (!container) {
         painter.fillRect(QRectF(w * 0.15, h * 0.1, w * 0.7, h * 0.5), QColor(160, 185, 215));
         for (int i = 0; i < 3; ++i)
-            painter.fillRect(QRectF(w * 0.15, h * (0.66 + i * 0.09), w * (0.7 - i * 0.15), h * 0.04), QColor(120, 120, 120));
+            painter.fillRect(QRectF(w * 0.15, h * (0.66 + i * 0.09), w * (0.7 - i * 0.15), h * 0.04),
+                             QColor(120, 120, 120));
         return image;
     }
     const int gap = 6;
     for (int x = gap; x + boxWidth <= w - gap; x += boxWidth + gap) {
         painter.setBrush(Qt::white);
         painter.drawRect(QRectF(x + 0.5, gap + 0.5, boxWidth - 1, h - 2 * gap - 1));
-        painter.fillRect(QRectF(x + 3, gap + 3, boxWidth - 6, (h - 2 * gap) / 2), QColor(160, 185, 215));
+        painter.fillRect(QRectF(x + 3, gap + 3, boxWidth - 6, (h - 2 * gap) / 2),
+                         QColor(160, 185, 215));
     }
     return image;
 }
@@ -323,12 +336,15 @@ void paintThemePictures()
 
     // Page frame of the report designer: a soft shadow around a white page.
     const int edge = 8;
-    auto shadow = [](QPainter &painter, const QRectF &rect, Qt::Orientation orientation, bool reverse) {
-        QLinearGradient gradient(rect.topLeft(), orientation == Qt::Horizontal ? rect.topRight() : rect.bottomLeft());
-        gradient.setColorAt(reverse ? 1 : 0, QColor(0, 0, 0, 90));
-        gradient.setColorAt(reverse ? 0 : 1, QColor(0, 0, 0, 0));
-        painter.fillRect(rect, gradient);
-    };
+    auto shadow =
+            [](QPainter &painter, const QRectF &rect, Qt::Orientation orientation, bool reverse) {
+                QLinearGradient gradient(rect.topLeft(),
+                                         orientation == Qt::Horizontal ? rect.topRight()
+                                                                       : rect.bottomLeft());
+                gradient.setColorAt(reverse ? 1 : 0, QColor(0, 0, 0, 90));
+                gradient.setColorAt(reverse ? 0 : 1, QColor(0, 0, 0, 0));
+                painter.fillRect(rect, gradient);
+            };
     const struct
     {
         const char *file;
@@ -350,8 +366,10 @@ void paintThemePictures()
     {
         const char *file;
         QPointF centre;
-    } corners[] = {{"repage-lt.png", {edge, edge}}, {"repage-rt.png", {0, edge}},
-                   {"repage-lb.png", {edge, 0}},    {"repage-rb.png", {0, 0}}};
+    } corners[] = {{"repage-lt.png", {edge, edge}},
+                   {"repage-rt.png", {0, edge}},
+                   {"repage-lb.png", {edge, 0}},
+                   {"repage-rb.png", {0, 0}}};
     for (const auto &c : corners) {
         QImage image(edge, edge, QImage::Format_ARGB32);
         image.fill(QColor(200, 200, 200));
@@ -369,9 +387,14 @@ void paintThemePictures()
     {
         const char *file;
         int kind;
-    } handles[] = {{"scale-s.png", 0},     {"rotate-s.png", 1},      {"move-s.png", 2},
-                   {"scale-i.png", 3},     {"scale-res-i.png", 4},   {"datafield-i.png", 5},
-                   {"datafieldtitle-i.png", 6}, {"repimage.png", 7}};
+    } handles[] = {{"scale-s.png", 0},
+                   {"rotate-s.png", 1},
+                   {"move-s.png", 2},
+                   {"scale-i.png", 3},
+                   {"scale-res-i.png", 4},
+                   {"datafield-i.png", 5},
+                   {"datafieldtitle-i.png", 6},
+                   {"repimage.png", 7}};
     for (const auto &h : handles) {
         const int size = h.kind < 3 ? 9 : 16;
         QImage image = canvas(size, size);
@@ -406,11 +429,15 @@ void paintThemePictures()
             QFont font(QStringLiteral("DejaVu Sans"));
             font.setPixelSize(7);
             painter.setFont(font);
-            painter.drawText(QRectF(0, 3, 16, 10), Qt::AlignCenter, h.kind == 5 ? QStringLiteral("ab") : QStringLiteral("T:"));
+            painter.drawText(QRectF(0, 3, 16, 10),
+                             Qt::AlignCenter,
+                             h.kind == 5 ? QStringLiteral("ab") : QStringLiteral("T:"));
             break;
         }
         default:
-            painter.drawImage(0, 0, symbol(QStringLiteral("image-x-generic"), 16, QColor(0, 64, 128)));
+            painter.drawImage(0,
+                              0,
+                              symbol(QStringLiteral("image-x-generic"), 16, QColor(0, 64, 128)));
         }
         painter.end();
         save(image, QLatin1String(h.file));
@@ -462,19 +489,24 @@ void paintProgramPictures()
         font.setPixelSize(40);
         painter.setFont(font);
         painter.setPen(QColor(44, 90, 140));
-        painter.drawText(QRect(110, 0, 270, 102), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Shelfkeep"));
+        painter.drawText(QRect(110, 0, 270, 102),
+                         Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("Shelfkeep"));
         painter.end();
         save(image, QStringLiteral("logo.png"));
     }
 
-    for (const auto &entry : {std::make_pair("noimage.png", 128), std::make_pair("thumb-noimage.png", 64)}) {
+    for (const auto &entry :
+         {std::make_pair("noimage.png", 128), std::make_pair("thumb-noimage.png", 64)}) {
         const int size = entry.second;
         QImage image(size, size, QImage::Format_ARGB32);
         image.fill(QColor(236, 236, 236));
         QPainter painter(&image);
         painter.setPen(QPen(QColor(190, 190, 190), 1));
         painter.drawRect(0, 0, size - 1, size - 1);
-        painter.drawImage(size / 4, size / 4, symbol(QStringLiteral("image-missing"), size / 2, QColor(170, 170, 170)));
+        painter.drawImage(size / 4,
+                          size / 4,
+                          symbol(QStringLiteral("image-missing"), size / 2, QColor(170, 170, 170)));
         painter.end();
         save(image, QLatin1String(entry.first));
     }
@@ -483,7 +515,10 @@ void paintProgramPictures()
     {
         QImage image = canvas(32, 32);
         QPainter painter(&image);
-        painter.drawImage(0, 0, QImage(outFolder + QStringLiteral("/zfkicon.png")).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(0,
+                          0,
+                          QImage(outFolder + QStringLiteral("/zfkicon.png"))
+                                  .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         painter.end();
         save(image, QStringLiteral("ctbook01.png"));
     }

@@ -114,7 +114,10 @@ ModalScript::Step ModalScript::tick(int index, bool on)
     return [index, on](QWidget *dialog) {
         const QList<QCheckBox *> boxes = visibleChildren<QCheckBox>(dialog);
         if (index < boxes.size() && boxes.at(index)->isChecked() != on)
-            QTest::mouseClick(boxes.at(index), Qt::LeftButton, Qt::NoModifier, QPoint(6, boxes.at(index)->height() / 2));
+            QTest::mouseClick(boxes.at(index),
+                              Qt::LeftButton,
+                              Qt::NoModifier,
+                              QPoint(6, boxes.at(index)->height() / 2));
     };
 }
 

@@ -51,9 +51,10 @@ private slots:
         CColorDialog dialog(settings.get(), false, nullptr);
         dialog.slotSetGround(pictureRecord(1));
         ModalScript script;
-        script.then(how == QLatin1String("close")    ? ModalScript::closeWindow()
-                    : how == QLatin1String("escape") ? ModalScript::key(Qt::Key_Escape)
-                                                     : ModalScript::click(QStringLiteral("Cancel")));
+        script.then(how == QLatin1String("close") ? ModalScript::closeWindow()
+                    : how == QLatin1String("escape")
+                            ? ModalScript::key(Qt::Key_Escape)
+                            : ModalScript::click(QStringLiteral("Cancel")));
         script.start();
         dialog.exec();
         QVERIFY(script.finished());
@@ -90,9 +91,9 @@ private slots:
         CColorDialog dialog(settings.get(), false, nullptr);
         ModalScript script;
         script.then([](QWidget *d) { qobject_cast<CColorDialog *>(d)->addImageCheck->click(); })
-            .then(ModalScript::click(QStringLiteral("OK")))
-            .then(ModalScript::click(QStringLiteral("Ok")))
-            .then(ModalScript::closeWindow());
+                .then(ModalScript::click(QStringLiteral("OK")))
+                .then(ModalScript::click(QStringLiteral("Ok")))
+                .then(ModalScript::closeWindow());
         script.start();
         dialog.exec();
         QVERIFY(script.finished());
@@ -120,7 +121,8 @@ private slots:
         QTest::newRow("spectrum top left") << "spectrum" << QPoint(0, 0) << 0 << 255 << 127;
         QTest::newRow("spectrum bottom row") << "spectrum" << QPoint(10, 186) << 18 << 0 << 127;
         QTest::newRow("spectrum one row up") << "spectrum" << QPoint(189, 185) << 358 << 1 << 127;
-        QTest::newRow("spectrum dragged out") << "spectrum" << QPoint(400, -30) << 359 << 255 << 127;
+        QTest::newRow("spectrum dragged out")
+                << "spectrum" << QPoint(400, -30) << 359 << 255 << 127;
         QTest::newRow("strip top") << "strip" << QPoint(3, 0) << 179 << 127 << 255;
         QTest::newRow("strip below") << "strip" << QPoint(3, 300) << 179 << 127 << 0;
     }
@@ -129,10 +131,14 @@ private slots:
         QFETCH(QString, where);
         QFETCH(QPoint, point);
         CColorDialog dialog(settings.get(), true, nullptr);
-        CModLabel *label = where == QLatin1String("spectrum") ? dialog.spectrumLabel : dialog.valueStrip;
+        CModLabel *label = where == QLatin1String("spectrum") ? dialog.spectrumLabel
+                                                              : dialog.valueStrip;
         // Events are sent by hand: QTest reads a press at (0, 0) as one at the centre.
         const bool inside = label->rect().contains(point);
-        QMouseEvent press(QEvent::MouseButtonPress, inside ? point : QPoint(1, 1), Qt::LeftButton, Qt::LeftButton,
+        QMouseEvent press(QEvent::MouseButtonPress,
+                          inside ? point : QPoint(1, 1),
+                          Qt::LeftButton,
+                          Qt::LeftButton,
                           Qt::NoModifier);
         QCoreApplication::sendEvent(label, &press);
         if (!inside) {
@@ -213,8 +219,9 @@ private slots:
         content->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
         content->setText(QStringLiteral("Example Text"));
         ModalScript script;
-        script.then([typed](QWidget *d) { qobject_cast<CTextDlgWin *>(d)->content->sizeBox->setEditText(typed); })
-            .then(ModalScript::click(QStringLiteral("Ok")));
+        script.then([typed](QWidget *d) {
+                  qobject_cast<CTextDlgWin *>(d)->content->sizeBox->setEditText(typed);
+              }).then(ModalScript::click(QStringLiteral("Ok")));
         script.start();
         window.exec();
         QCOMPARE(content->result, 0);
@@ -230,8 +237,8 @@ private slots:
         QCOMPARE(window.size(), QSize(350, 300));
         ModalScript script;
         script.then(ModalScript::key(Qt::Key_Escape))
-            .then([](QWidget *d) { QVERIFY(d->isVisible()); })
-            .then(ModalScript::closeWindow());
+                .then([](QWidget *d) { QVERIFY(d->isVisible()); })
+                .then(ModalScript::closeWindow());
         script.start();
         window.exec();
         QVERIFY(script.finished());

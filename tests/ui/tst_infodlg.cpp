@@ -34,13 +34,14 @@ class TestInfoDlg : public QObject
         if (kind == QLatin1String("click"))
             return ModalScript::click(arg);
         if (kind == QLatin1String("key")) {
-            const int key = arg == QLatin1String("Escape") ? Qt::Key_Escape
+            const int key = arg == QLatin1String("Escape")  ? Qt::Key_Escape
                             : arg == QLatin1String("Enter") ? Qt::Key_Enter
                                                             : Qt::Key_Return;
             return ModalScript::key(key);
         }
         if (kind == QLatin1String("type"))
-            return ModalScript::type(arg.section(QLatin1Char(':'), 0, 0).toInt(), arg.section(QLatin1Char(':'), 1));
+            return ModalScript::type(arg.section(QLatin1Char(':'), 0, 0).toInt(),
+                                     arg.section(QLatin1Char(':'), 1));
         if (kind == QLatin1String("tick"))
             return ModalScript::tick(arg.toInt(), true);
         if (kind == QLatin1String("choose"))
@@ -53,26 +54,46 @@ class TestInfoDlg : public QObject
     {
         CAppSettings *s = settings.get();
         if (builder == QLatin1String("question"))
-            return QString::number(CInfoDlgWin::question(QStringLiteral("Q"), QStringLiteral("Sure?"), s, parent));
+            return QString::number(
+                    CInfoDlgWin::question(QStringLiteral("Q"), QStringLiteral("Sure?"), s, parent));
         if (builder == QLatin1String("questionFlag")) {
             bool flag = false;
-            const int code = CInfoDlgWin::question(QStringLiteral("Q"), QStringLiteral("Sure?"), s, parent, &flag);
+            const int code = CInfoDlgWin::question(QStringLiteral("Q"),
+                                                   QStringLiteral("Sure?"),
+                                                   s,
+                                                   parent,
+                                                   &flag);
             return QStringLiteral("%1 %2").arg(code).arg(flag);
         }
         if (builder == QLatin1String("printScope"))
             return QString::number(CInfoDlgWin::printScope(s, parent));
         if (builder == QLatin1String("copyOrShortcut"))
-            return QString::number(CInfoDlgWin::copyOrShortcut(QStringLiteral("File"), QStringLiteral("Copy it?"), s, parent));
+            return QString::number(CInfoDlgWin::copyOrShortcut(QStringLiteral("File"),
+                                                               QStringLiteral("Copy it?"),
+                                                               s,
+                                                               parent));
         if (builder == QLatin1String("updateAvailable"))
-            return QString::number(CInfoDlgWin::updateAvailable(QStringLiteral("New"), QStringLiteral("5.13"), s, parent));
+            return QString::number(CInfoDlgWin::updateAvailable(QStringLiteral("New"),
+                                                                QStringLiteral("5.13"),
+                                                                s,
+                                                                parent));
         if (builder == QLatin1String("message"))
-            return QString::number(CInfoDlgWin::message(QStringLiteral("M"), QStringLiteral("Done"), s, parent));
-        if (builder == QLatin1String("pictureBox"))
-            return QString::number(CInfoDlgWin::pictureBox(QStringLiteral("P"), QStringLiteral("Look"), QStringLiteral("Go"), s,
-                                                           s->imagesFolder + QStringLiteral("logo.png"), parent));
-        if (builder == QLatin1String("customQuestion"))
             return QString::number(
-                CInfoDlgWin::customQuestion(QStringLiteral("C"), QStringLiteral("Which?"), QStringLiteral("Merge"), s, parent));
+                    CInfoDlgWin::message(QStringLiteral("M"), QStringLiteral("Done"), s, parent));
+        if (builder == QLatin1String("pictureBox"))
+            return QString::number(
+                    CInfoDlgWin::pictureBox(QStringLiteral("P"),
+                                            QStringLiteral("Look"),
+                                            QStringLiteral("Go"),
+                                            s,
+                                            s->imagesFolder + QStringLiteral("logo.png"),
+                                            parent));
+        if (builder == QLatin1String("customQuestion"))
+            return QString::number(CInfoDlgWin::customQuestion(QStringLiteral("C"),
+                                                               QStringLiteral("Which?"),
+                                                               QStringLiteral("Merge"),
+                                                               s,
+                                                               parent));
         if (builder == QLatin1String("passwordRequest")) {
             QString password = QStringLiteral("old");
             const int code = CInfoDlgWin::passwordRequest(s, &password, parent);
@@ -85,14 +106,20 @@ class TestInfoDlg : public QObject
         }
         if (builder == QLatin1String("newFilterName") || builder == QLatin1String("editName")) {
             QString name = QStringLiteral("Unread");
-            const int code = builder == QLatin1String("editName") ? CInfoDlgWin::editName(s, &name, parent)
-                                                                  : CInfoDlgWin::newFilterName(s, &name, parent);
+            const int code = builder == QLatin1String("editName")
+                                     ? CInfoDlgWin::editName(s, &name, parent)
+                                     : CInfoDlgWin::newFilterName(s, &name, parent);
             return QStringLiteral("%1 %2").arg(code).arg(name);
         }
         if (builder == QLatin1String("searchText")) {
             QString text = QStringLiteral("none");
             int index = 1;
-            const int code = CInfoDlgWin::searchText(s, &text, {QStringLiteral("All"), QStringLiteral("Title")}, &index, parent);
+            const int code = CInfoDlgWin::searchText(s,
+                                                     &text,
+                                                     {QStringLiteral("All"),
+                                                      QStringLiteral("Title")},
+                                                     &index,
+                                                     parent);
             return QStringLiteral("%1 %2 %3").arg(code).arg(text).arg(index);
         }
         if (builder == QLatin1String("backupFolderQuestion")) {
@@ -118,47 +145,74 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("expected");
 
-        const QStringList keysThenClose = {QStringLiteral("key:Return"), QStringLiteral("key:Enter"),
-                                           QStringLiteral("key:Escape"), QStringLiteral("close")};
-        QTest::newRow("question yes") << "question" << QStringList{"click:Yes"} << "0";
-        QTest::newRow("question no") << "question" << QStringList{"click:No"} << "-1";
-        QTest::newRow("question closed") << "question" << QStringList{"close"} << "-1";
-        QTest::newRow("question keys do not close") << "question" << QStringList{"key:Return", "key:Enter", "key:Escape", "click:Yes"} << "0";
-        QTest::newRow("question flag on no") << "questionFlag" << QStringList{"tick:0", "click:No"} << "-1 1";
-        QTest::newRow("question flag on close") << "questionFlag" << QStringList{"tick:0", "close"} << "-1 1";
-        QTest::newRow("question flag untouched") << "questionFlag" << QStringList{"click:Yes"} << "0 0";
-        QTest::newRow("print selected") << "printScope" << QStringList{"click:Selected"} << "0";
-        QTest::newRow("print visible") << "printScope" << QStringList{"click:Visible"} << "-1";
+        const QStringList keysThenClose = {QStringLiteral("key:Return"),
+                                           QStringLiteral("key:Enter"),
+                                           QStringLiteral("key:Escape"),
+                                           QStringLiteral("close")};
+        QTest::newRow("question yes") << "question" << QStringList {"click:Yes"} << "0";
+        QTest::newRow("question no") << "question" << QStringList {"click:No"} << "-1";
+        QTest::newRow("question closed") << "question" << QStringList {"close"} << "-1";
+        QTest::newRow("question keys do not close")
+                << "question" << QStringList {"key:Return", "key:Enter", "key:Escape", "click:Yes"}
+                << "0";
+        QTest::newRow("question flag on no")
+                << "questionFlag" << QStringList {"tick:0", "click:No"} << "-1 1";
+        QTest::newRow("question flag on close")
+                << "questionFlag" << QStringList {"tick:0", "close"} << "-1 1";
+        QTest::newRow("question flag untouched")
+                << "questionFlag" << QStringList {"click:Yes"} << "0 0";
+        QTest::newRow("print selected") << "printScope" << QStringList {"click:Selected"} << "0";
+        QTest::newRow("print visible") << "printScope" << QStringList {"click:Visible"} << "-1";
         QTest::newRow("print closed") << "printScope" << keysThenClose << "-2";
-        QTest::newRow("shortcut") << "copyOrShortcut" << QStringList{"click:Shortcut"} << "0";
-        QTest::newRow("copy") << "copyOrShortcut" << QStringList{"click:Copy"} << "1";
-        QTest::newRow("shortcut ticked") << "copyOrShortcut" << QStringList{"tick:0", "click:Shortcut"} << "100";
-        QTest::newRow("copy ticked") << "copyOrShortcut" << QStringList{"tick:0", "click:Copy"} << "101";
-        QTest::newRow("close ticked") << "copyOrShortcut" << QStringList{"tick:0", "click:Close"} << "-1";
-        QTest::newRow("copy closed ticked") << "copyOrShortcut" << QStringList{"tick:0", "close"} << "-1";
-        QTest::newRow("update now") << "updateAvailable" << QStringList{"click:Update Now"} << "1";
-        QTest::newRow("manual download") << "updateAvailable" << QStringList{"click:Manual Download"} << "0";
-        QTest::newRow("what's new stays open") << "updateAvailable" << QStringList{"click:What's New?", "click:Close"} << "-1";
+        QTest::newRow("shortcut") << "copyOrShortcut" << QStringList {"click:Shortcut"} << "0";
+        QTest::newRow("copy") << "copyOrShortcut" << QStringList {"click:Copy"} << "1";
+        QTest::newRow("shortcut ticked")
+                << "copyOrShortcut" << QStringList {"tick:0", "click:Shortcut"} << "100";
+        QTest::newRow("copy ticked")
+                << "copyOrShortcut" << QStringList {"tick:0", "click:Copy"} << "101";
+        QTest::newRow("close ticked")
+                << "copyOrShortcut" << QStringList {"tick:0", "click:Close"} << "-1";
+        QTest::newRow("copy closed ticked")
+                << "copyOrShortcut" << QStringList {"tick:0", "close"} << "-1";
+        QTest::newRow("update now") << "updateAvailable" << QStringList {"click:Update Now"} << "1";
+        QTest::newRow("manual download")
+                << "updateAvailable" << QStringList {"click:Manual Download"} << "0";
+        QTest::newRow("what's new stays open")
+                << "updateAvailable" << QStringList {"click:What's New?", "click:Close"} << "-1";
         QTest::newRow("update closed") << "updateAvailable" << keysThenClose << "-1";
-        QTest::newRow("message ok") << "message" << QStringList{"click:Ok"} << "0";
+        QTest::newRow("message ok") << "message" << QStringList {"click:Ok"} << "0";
         QTest::newRow("message closed") << "message" << keysThenClose << "-1";
-        QTest::newRow("picture first") << "pictureBox" << QStringList{"click:Go"} << "0";
-        QTest::newRow("picture second is Ok") << "pictureBox" << QStringList{"click:Ok"} << "-1";
-        QTest::newRow("custom first") << "customQuestion" << QStringList{"click:Merge"} << "0";
-        QTest::newRow("custom second is Cancel") << "customQuestion" << QStringList{"click:Cancel"} << "-1";
-        QTest::newRow("password ok") << "passwordRequest" << QStringList{"type:0:s3cret", "key:Return", "click:Ok"} << "0 s3cret";
-        QTest::newRow("password cancel") << "passwordRequest" << QStringList{"type:0:s3cret", "click:Cancel"} << "-1 old";
-        QTest::newRow("password closed") << "passwordRequest" << QStringList{"type:0:s3cret", "close"} << "-1 old";
+        QTest::newRow("picture first") << "pictureBox" << QStringList {"click:Go"} << "0";
+        QTest::newRow("picture second is Ok") << "pictureBox" << QStringList {"click:Ok"} << "-1";
+        QTest::newRow("custom first") << "customQuestion" << QStringList {"click:Merge"} << "0";
+        QTest::newRow("custom second is Cancel")
+                << "customQuestion" << QStringList {"click:Cancel"} << "-1";
+        QTest::newRow("password ok")
+                << "passwordRequest" << QStringList {"type:0:s3cret", "key:Return", "click:Ok"}
+                << "0 s3cret";
+        QTest::newRow("password cancel")
+                << "passwordRequest" << QStringList {"type:0:s3cret", "click:Cancel"} << "-1 old";
+        QTest::newRow("password closed")
+                << "passwordRequest" << QStringList {"type:0:s3cret", "close"} << "-1 old";
         QTest::newRow("change password ok")
-            << "changePassword" << QStringList{"type:0:x", "type:1:y", "type:2:z", "click:Ok"} << "0 x y z";
-        QTest::newRow("change password closed") << "changePassword" << QStringList{"type:1:y", "close"} << "-1 a b c";
-        QTest::newRow("filter name") << "newFilterName" << QStringList{"type:0:Lent", "click:Ok"} << "0 Lent";
-        QTest::newRow("filter name kept") << "newFilterName" << QStringList{"click:Ok"} << "0 Unread";
-        QTest::newRow("edit name cancel") << "editName" << QStringList{"type:0:X", "click:Cancel"} << "-1 Unread";
-        QTest::newRow("search") << "searchText" << QStringList{"type:0:dune", "click:Ok"} << "0 dune 1";
-        QTest::newRow("search closed") << "searchText" << QStringList{"type:0:dune", "close"} << "-1 none 1";
-        QTest::newRow("backup typed") << "backupFolderQuestion" << QStringList{"type:0:C:\\bk", "click:Yes"} << "0 C:\\bk";
-        QTest::newRow("backup no") << "backupFolderQuestion" << QStringList{"type:0:/x/", "click:No"} << "-1 /old/";
+                << "changePassword" << QStringList {"type:0:x", "type:1:y", "type:2:z", "click:Ok"}
+                << "0 x y z";
+        QTest::newRow("change password closed")
+                << "changePassword" << QStringList {"type:1:y", "close"} << "-1 a b c";
+        QTest::newRow("filter name")
+                << "newFilterName" << QStringList {"type:0:Lent", "click:Ok"} << "0 Lent";
+        QTest::newRow("filter name kept")
+                << "newFilterName" << QStringList {"click:Ok"} << "0 Unread";
+        QTest::newRow("edit name cancel")
+                << "editName" << QStringList {"type:0:X", "click:Cancel"} << "-1 Unread";
+        QTest::newRow("search") << "searchText" << QStringList {"type:0:dune", "click:Ok"}
+                                << "0 dune 1";
+        QTest::newRow("search closed")
+                << "searchText" << QStringList {"type:0:dune", "close"} << "-1 none 1";
+        QTest::newRow("backup typed") << "backupFolderQuestion"
+                                      << QStringList {"type:0:C:\\bk", "click:Yes"} << "0 C:\\bk";
+        QTest::newRow("backup no")
+                << "backupFolderQuestion" << QStringList {"type:0:/x/", "click:No"} << "-1 /old/";
     }
 
     void resultCodes()
@@ -179,10 +233,11 @@ private slots:
     {
         recorder.urls.clear();
         ModalScript script;
-        script.then(ModalScript::click(QStringLiteral("What's New?"))).then(ModalScript::click(QStringLiteral("Close")));
+        script.then(ModalScript::click(QStringLiteral("What's New?")))
+                .then(ModalScript::click(QStringLiteral("Close")));
         script.start();
         CInfoDlgWin::updateAvailable(QStringLiteral("New"), QString(), settings.get(), nullptr);
-        QCOMPARE(recorder.urls, QList<QUrl>{QUrl(CInfoDlg::changeLogAddress)});
+        QCOMPARE(recorder.urls, QList<QUrl> {QUrl(CInfoDlg::changeLogAddress)});
     }
 
     void folderChooserNormalisesPath()
@@ -191,8 +246,8 @@ private slots:
         QDir().mkpath(folder);
         ModalScript script;
         script.then(ModalScript::click(QStringLiteral("...")))
-            .then(ModalScript::choosePath(folder))
-            .then(ModalScript::click(QStringLiteral("Yes")));
+                .then(ModalScript::choosePath(folder))
+                .then(ModalScript::click(QStringLiteral("Yes")));
         script.start();
         QCOMPARE(CInfoDlgWin::backupFolderQuestion(QStringLiteral("B"), settings.get(), nullptr), 0);
         QCOMPARE(settings->backupFolder, folder + QLatin1Char('/'));
@@ -206,14 +261,16 @@ private slots:
         QTest::addColumn<QPoint>("okPos");
         QTest::addColumn<QSize>("okSize");
         QTest::addColumn<QRect>("label");
-        QTest::newRow("question") << 1.0 << "question" << QSize(400, 230) << QPoint(110, 200) << QSize(80, 20)
-                                  << QRect(QPoint(16, 20), QPoint(383, 169));
-        QTest::newRow("message centred") << 1.0 << "message" << QSize(400, 230) << QPoint(160, 200) << QSize(80, 20)
-                                         << QRect(QPoint(16, 20), QPoint(383, 169));
-        QTest::newRow("question large") << 1.5 << "question" << QSize(600, 345) << QPoint(165, 300) << QSize(120, 30)
-                                        << QRect(16, 20, 568, 265);
-        QTest::newRow("search ignores scale") << 2.0 << "searchText" << QSize(400, 230) << QPoint(110, 200) << QSize(80, 20)
-                                              << QRect(16, 30, 380, 40);
+        QTest::newRow("question") << 1.0 << "question" << QSize(400, 230) << QPoint(110, 200)
+                                  << QSize(80, 20) << QRect(QPoint(16, 20), QPoint(383, 169));
+        QTest::newRow("message centred")
+                << 1.0 << "message" << QSize(400, 230) << QPoint(160, 200) << QSize(80, 20)
+                << QRect(QPoint(16, 20), QPoint(383, 169));
+        QTest::newRow("question large") << 1.5 << "question" << QSize(600, 345) << QPoint(165, 300)
+                                        << QSize(120, 30) << QRect(16, 20, 568, 265);
+        QTest::newRow("search ignores scale")
+                << 2.0 << "searchText" << QSize(400, 230) << QPoint(110, 200) << QSize(80, 20)
+                << QRect(16, 30, 380, 40);
     }
 
     void layout()

@@ -29,7 +29,10 @@ private slots:
         QFETCH(int, minimum);
         QFETCH(int, maximum);
         QFETCH(double, value);
-        CProgressDialog dialog(QStringLiteral("Loading..."), QStringLiteral("Cancel"), minimum, maximum);
+        CProgressDialog dialog(QStringLiteral("Loading..."),
+                               QStringLiteral("Cancel"),
+                               minimum,
+                               maximum);
         dialog.setValue(value);
         QFETCH(int, barValue);
         QCOMPARE(dialog.value(), barValue);

@@ -14,7 +14,8 @@ class TestTheme : public QObject
     static QStringList hexColours(const QString &css)
     {
         QStringList found;
-        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("#([0-9a-fA-F]{6})")).globalMatch(css);
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("#([0-9a-fA-F]{6})"))
+                                                     .globalMatch(css);
         while (it.hasNext())
             found << it.next().captured(1);
         return found;
@@ -49,7 +50,8 @@ private slots:
         theme->setTheme(index);
         QFETCH(int, current);
         QCOMPARE(theme->currentTheme(), current);
-        QCOMPARE(theme->currentSheets[CThemeResources::MainSheet], theme->themes.at(current).sheets.at(0));
+        QCOMPARE(theme->currentSheets[CThemeResources::MainSheet],
+                 theme->themes.at(current).sheets.at(0));
         theme->setTheme(0);
     }
 
@@ -69,8 +71,10 @@ private slots:
         for (int kind = 0; kind < CThemeResources::SheetCount; ++kind) {
             const QString &before = silver.sheets.at(kind);
             const QString &after = style.sheets.at(kind);
-            const bool button = kind == CThemeResources::OkButtonSheet || kind == CThemeResources::CancelButtonSheet
-                                || kind == CThemeResources::GoldButtonSheet || kind == CThemeResources::GreyButtonSheet;
+            const bool button = kind == CThemeResources::OkButtonSheet
+                                || kind == CThemeResources::CancelButtonSheet
+                                || kind == CThemeResources::GoldButtonSheet
+                                || kind == CThemeResources::GreyButtonSheet;
             if (index == 0 || button) {
                 QCOMPARE(after, before);
                 continue;
@@ -87,27 +91,37 @@ private slots:
                     QCOMPARE(now.rgb(), old.rgb());
                     continue;
                 }
-                QCOMPARE(now.rgb(), QColor::fromHsl(style.tint.hslHue(), style.tint.hsvSaturation(), lightness).rgb());
+                QCOMPARE(now.rgb(),
+                         QColor::fromHsl(style.tint.hslHue(), style.tint.hsvSaturation(), lightness)
+                                 .rgb());
             }
             // Names of colours and the rest of the text are untouched.
             QCOMPARE(QString(after).remove(QRegularExpression(QStringLiteral("#[0-9a-fA-F]{6}"))),
                      QString(before).remove(QRegularExpression(QStringLiteral("#[0-9a-fA-F]{6}"))));
         }
-        QVERIFY(style.sheets.at(CThemeResources::OkButtonSheet).contains(QLatin1String("color: #c0f731")));
-        QVERIFY(style.sheets.at(CThemeResources::OkButtonSheet).contains(QLatin1String("background: #808080")));
+        QVERIFY(style.sheets.at(CThemeResources::OkButtonSheet)
+                        .contains(QLatin1String("color: #c0f731")));
+        QVERIFY(style.sheets.at(CThemeResources::OkButtonSheet)
+                        .contains(QLatin1String("background: #808080")));
     }
 
     void recolorStyleSheet_data()
     {
         QTest::addColumn<QString>("css");
         QTest::addColumn<QString>("expected");
-        const QColor grey = QColor::fromHsl(QColor(200, 220, 255).hslHue(), QColor(200, 220, 255).hsvSaturation(), 159);
-        QTest::newRow("white and black") << "a:#ffffff;b:#000000" << "a:#ffffff;b:#000000";
+        const QColor grey = QColor::fromHsl(QColor(200, 220, 255).hslHue(),
+                                            QColor(200, 220, 255).hsvSaturation(),
+                                            159);
+        QTest::newRow("white and black") << "a:#ffffff;b:#000000"
+                                         << "a:#ffffff;b:#000000";
         QTest::newRow("upper-case grey") << "#9F9F9F" << grey.name();
-        QTest::newRow("not a number") << "x #zzzzzz y" << "x #000000 y";
-        QTest::newRow("names stay") << "color: white; border: darkgray" << "color: white; border: darkgray";
-        QTest::newRow("picture path with hash") << "image: url(/data/C#/images/darrow.png); color: #ffffff"
-                                                << "image: url(/data/C#/images/darrow.png); color: #ffffff";
+        QTest::newRow("not a number") << "x #zzzzzz y"
+                                      << "x #000000 y";
+        QTest::newRow("names stay") << "color: white; border: darkgray"
+                                    << "color: white; border: darkgray";
+        QTest::newRow("picture path with hash")
+                << "image: url(/data/C#/images/darrow.png); color: #ffffff"
+                << "image: url(/data/C#/images/darrow.png); color: #ffffff";
     }
     void recolorStyleSheet()
     {
@@ -144,7 +158,8 @@ private slots:
         QWidget widget;
         widget.setStyleSheet(QStringLiteral("QWidget { color: red; }"));
         theme->applyStyle(&widget, role);
-        QCOMPARE(widget.styleSheet(), kind < 0 ? QStringLiteral("QWidget { color: red; }") : theme->currentSheets[kind]);
+        QCOMPARE(widget.styleSheet(),
+                 kind < 0 ? QStringLiteral("QWidget { color: red; }") : theme->currentSheets[kind]);
         theme->setTheme(0);
     }
 
@@ -164,24 +179,32 @@ private slots:
         QTest::addColumn<double>("scale");
         QTest::addColumn<QString>("font");
         QTest::addColumn<QString>("height");
-        QTest::newRow("normal") << 1.0 << "font-size: 12px;" << "height: 22px;";
-        QTest::newRow("1.25") << 1.25 << "font-size: 15px;" << "height: 27.5px;";
-        QTest::newRow("big") << 2.0 << "font-size: 24px;" << "height: 44px;";
+        QTest::newRow("normal") << 1.0 << "font-size: 12px;"
+                                << "height: 22px;";
+        QTest::newRow("1.25") << 1.25 << "font-size: 15px;"
+                              << "height: 27.5px;";
+        QTest::newRow("big") << 2.0 << "font-size: 24px;"
+                             << "height: 44px;";
     }
     void scaledMarkers()
     {
         QFETCH(double, scale);
         QFETCH(QString, font);
         QFETCH(QString, height);
-        const QString tree = scaleStyleSheet(theme->currentSheets[CThemeResources::TreeSheet], scale);
+        const QString tree = scaleStyleSheet(theme->currentSheets[CThemeResources::TreeSheet],
+                                             scale);
         QVERIFY(!tree.contains(QLatin1String("/*FONT_SCALE_12PX*/")));
         QVERIFY(!tree.contains(QLatin1String("/*TREE_ITEM_HEIGHT_22PX*/")));
         QVERIFY(tree.contains(font));
         QVERIFY(tree.contains(height));
-        const QString main = scaleStyleSheet(theme->currentSheets[CThemeResources::MainSheet], scale);
+        const QString main = scaleStyleSheet(theme->currentSheets[CThemeResources::MainSheet],
+                                             scale);
         QVERIFY(!main.contains(QLatin1String("/*FONT_SCALE_12PX*/")));
-        QCOMPARE(main.count(font), theme->currentSheets[CThemeResources::MainSheet].count(QLatin1String("font-size: 12px;"))
-                                       + theme->currentSheets[CThemeResources::MainSheet].count(QLatin1String("/*FONT_SCALE_12PX*/")));
+        QCOMPARE(main.count(font),
+                 theme->currentSheets[CThemeResources::MainSheet].count(
+                         QLatin1String("font-size: 12px;"))
+                         + theme->currentSheets[CThemeResources::MainSheet].count(
+                                 QLatin1String("/*FONT_SCALE_12PX*/")));
     }
 
     void pictures()
@@ -198,7 +221,8 @@ private slots:
             QVERIFY(!image.isNull());
         for (const QColor &corner : theme->images.cornerColors)
             QVERIFY(corner.isValid());
-        QVERIFY(theme->closeButtonStyle.contains(theme->dataFolder + QStringLiteral("images/wtbclosen.png")));
+        QVERIFY(theme->closeButtonStyle.contains(theme->dataFolder
+                                                 + QStringLiteral("images/wtbclosen.png")));
     }
 
     void missingPicturesStayNull()
@@ -213,7 +237,8 @@ private slots:
     void previewScrollbars()
     {
         const QString css = theme->previewScrollbarCss();
-        QVERIFY(css.startsWith(QLatin1String("<style> ::-webkit-scrollbar { width: 17px; height: 17px; }")));
+        QVERIFY(css.startsWith(
+                QLatin1String("<style> ::-webkit-scrollbar { width: 17px; height: 17px; }")));
         QVERIFY(css.endsWith(QLatin1String(" </style>\r\n")));
         theme->setTheme(3);
         QVERIFY(!theme->previewScrollbarCss().contains(QLatin1String("#AAAAAA")));

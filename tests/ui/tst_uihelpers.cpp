@@ -17,9 +17,11 @@ private slots:
         QTest::addColumn<QPoint>("expected");
         QTest::newRow("inside") << QRect(10, 10, 200, 100) << QPoint(10, 10);
         QTest::newRow("over the right edge")
-            << QRect(area.right() - 150, 10, 200, 100) << QPoint(area.right() - 200, 10);
-        QTest::newRow("over the bottom") << QRect(10, area.bottom() - 20, 200, 100) << QPoint(10, area.bottom() - 100);
-        QTest::newRow("wider than the screen") << QRect(10, 10, area.width() + 300, 100) << QPoint(area.x(), 10);
+                << QRect(area.right() - 150, 10, 200, 100) << QPoint(area.right() - 200, 10);
+        QTest::newRow("over the bottom")
+                << QRect(10, area.bottom() - 20, 200, 100) << QPoint(10, area.bottom() - 100);
+        QTest::newRow("wider than the screen")
+                << QRect(10, 10, area.width() + 300, 100) << QPoint(area.x(), 10);
     }
     void fitWindowToScreen()
     {
@@ -44,10 +46,14 @@ private slots:
         QFont all(QStringLiteral("Verdana"), 9);
         all.setItalic(true);
         all.setUnderline(true);
-        QTest::newRow("bold scaled") << bold << 1.5 << "color:#0000ff; font-size:15px; font-family:Arial; font-weight: bold;";
-        QTest::newRow("no family") << empty << 1.0 << "color:#0000ff; font-size:12px; font-family:Arial;";
+        QTest::newRow("bold scaled")
+                << bold << 1.5
+                << "color:#0000ff; font-size:15px; font-family:Arial; font-weight: bold;";
+        QTest::newRow("no family")
+                << empty << 1.0 << "color:#0000ff; font-size:12px; font-family:Arial;";
         QTest::newRow("half size") << all << 0.5
-                                   << "color:#0000ff; font-size:4px; font-family:Verdana; font-style: italic; text-decoration: underline;";
+                                   << "color:#0000ff; font-size:4px; font-family:Verdana; "
+                                      "font-style: italic; text-decoration: underline;";
     }
     void fontToCss()
     {
@@ -82,9 +88,11 @@ private slots:
         plain.setStyleSheet(QStringLiteral("QLineEdit { border: none; }"));
         ::applyTitleEditStyle(&title, &editor, style, 2.0);
         ::applyTitleEditStyle(nullptr, &plain, style, 2.0);
-        QCOMPARE(title.styleSheet(), QStringLiteral("color:#ff0000; font-size:20px; font-family:Arial;"));
+        QCOMPARE(title.styleSheet(),
+                 QStringLiteral("color:#ff0000; font-size:20px; font-family:Arial;"));
         QCOMPARE(editor.styleSheet(),
-                 QStringLiteral("QLineEdit { border: none; color:#00ff00; font-size:16px; font-family:Verdana;}"));
+                 QStringLiteral("QLineEdit { border: none; color:#00ff00; font-size:16px; "
+                                "font-family:Verdana;}"));
         QCOMPARE(plain.styleSheet(), QStringLiteral("QLineEdit { border: none; }"));
     }
 
@@ -141,7 +149,8 @@ private slots:
         int dx = -1;
         int dy = -1;
         QFETCH(double, scale);
-        QCOMPARE(::fitScale(picture.width(), picture.height(), box.width(), box.height(), &dx, &dy), scale);
+        QCOMPARE(::fitScale(picture.width(), picture.height(), box.width(), box.height(), &dx, &dy),
+                 scale);
         QFETCH(QPoint, offset);
         QCOMPARE(QPoint(dx, dy), offset);
     }

@@ -49,9 +49,11 @@ class TestWindowPictures : public QObject
     void store(const QImage &picture, const QRect &textArea, const QString &window)
     {
         const QImage text = picture.copy(textArea);
-        const QString theme = settings->theme->themeNames.at(settings->theme->currentTheme()).toLower().remove(QLatin1Char(' '));
-        const QString path = SkTest::outputPath(QStringLiteral("windows")) + QLatin1Char('/') + window + QLatin1Char('-') + theme
-                             + QStringLiteral(".png");
+        const QString theme = settings->theme->themeNames.at(settings->theme->currentTheme())
+                                      .toLower()
+                                      .remove(QLatin1Char(' '));
+        const QString path = SkTest::outputPath(QStringLiteral("windows")) + QLatin1Char('/')
+                             + window + QLatin1Char('-') + theme + QStringLiteral(".png");
         QVERIFY(picture.save(path));
         written << path;
         QVERIFY2(inkPixels(picture, 40) > 100, qPrintable(path + " looks blank"));
@@ -95,42 +97,76 @@ private slots:
         bool flag = false;
 
         shootBuilder(QStringLiteral("question"), [&] {
-            CInfoDlgWin::question(QStringLiteral("Question"), QStringLiteral("Save changes to \"Books.zfk\"?"), s, nullptr, &flag);
+            CInfoDlgWin::question(QStringLiteral("Question"),
+                                  QStringLiteral("Save changes to \"Books.zfk\"?"),
+                                  s,
+                                  nullptr,
+                                  &flag);
         });
         shootBuilder(QStringLiteral("message"), [&] {
-            CInfoDlgWin::message(QStringLiteral("Information"), QStringLiteral("The collection was saved."), s, nullptr);
+            CInfoDlgWin::message(QStringLiteral("Information"),
+                                 QStringLiteral("The collection was saved."),
+                                 s,
+                                 nullptr);
         });
         shootBuilder(QStringLiteral("printscope"), [&] { CInfoDlgWin::printScope(s, nullptr); });
         shootBuilder(QStringLiteral("copyorshortcut"), [&] {
-            CInfoDlgWin::copyOrShortcut(QStringLiteral("File"), QStringLiteral("Copy the file into the collection?"), s, nullptr);
+            CInfoDlgWin::copyOrShortcut(QStringLiteral("File"),
+                                        QStringLiteral("Copy the file into the collection?"),
+                                        s,
+                                        nullptr);
         });
         shootBuilder(QStringLiteral("updateavailable"), [&] {
-            CInfoDlgWin::updateAvailable(QStringLiteral("Update"), QStringLiteral("A new version is available."), s, nullptr);
+            CInfoDlgWin::updateAvailable(QStringLiteral("Update"),
+                                         QStringLiteral("A new version is available."),
+                                         s,
+                                         nullptr);
         });
         shootBuilder(QStringLiteral("picturebox"), [&] {
-            CInfoDlgWin::pictureBox(QStringLiteral("Support"), QStringLiteral("Thank you!"), QStringLiteral("Open page"), s,
-                                    s->imagesFolder + QStringLiteral("logo.png"), nullptr, QStringLiteral("Close"));
+            CInfoDlgWin::pictureBox(QStringLiteral("Support"),
+                                    QStringLiteral("Thank you!"),
+                                    QStringLiteral("Open page"),
+                                    s,
+                                    s->imagesFolder + QStringLiteral("logo.png"),
+                                    nullptr,
+                                    QStringLiteral("Close"));
         });
         shootBuilder(QStringLiteral("customquestion"), [&] {
-            CInfoDlgWin::customQuestion(QStringLiteral("Import"), QStringLiteral("Merge or replace?"), QStringLiteral("Merge"), s,
-                                        nullptr, QStringLiteral("Replace"));
+            CInfoDlgWin::customQuestion(QStringLiteral("Import"),
+                                        QStringLiteral("Merge or replace?"),
+                                        QStringLiteral("Merge"),
+                                        s,
+                                        nullptr,
+                                        QStringLiteral("Replace"));
         });
-        shootBuilder(QStringLiteral("passwordrequest"), [&] { CInfoDlgWin::passwordRequest(s, &password, nullptr); });
-        shootBuilder(QStringLiteral("changepassword"), [&] { CInfoDlgWin::changePassword(s, &a, &b, &c, nullptr); });
-        shootBuilder(QStringLiteral("newfiltername"), [&] { CInfoDlgWin::newFilterName(s, &name, nullptr); });
+        shootBuilder(QStringLiteral("passwordrequest"),
+                     [&] { CInfoDlgWin::passwordRequest(s, &password, nullptr); });
+        shootBuilder(QStringLiteral("changepassword"),
+                     [&] { CInfoDlgWin::changePassword(s, &a, &b, &c, nullptr); });
+        shootBuilder(QStringLiteral("newfiltername"),
+                     [&] { CInfoDlgWin::newFilterName(s, &name, nullptr); });
         shootBuilder(QStringLiteral("editname"), [&] { CInfoDlgWin::editName(s, &name, nullptr); });
         shootBuilder(QStringLiteral("searchtext"), [&] {
-            CInfoDlgWin::searchText(s, &name, {QStringLiteral("All fields"), QStringLiteral("Title")}, &index, nullptr);
+            CInfoDlgWin::searchText(s,
+                                    &name,
+                                    {QStringLiteral("All fields"), QStringLiteral("Title")},
+                                    &index,
+                                    nullptr);
         });
-        shootBuilder(QStringLiteral("backupfolder"), [&] { CInfoDlgWin::backupFolderQuestion(QStringLiteral("Backup"), s, nullptr); });
+        shootBuilder(QStringLiteral("backupfolder"), [&] {
+            CInfoDlgWin::backupFolderQuestion(QStringLiteral("Backup"), s, nullptr);
+        });
 
         {
             CProgressDialog progress(QStringLiteral("Loading..."), QStringLiteral("Cancel"), 0, 200);
-            progress.setStyleSheet(s->theme->currentSheets[CThemeResources::BodySheet] + s->theme->progressStyle);
+            progress.setStyleSheet(s->theme->currentSheets[CThemeResources::BodySheet]
+                                   + s->theme->progressStyle);
             progress.setFixedSize(250, 80);
             progress.setValue(85);
             progress.show();
-            store(progress.grab().toImage(), progress.label()->geometry(), QStringLiteral("progress"));
+            store(progress.grab().toImage(),
+                  progress.label()->geometry(),
+                  QStringLiteral("progress"));
         }
         {
             QWidget panel;
@@ -148,7 +184,8 @@ private slots:
             dialog.slotSetColor(QColor(40, 120, 200));
             dialog.slotUpdate();
             dialog.show();
-            store(dialog.grab().toImage(), QRect(240, 200, 220, 90),
+            store(dialog.grab().toImage(),
+                  QRect(240, 200, 220, 90),
                   colourOnly ? QStringLiteral("colorchooser") : QStringLiteral("backgroundchooser"));
         }
         {
@@ -156,12 +193,19 @@ private slots:
             window.content->setFont(QFont(QStringLiteral("DejaVu Serif"), 12));
             window.content->setText(QStringLiteral("Example Text"));
             window.show();
-            store(window.grab().toImage(), window.content->sample->geometry(), QStringLiteral("fontchooser"));
+            store(window.grab().toImage(),
+                  window.content->sample->geometry(),
+                  QStringLiteral("fontchooser"));
         }
         settings->theme->setTheme(0);
     }
 
-    void cleanupTestCase() { qInfo("%d pictures in %s", int(written.size()), qPrintable(SkTest::outputPath(QStringLiteral("windows")))); }
+    void cleanupTestCase()
+    {
+        qInfo("%d pictures in %s",
+              int(written.size()),
+              qPrintable(SkTest::outputPath(QStringLiteral("windows"))));
+    }
 };
 
 SK_TEST_MAIN(TestWindowPictures)

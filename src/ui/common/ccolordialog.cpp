@@ -18,12 +18,54 @@ const char *const kFrame = "border-width: 1px; border-style: solid; border-color
 
 // Basic colours by row and column.
 const int kBasic[6][8][3] = {
-    {{255, 128, 128}, {255, 255, 128}, {128, 255, 128}, {0, 255, 128}, {128, 255, 255}, {0, 128, 255}, {255, 128, 192}, {255, 128, 255}},
-    {{255, 0, 0}, {255, 255, 0}, {128, 255, 0}, {0, 255, 64}, {0, 255, 255}, {0, 128, 192}, {128, 128, 192}, {255, 0, 255}},
-    {{128, 64, 64}, {255, 128, 64}, {0, 255, 0}, {0, 128, 128}, {0, 64, 128}, {128, 128, 255}, {128, 0, 64}, {255, 0, 128}},
-    {{128, 0, 0}, {255, 128, 0}, {0, 128, 0}, {0, 128, 64}, {0, 0, 255}, {0, 0, 160}, {128, 0, 128}, {128, 0, 255}},
-    {{64, 0, 0}, {128, 64, 0}, {0, 64, 0}, {0, 64, 64}, {0, 0, 128}, {0, 0, 64}, {64, 0, 64}, {64, 0, 128}},
-    {{0, 0, 0}, {128, 128, 0}, {128, 128, 64}, {128, 128, 128}, {64, 128, 128}, {192, 192, 192}, {64, 0, 64}, {255, 255, 255}},
+        {{255, 128, 128},
+         {255, 255, 128},
+         {128, 255, 128},
+         {0, 255, 128},
+         {128, 255, 255},
+         {0, 128, 255},
+         {255, 128, 192},
+         {255, 128, 255}},
+        {{255, 0, 0},
+         {255, 255, 0},
+         {128, 255, 0},
+         {0, 255, 64},
+         {0, 255, 255},
+         {0, 128, 192},
+         {128, 128, 192},
+         {255, 0, 255}},
+        {{128, 64, 64},
+         {255, 128, 64},
+         {0, 255, 0},
+         {0, 128, 128},
+         {0, 64, 128},
+         {128, 128, 255},
+         {128, 0, 64},
+         {255, 0, 128}},
+        {{128, 0, 0},
+         {255, 128, 0},
+         {0, 128, 0},
+         {0, 128, 64},
+         {0, 0, 255},
+         {0, 0, 160},
+         {128, 0, 128},
+         {128, 0, 255}},
+        {{64, 0, 0},
+         {128, 64, 0},
+         {0, 64, 0},
+         {0, 64, 64},
+         {0, 0, 128},
+         {0, 0, 64},
+         {64, 0, 64},
+         {64, 0, 128}},
+        {{0, 0, 0},
+         {128, 128, 0},
+         {128, 128, 64},
+         {128, 128, 128},
+         {64, 128, 128},
+         {192, 192, 192},
+         {64, 0, 64},
+         {255, 255, 255}},
 };
 
 QSpinBox *makeSpin(QWidget *parent, int x, int y, int maximum)
@@ -56,9 +98,15 @@ CColorDialog::CColorDialog(CAppSettings *settings, bool colorOnly, QWidget *pare
             auto *swatch = new CModLabel(this);
             swatch->setGeometry(9 + 26 * c, 25 + 22 * r, 19, 16);
             swatch->color = qRgb(rgb[0], rgb[1], rgb[2]);
-            swatch->setStyleSheet(QStringLiteral("background-color : rgb(%1, %2, %3); ").arg(rgb[0]).arg(rgb[1]).arg(rgb[2])
+            swatch->setStyleSheet(QStringLiteral("background-color : rgb(%1, %2, %3); ")
+                                          .arg(rgb[0])
+                                          .arg(rgb[1])
+                                          .arg(rgb[2])
                                   + QLatin1String(kFrame));
-            connect(swatch, QOverload<QColor &>::of(&CModLabel::signalClick), this, &CColorDialog::slotSelBasicColor);
+            connect(swatch,
+                    QOverload<QColor &>::of(&CModLabel::signalClick),
+                    this,
+                    &CColorDialog::slotSelBasicColor);
             swatches.append(swatch);
         }
     }
@@ -75,6 +123,10 @@ CColorDialog::CColorDialog(CAppSettings *settings, bool colorOnly, QWidget *pare
         auto *label = new QLabel(text, this);
         label->setGeometry(x, y, 50, 25);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The captions share their fixed 50 pixels with the neighbouring spin box.
+        QFont font = label->font();
+        font.setPixelSize(11);
+        label->setFont(font);
         return label;
     };
     hueCaption = makeCaption(caption("Hue") + QLatin1Char(':'), 240, 207);
@@ -89,6 +141,8 @@ CColorDialog::CColorDialog(CAppSettings *settings, bool colorOnly, QWidget *pare
     redSpin = makeSpin(this, 402, 202, 255);
     greenSpin = makeSpin(this, 402, 232, 255);
     blueSpin = makeSpin(this, 402, 262, 255);
+    for (QLabel *label : {redCaption, greenCaption, blueCaption})
+        label->raise();
 
     previewCaption = new QLabel(caption("Preview"), this);
     previewCaption->setGeometry(10, 160, 100, 110);
@@ -121,8 +175,12 @@ CColorDialog::CColorDialog(CAppSettings *settings, bool colorOnly, QWidget *pare
 
     buildPictures();
     if (colorOnly) {
-        for (QWidget *w : std::initializer_list<QWidget *>{addImageCheck, previewCaption, imageLabel, openImageButton,
-                                                            oneToOneRadio, fitSizeRadio})
+        for (QWidget *w : std::initializer_list<QWidget *> {addImageCheck,
+                                                            previewCaption,
+                                                            imageLabel,
+                                                            openImageButton,
+                                                            oneToOneRadio,
+                                                            fitSizeRadio})
             w->hide();
     }
     slotUpdate();
@@ -204,8 +262,14 @@ void CColorDialog::drawPickers()
 
 void CColorDialog::connectControls()
 {
-    connect(spectrumLabel, QOverload<QPoint>::of(&CModLabel::signalClick), this, &CColorDialog::slotClickSpector);
-    connect(valueStrip, QOverload<QPoint>::of(&CModLabel::signalClick), this, &CColorDialog::slotClickSpectorLine);
+    connect(spectrumLabel,
+            QOverload<QPoint>::of(&CModLabel::signalClick),
+            this,
+            &CColorDialog::slotClickSpector);
+    connect(valueStrip,
+            QOverload<QPoint>::of(&CModLabel::signalClick),
+            this,
+            &CColorDialog::slotClickSpectorLine);
     for (QSpinBox *spin : {hueSpin, satSpin, valSpin})
         connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CColorDialog::slotStHSV);
     for (QSpinBox *spin : {redSpin, greenSpin, blueSpin})
@@ -214,12 +278,24 @@ void CColorDialog::connectControls()
 
 void CColorDialog::disconnectControls()
 {
-    disconnect(spectrumLabel, QOverload<QPoint>::of(&CModLabel::signalClick), this, &CColorDialog::slotClickSpector);
-    disconnect(valueStrip, QOverload<QPoint>::of(&CModLabel::signalClick), this, &CColorDialog::slotClickSpectorLine);
+    disconnect(spectrumLabel,
+               QOverload<QPoint>::of(&CModLabel::signalClick),
+               this,
+               &CColorDialog::slotClickSpector);
+    disconnect(valueStrip,
+               QOverload<QPoint>::of(&CModLabel::signalClick),
+               this,
+               &CColorDialog::slotClickSpectorLine);
     for (QSpinBox *spin : {hueSpin, satSpin, valSpin})
-        disconnect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CColorDialog::slotStHSV);
+        disconnect(spin,
+                   QOverload<int>::of(&QSpinBox::valueChanged),
+                   this,
+                   &CColorDialog::slotStHSV);
     for (QSpinBox *spin : {redSpin, greenSpin, blueSpin})
-        disconnect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, &CColorDialog::slotStRGB);
+        disconnect(spin,
+                   QOverload<int>::of(&QSpinBox::valueChanged),
+                   this,
+                   &CColorDialog::slotStRGB);
 }
 
 void CColorDialog::slotSetColor(const QColor &colour)
@@ -307,7 +383,11 @@ void CColorDialog::slotStHSV()
 
 void CColorDialog::slotAddImage(bool on)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{previewCaption, imageLabel, openImageButton, oneToOneRadio, fitSizeRadio})
+    for (QWidget *w : std::initializer_list<QWidget *> {previewCaption,
+                                                        imageLabel,
+                                                        openImageButton,
+                                                        oneToOneRadio,
+                                                        fitSizeRadio})
         w->setEnabled(on);
 }
 
@@ -324,8 +404,11 @@ QImage CColorDialog::fitLoadedImage(const QImage &image)
 
 void CColorDialog::slotLoadImage()
 {
-    const QString file = QFileDialog::getOpenFileName(this, caption("Open File"), imageFolder,
-                                                      caption("Image Files (*.png *.jpg *.jpeg *.tiff *.tif *.bmp)"));
+    const QString file = QFileDialog::getOpenFileName(
+            this,
+            caption("Open File"),
+            imageFolder,
+            caption("Image Files (*.png *.jpg *.jpeg *.tiff *.tif *.bmp)"));
     if (file.isEmpty())
         return;
     ground.image = fitLoadedImage(QImage(file));
@@ -339,8 +422,9 @@ void CColorDialog::slotSetImage()
     if (oneToOneRadio->isChecked())
         imageLabel->setPixmap(QPixmap::fromImage(ground.image));
     else if (fitSizeRadio->isChecked())
-        imageLabel->setPixmap(QPixmap::fromImage(
-            ground.image.scaled(imageLabel->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        imageLabel->setPixmap(QPixmap::fromImage(ground.image.scaled(imageLabel->size(),
+                                                                     Qt::IgnoreAspectRatio,
+                                                                     Qt::SmoothTransformation)));
 }
 
 void CColorDialog::slotSetGround(const background &record)

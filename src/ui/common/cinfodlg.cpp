@@ -64,7 +64,8 @@ void CInfoDlg::initWindow()
     window->setWindowTitle(caption("Information"));
     window->resize(w, h);
     window->setFixedSize(w, h);
-    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::CustomizeWindowHint);
 
     QWidget *p = window->parentWidget();
     if (!p)
@@ -113,8 +114,11 @@ void CInfoDlg::OnBrowseBackUp()
 {
     if (!lineEdit)
         return;
-    QString folder = QFileDialog::getExistingDirectory(this, caption("Backup folder"), lineEdit->text(),
-                                                       QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    QString folder = QFileDialog::getExistingDirectory(this,
+                                                       caption("Backup folder"),
+                                                       lineEdit->text(),
+                                                       QFileDialog::ShowDirsOnly
+                                                               | QFileDialog::DontResolveSymlinks);
     if (folder.isEmpty())
         return;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));

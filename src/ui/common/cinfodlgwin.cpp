@@ -28,8 +28,12 @@ void applyRole(const CInfoDlg *content, QWidget *widget, int role)
 }
 
 // A window built for one builder call and deleted when the call returns.
-std::unique_ptr<CInfoDlgWin> makeWindow(CAppSettings *settings, QWidget *parent, const QString &title, const QString &text,
-                                        double scale = 0, int width = 400)
+std::unique_ptr<CInfoDlgWin> makeWindow(CAppSettings *settings,
+                                        QWidget *parent,
+                                        const QString &title,
+                                        const QString &text,
+                                        double scale = 0,
+                                        int width = 400)
 {
     std::unique_ptr<CInfoDlgWin> window(new CInfoDlgWin(settings, parent, scale, width));
     window->setWindowTitle(title);
@@ -80,7 +84,8 @@ void widenButtons(CInfoDlg *content, const QString &first, const QString &second
     content->cancelButton->setText(second);
     content->okButton->resize(content->okButton->width() + 30, content->okButton->height());
     content->okButton->move(content->okButton->x() - 40, content->okButton->y());
-    content->cancelButton->resize(content->cancelButton->width() + 30, content->cancelButton->height());
+    content->cancelButton->resize(content->cancelButton->width() + 30,
+                                  content->cancelButton->height());
 }
 
 int run(CInfoDlgWin *window)
@@ -89,7 +94,8 @@ int run(CInfoDlgWin *window)
     return window->content->result;
 }
 
-int nameRequest(CAppSettings *settings, QString *name, QWidget *parent, const char *title, const char *text)
+int nameRequest(
+        CAppSettings *settings, QString *name, QWidget *parent, const char *title, const char *text)
 {
     auto window = makeWindow(settings, parent, QString(), QString());
     CInfoDlg *content = window->content;
@@ -108,10 +114,12 @@ int nameRequest(CAppSettings *settings, QString *name, QWidget *parent, const ch
 CInfoDlgWin::CInfoDlgWin(CAppSettings *settings, QWidget *parent, double scale, int width)
     : CDialogWin(parent)
     , content(new CInfoDlg(settings, this, scale, width))
-{
-}
+{ }
 
-int CInfoDlgWin::question(const QString &title, const QString &text, CAppSettings *settings, QWidget *parent,
+int CInfoDlgWin::question(const QString &title,
+                          const QString &text,
+                          CAppSettings *settings,
+                          QWidget *parent,
                           bool *doNotAskAgain)
 {
     auto window = makeWindow(settings, parent, title, text);
@@ -120,7 +128,9 @@ int CInfoDlgWin::question(const QString &title, const QString &text, CAppSetting
     content->cancelButton->setText(content->caption("No"));
     const double S = uiScale(settings);
     const int bw = int(115 * S);
-    QCheckBox *box = addDoNotAskBox(content, (window->width() - 3 * bw - 30) / 2, content->okButton->y() - int(30 * S));
+    QCheckBox *box = addDoNotAskBox(content,
+                                    (window->width() - 3 * bw - 30) / 2,
+                                    content->okButton->y() - int(30 * S));
     box->setVisible(doNotAskAgain != nullptr);
     const int code = run(window.get());
     if (doNotAskAgain)
@@ -163,7 +173,10 @@ int CInfoDlgWin::printScope(CAppSettings *settings, QWidget *parent)
     return run(window.get());
 }
 
-int CInfoDlgWin::copyOrShortcut(const QString &title, const QString &text, CAppSettings *settings, QWidget *parent)
+int CInfoDlgWin::copyOrShortcut(const QString &title,
+                                const QString &text,
+                                CAppSettings *settings,
+                                QWidget *parent)
 {
     auto window = makeWindow(settings, parent, title, text, 0, 500);
     CInfoDlg *content = window->content;
@@ -190,7 +203,10 @@ int CInfoDlgWin::copyOrShortcut(const QString &title, const QString &text, CAppS
     return code;
 }
 
-int CInfoDlgWin::updateAvailable(const QString &title, const QString &text, CAppSettings *settings, QWidget *parent)
+int CInfoDlgWin::updateAvailable(const QString &title,
+                                 const QString &text,
+                                 CAppSettings *settings,
+                                 QWidget *parent)
 {
     auto window = makeWindow(settings, parent, title, text, 0, 500);
     CInfoDlg *content = window->content;
@@ -202,7 +218,11 @@ int CInfoDlgWin::updateAvailable(const QString &title, const QString &text, CApp
     const int x0 = (window->width() - (4 * bw + 15)) / 2;
     const int y = content->okButton->y();
     QPushButton *update = addButton(content, "Update Now", CThemeResources::OkButtonRole, bw, bh);
-    QPushButton *manual = addButton(content, "Manual Download", CThemeResources::OkButtonRole, bw, bh);
+    QPushButton *manual = addButton(content,
+                                    "Manual Download",
+                                    CThemeResources::OkButtonRole,
+                                    bw,
+                                    bh);
     QPushButton *news = addButton(content, "What's New?", CThemeResources::OkButtonRole, bw, bh);
     QPushButton *close = addButton(content, "Close", CThemeResources::CancelButtonRole, bw, bh);
     connect(update, &QPushButton::clicked, content, &CInfoDlg::OnDownload);
@@ -216,39 +236,60 @@ int CInfoDlgWin::updateAvailable(const QString &title, const QString &text, CApp
     return run(window.get());
 }
 
-int CInfoDlgWin::message(const QString &title, const QString &text, CAppSettings *settings, QWidget *parent)
+int CInfoDlgWin::message(const QString &title,
+                         const QString &text,
+                         CAppSettings *settings,
+                         QWidget *parent)
 {
     auto window = makeWindow(settings, parent, title, text);
     CInfoDlg *content = window->content;
-    content->okButton->move(content->okButton->x() + int(50 * uiScale(settings)), content->okButton->y());
+    content->okButton->move(content->okButton->x() + int(50 * uiScale(settings)),
+                            content->okButton->y());
     content->cancelButton->hide();
     return run(window.get());
 }
 
-int CInfoDlgWin::pictureBox(const QString &title, const QString &text, const QString &firstCaption, CAppSettings *settings,
-                            const QString &picturePath, QWidget *parent, const QString &secondCaption)
+int CInfoDlgWin::pictureBox(const QString &title,
+                            const QString &text,
+                            const QString &firstCaption,
+                            CAppSettings *settings,
+                            const QString &picturePath,
+                            QWidget *parent,
+                            const QString &secondCaption)
 {
     auto window = makeWindow(settings, parent, title, text);
     CInfoDlg *content = window->content;
-    widenButtons(content, firstCaption, secondCaption.isEmpty() ? content->caption("Ok") : secondCaption);
+    widenButtons(content,
+                 firstCaption,
+                 secondCaption.isEmpty() ? content->caption("Ok") : secondCaption);
     if (!picturePath.isEmpty()) {
         const double S = uiScale(settings);
         auto *picture = new QLabel(content);
         picture->setPixmap(QPixmap(picturePath));
         picture->setAlignment(Qt::AlignCenter);
         picture->setGeometry(int(10 * S), int(25 * S), int(380 * S), int(102 * S));
-        picture->setStyleSheet(QStringLiteral("QWidget, QLabel { background:transparent; border: none; }"));
-        content->textLabel->setGeometry(content->textLabel->x(), int(125 * S), int(380 * S), int(60 * S));
+        picture->setStyleSheet(
+                QStringLiteral("QWidget, QLabel { background:transparent; border: none; }"));
+        content->textLabel->setGeometry(content->textLabel->x(),
+                                        int(125 * S),
+                                        int(380 * S),
+                                        int(60 * S));
     }
     return run(window.get());
 }
 
-int CInfoDlgWin::customQuestion(const QString &title, const QString &text, const QString &firstCaption,
-                                CAppSettings *settings, QWidget *parent, const QString &secondCaption)
+int CInfoDlgWin::customQuestion(const QString &title,
+                                const QString &text,
+                                const QString &firstCaption,
+                                CAppSettings *settings,
+                                QWidget *parent,
+                                const QString &secondCaption)
 {
     auto window = makeWindow(settings, parent, title, text);
     CInfoDlg *content = window->content;
-    widenButtons(content, firstCaption, secondCaption.isEmpty() ? content->caption("Cancel") : secondCaption);
+    widenButtons(content,
+                 firstCaption,
+                 secondCaption.isEmpty() ? content->caption("Cancel") : secondCaption);
     return run(window.get());
 }
 
@@ -257,7 +298,8 @@ int CInfoDlgWin::passwordRequest(CAppSettings *settings, QString *password, QWid
     auto window = makeWindow(settings, parent, QString(), QString());
     CInfoDlg *content = window->content;
     window->setWindowTitle(content->caption("Password request"));
-    content->textLabel->setText(content->caption("File is password protected") + QStringLiteral("\r\n")
+    content->textLabel->setText(content->caption("File is password protected")
+                                + QStringLiteral("\r\n")
                                 + content->caption("Please enter your password:"));
     QLineEdit *edit = addPromptLine(content, int(380 * uiScale(settings)));
     edit->setEchoMode(QLineEdit::Password);
@@ -267,7 +309,10 @@ int CInfoDlgWin::passwordRequest(CAppSettings *settings, QString *password, QWid
     return code;
 }
 
-int CInfoDlgWin::changePassword(CAppSettings *settings, QString *oldPassword, QString *newPassword, QString *repeatPassword,
+int CInfoDlgWin::changePassword(CAppSettings *settings,
+                                QString *oldPassword,
+                                QString *newPassword,
+                                QString *repeatPassword,
                                 QWidget *parent)
 {
     auto window = makeWindow(settings, parent, QString(), QString());
@@ -310,7 +355,10 @@ int CInfoDlgWin::editName(CAppSettings *settings, QString *name, QWidget *parent
     return nameRequest(settings, name, parent, "Edit name", "Enter new name");
 }
 
-int CInfoDlgWin::searchText(CAppSettings *settings, QString *text, const QStringList &categories, int *categoryIndex,
+int CInfoDlgWin::searchText(CAppSettings *settings,
+                            QString *text,
+                            const QStringList &categories,
+                            int *categoryIndex,
                             QWidget *parent)
 {
     auto window = makeWindow(settings, parent, QString(), QString(), 1.0);

@@ -16,23 +16,50 @@ class CInfoDlgWin : public CDialogWin
 public:
     CInfoDlgWin(CAppSettings *settings, QWidget *parent, double scale = 0, int width = 400);
 
-    static int question(const QString &title, const QString &text, CAppSettings *settings, QWidget *parent,
+    static int question(const QString &title,
+                        const QString &text,
+                        CAppSettings *settings,
+                        QWidget *parent,
                         bool *doNotAskAgain = nullptr);
     static int backupFolderQuestion(const QString &title, CAppSettings *settings, QWidget *parent);
     static int printScope(CAppSettings *settings, QWidget *parent);
-    static int copyOrShortcut(const QString &title, const QString &text, CAppSettings *settings, QWidget *parent);
-    static int updateAvailable(const QString &title, const QString &text, CAppSettings *settings, QWidget *parent);
-    static int message(const QString &title, const QString &text, CAppSettings *settings, QWidget *parent);
-    static int pictureBox(const QString &title, const QString &text, const QString &firstCaption, CAppSettings *settings,
-                          const QString &picturePath, QWidget *parent, const QString &secondCaption = QString());
-    static int customQuestion(const QString &title, const QString &text, const QString &firstCaption, CAppSettings *settings,
-                              QWidget *parent, const QString &secondCaption = QString());
+    static int copyOrShortcut(const QString &title,
+                              const QString &text,
+                              CAppSettings *settings,
+                              QWidget *parent);
+    static int updateAvailable(const QString &title,
+                               const QString &text,
+                               CAppSettings *settings,
+                               QWidget *parent);
+    static int message(const QString &title,
+                       const QString &text,
+                       CAppSettings *settings,
+                       QWidget *parent);
+    static int pictureBox(const QString &title,
+                          const QString &text,
+                          const QString &firstCaption,
+                          CAppSettings *settings,
+                          const QString &picturePath,
+                          QWidget *parent,
+                          const QString &secondCaption = QString());
+    static int customQuestion(const QString &title,
+                              const QString &text,
+                              const QString &firstCaption,
+                              CAppSettings *settings,
+                              QWidget *parent,
+                              const QString &secondCaption = QString());
     static int passwordRequest(CAppSettings *settings, QString *password, QWidget *parent);
-    static int changePassword(CAppSettings *settings, QString *oldPassword, QString *newPassword, QString *repeatPassword,
+    static int changePassword(CAppSettings *settings,
+                              QString *oldPassword,
+                              QString *newPassword,
+                              QString *repeatPassword,
                               QWidget *parent);
     static int newFilterName(CAppSettings *settings, QString *name, QWidget *parent);
     static int editName(CAppSettings *settings, QString *name, QWidget *parent);
-    static int searchText(CAppSettings *settings, QString *text, const QStringList &categories, int *categoryIndex,
+    static int searchText(CAppSettings *settings,
+                          QString *text,
+                          const QStringList &categories,
+                          int *categoryIndex,
                           QWidget *parent);
 
     CInfoDlg *content;

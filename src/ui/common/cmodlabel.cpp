@@ -4,8 +4,7 @@
 
 CModLabel::CModLabel(QWidget *parent)
     : QLabel(parent)
-{
-}
+{ }
 
 void CModLabel::mousePressEvent(QMouseEvent *event)
 {

@@ -20,7 +20,8 @@ CProgressDialog::CProgressDialog(QWidget *parent)
     connect(cancelButton, &QPushButton::clicked, this, &CProgressDialog::cancel);
 }
 
-CProgressDialog::CProgressDialog(const QString &title, const QString &cancelText, int minimum, int maximum, QWidget *parent)
+CProgressDialog::CProgressDialog(
+        const QString &title, const QString &cancelText, int minimum, int maximum, QWidget *parent)
     : CProgressDialog(parent)
 {
     progressBar->setMaximum(maximum);
@@ -100,9 +101,12 @@ void CProgressDialog::install()
 {
     CProgress::setFactory([](CAppSettings *settings, QObject *parent) -> CProgress * {
         QWidget *owner = qobject_cast<QWidget *>(parent);
-        auto *dialog = new CProgressDialog(QString(), translate(settings ? settings->translations : nullptr,
-                                                                QStringLiteral("Cancel")),
-                                           0, 100, owner);
+        auto *dialog = new CProgressDialog(QString(),
+                                           translate(settings ? settings->translations : nullptr,
+                                                     QStringLiteral("Cancel")),
+                                           0,
+                                           100,
+                                           owner);
         if (settings && settings->theme)
             dialog->setStyleSheet(settings->theme->currentSheets[CThemeResources::BodySheet]
                                   + settings->theme->progressStyle);

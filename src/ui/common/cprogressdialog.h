@@ -16,7 +16,11 @@ class CProgressDialog : public QDialog, public CProgress
     Q_OBJECT
 public:
     explicit CProgressDialog(QWidget *parent = nullptr);
-    CProgressDialog(const QString &title, const QString &cancelText, int minimum, int maximum, QWidget *parent = nullptr);
+    CProgressDialog(const QString &title,
+                    const QString &cancelText,
+                    int minimum,
+                    int maximum,
+                    QWidget *parent = nullptr);
 
     void setText(const QString &text);
     void setCancelText(const QString &text);

@@ -73,6 +73,7 @@ void CStatusWidget::paintEvent(QPaintEvent *)
         const sStatusMessage &message = messages.at(i);
         painter.setPen(QColor(0, 0, 0, messageAlpha(message.age)));
         painter.drawText(QRect(3, h - messageOffset(message.age) - i * lineHeight, w - 6, lineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, message.text);
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         message.text);
     }
 }

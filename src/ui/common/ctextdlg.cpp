@@ -6,12 +6,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QStyleOption>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOption>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -80,7 +80,8 @@ CTextDlg::CTextDlg(CAppSettings *settings, QWidget *parent)
     window->setWindowTitle(caption("Style"));
     window->resize(kWidth, kHeight);
     window->setFixedSize(kWidth, kHeight);
-    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::CustomizeWindowHint);
 
     int x;
     int y;
@@ -90,7 +91,9 @@ CTextDlg::CTextDlg(CAppSettings *settings, QWidget *parent)
         x = host->x() + (host->width() - kWidth) / 2;
         y = host->y() + (host->height() - kHeight) / 2;
     } else {
-        const QRect desktop = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->virtualGeometry() : QRect();
+        const QRect desktop = QGuiApplication::primaryScreen()
+                                      ? QGuiApplication::primaryScreen()->virtualGeometry()
+                                      : QRect();
         x = (desktop.width() - kWidth) / 2;
         y = (desktop.height() - kHeight) / 2;
     }
@@ -132,7 +135,8 @@ void CTextDlg::setFont(QFont font)
     shown.setPointSize(14);
     sample->setFont(shown);
 
-    const int familyIndex = familyBox->findText(QFontInfo(font).family(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int familyIndex = familyBox->findText(QFontInfo(font).family(),
+                                                Qt::MatchExactly | Qt::MatchCaseSensitive);
     familyBox->setCurrentIndex(familyIndex);
 
     const QString size = QString::number(font.pointSize());

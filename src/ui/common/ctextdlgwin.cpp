@@ -5,5 +5,4 @@
 CTextDlgWin::CTextDlgWin(CAppSettings *settings, QWidget *parent)
     : CDialogWin(parent)
     , content(new CTextDlg(settings, this))
-{
-}
+{ }

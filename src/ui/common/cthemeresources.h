@@ -16,7 +16,16 @@ class QWidget;
 // Pictures of the report designer's page canvas and its element handles.
 struct sThemeImages
 {
-    enum { PageLeft, PageRight, PageTop, PageBottom, PageLeftTop, PageRightTop, PageLeftBottom, PageRightBottom };
+    enum {
+        PageLeft,
+        PageRight,
+        PageTop,
+        PageBottom,
+        PageLeftTop,
+        PageRightTop,
+        PageLeftBottom,
+        PageRightBottom
+    };
     enum { CornerLeftTop, CornerRightTop, CornerLeftBottom, CornerRightBottom };
     enum { ScaleS, RotateS, MoveS, ScaleI, ScaleResI, DataFieldI, DataFieldTitleI, RepImage };
 
@@ -80,8 +89,27 @@ public:
         SheetCount
     };
 
-    enum Icon { FilterOnIcon, FilterOffIcon, RibbonSizeIcon, TagsOnIcon, TagsIcon, BoldIcon, ItalicIcon, UnderlineIcon, IconCount };
-    enum LayoutPicture { LmCont, LmCont100, LmCont160, LmCont190, LmCont300, LmItem, LmItemBig, LayoutPictureCount };
+    enum Icon {
+        FilterOnIcon,
+        FilterOffIcon,
+        RibbonSizeIcon,
+        TagsOnIcon,
+        TagsIcon,
+        BoldIcon,
+        ItalicIcon,
+        UnderlineIcon,
+        IconCount
+    };
+    enum LayoutPicture {
+        LmCont,
+        LmCont100,
+        LmCont160,
+        LmCont190,
+        LmCont300,
+        LmItem,
+        LmItemBig,
+        LayoutPictureCount
+    };
 
     explicit CThemeResources(const QString &dataFolder);
 

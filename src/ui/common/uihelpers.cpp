@@ -47,8 +47,9 @@ QString fontToCss(const QFont &font, const QColor &colour, double scale)
     } else {
         size = int(font.pointSizeF() * scale);
     }
-    QString css = QStringLiteral("color:") + colour.name() + QStringLiteral("; font-size:") + QString::number(size)
-                  + QStringLiteral("px; font-family:") + family + QLatin1Char(';');
+    QString css = QStringLiteral("color:") + colour.name() + QStringLiteral("; font-size:")
+                  + QString::number(size) + QStringLiteral("px; font-family:") + family
+                  + QLatin1Char(';');
     if (font.bold())
         css += QStringLiteral(" font-weight: bold;");
     if (font.italic())
@@ -60,7 +61,8 @@ QString fontToCss(const QFont &font, const QColor &colour, double scale)
 
 Qt::Alignment styleAlignment(const QMap<QString, QString> &style, bool title)
 {
-    const QString value = style.value(title ? QStringLiteral("Title/Align") : QStringLiteral("Edit/Align"));
+    const QString value = style.value(title ? QStringLiteral("Title/Align")
+                                            : QStringLiteral("Edit/Align"));
     if (value == QLatin1String("left"))
         return Qt::AlignLeft;
     if (value == QLatin1String("right"))
@@ -79,7 +81,10 @@ QString styleCss(const QMap<QString, QString> &style, const QString &prefix, dou
 }
 } // namespace
 
-void applyTitleEditStyle(QWidget *titleLabel, QWidget *editor, const QMap<QString, QString> &style, double scale)
+void applyTitleEditStyle(QWidget *titleLabel,
+                         QWidget *editor,
+                         const QMap<QString, QString> &style,
+                         double scale)
 {
     if (titleLabel)
         titleLabel->setStyleSheet(styleCss(style, QStringLiteral("Title"), scale));
@@ -94,7 +99,8 @@ void applyTitleEditStyle(QWidget *titleLabel, QWidget *editor, const QMap<QStrin
 
 QString scaledFontSizeCss(double scale)
 {
-    return QStringLiteral("font-size: ") + QString::number(12 * scale, 'g', 6) + QStringLiteral("px;");
+    return QStringLiteral("font-size: ") + QString::number(12 * scale, 'g', 6)
+           + QStringLiteral("px;");
 }
 
 QString scaleStyleSheet(QString css, double scale)
@@ -103,7 +109,8 @@ QString scaleStyleSheet(QString css, double scale)
     css.replace(QLatin1String("font-size: 12px;"), font);
     css.replace(QLatin1String("/*FONT_SCALE_12PX*/"), font);
     css.replace(QLatin1String("/*TREE_ITEM_HEIGHT_22PX*/"),
-                QStringLiteral("height: ") + QString::number(22 * scale, 'g', 6) + QStringLiteral("px;"));
+                QStringLiteral("height: ") + QString::number(22 * scale, 'g', 6)
+                        + QStringLiteral("px;"));
     return css;
 }
 

@@ -25,7 +25,10 @@ QString fontToCss(const QFont &font, const QColor &colour, double scale);
 // The alignment a field style asks for its title (title true) or its editor.
 Qt::Alignment styleAlignment(const QMap<QString, QString> &style, bool title);
 // Applies a field style to a field's title label (may be null) and editor.
-void applyTitleEditStyle(QWidget *titleLabel, QWidget *editor, const QMap<QString, QString> &style, double scale);
+void applyTitleEditStyle(QWidget *titleLabel,
+                         QWidget *editor,
+                         const QMap<QString, QString> &style,
+                         double scale);
 
 // "font-size: " + 12 × scale + "px;" with up to six significant digits.
 QString scaledFontSizeCss(double scale);
