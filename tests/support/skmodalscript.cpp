@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QtTest/QtTest>
 
 namespace SkTest {
@@ -82,7 +83,13 @@ ModalScript::Step ModalScript::click(const QString &text)
     return [text](QWidget *dialog) {
         for (QAbstractButton *button : visibleChildren<QAbstractButton>(dialog)) {
             if (button->text() == text) {
-                QTest::mouseClick(button, Qt::LeftButton);
+                // Check boxes and radio buttons react on their mark and text, not their centre.
+                const bool marked = qobject_cast<QCheckBox *>(button)
+                                    || qobject_cast<QRadioButton *>(button);
+                QTest::mouseClick(button,
+                                  Qt::LeftButton,
+                                  Qt::NoModifier,
+                                  marked ? QPoint(6, button->height() / 2) : QPoint());
                 return;
             }
         }
@@ -142,6 +149,9 @@ ModalScript::Step ModalScript::choosePath(const QString &path)
             // A folder chooser answers with the folder it shows.
             chooser->setDirectory(path);
             chooser->selectFile(QString());
+        } else if (auto *edit = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            // selectFile leaves the name field alone while it has the focus.
+            edit->setText(path);
         } else {
             chooser->selectFile(path);
         }

@@ -200,6 +200,29 @@ private slots:
         QCOMPARE(CColorDialog::fitLoadedImage(image).size(), out);
     }
 
+    // A picture chosen in the file chooser is bounded and shown; OK keeps it with its placement.
+    void pictureFromChooser()
+    {
+        const QString file = SkTest::homePath() + QStringLiteral("/wide.png");
+        QImage wide(2000, 500, QImage::Format_RGB32);
+        wide.fill(Qt::darkGreen);
+        QVERIFY(wide.save(file));
+        CColorDialog dialog(settings.get(), false, nullptr);
+        dialog.imageFolder = SkTest::homePath();
+        ModalScript script;
+        script.then([](QWidget *d) { qobject_cast<CColorDialog *>(d)->addImageCheck->click(); })
+                .then(ModalScript::click(QStringLiteral("Open Image")))
+                .then(ModalScript::choosePath(file))
+                .then(ModalScript::click(QStringLiteral("1:1")))
+                .then(ModalScript::click(QStringLiteral("OK")));
+        script.start();
+        dialog.exec();
+        QVERIFY(script.finished());
+        QCOMPARE(dialog.ground.image.size(), QSize(1024, 256));
+        QCOMPARE(int(dialog.ground.mode), 1);
+        QCOMPARE(dialog.imageLabel->pixmap(Qt::ReturnByValue).size(), QSize(1024, 256));
+    }
+
     void fontChooserSize_data()
     {
         QTest::addColumn<QString>("typed");
