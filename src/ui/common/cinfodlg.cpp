@@ -61,11 +61,7 @@ void CInfoDlg::initWindow()
     resize(w, h);
     if (!window)
         return;
-    window->setWindowTitle(caption("Information"));
-    window->resize(w, h);
-    window->setFixedSize(w, h);
-    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                           | Qt::CustomizeWindowHint);
+    setFixedDialogFrame(window, caption("Information"), w, h);
 
     QWidget *p = window->parentWidget();
     if (!p)

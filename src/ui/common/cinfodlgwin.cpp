@@ -70,22 +70,54 @@ QLineEdit *addPromptLine(CInfoDlg *content, int editWidth)
     return addLineEdit(content, int(10 * S), int(70 * S), editWidth, int(22 * S));
 }
 
-QPushButton *addButton(CInfoDlg *content, const char *caption, int role, int width, int height)
+struct ButtonSpec
 {
-    auto *button = new QPushButton(content->caption(caption), content);
-    button->resize(width, height);
-    applyRole(content, button, role);
-    return button;
+    const char *caption;
+    int role;
+    void (CInfoDlg::*slot)();
+};
+
+// Hides the two standard buttons and puts a row of wider ones in their place, centred with
+// `extra` pixels beside the buttons' widths; returns the row's left edge.
+int replaceButtons(CInfoDlg *content, std::initializer_list<ButtonSpec> buttons, int gap, int extra)
+{
+    const double S = uiScale(content->settings);
+    const int bw = int(115 * S);
+    const int bh = int(20 * S);
+    content->okButton->hide();
+    content->cancelButton->hide();
+    const int n = int(buttons.size());
+    const int x0 = (content->width() - (n * bw + extra)) / 2;
+    const int y = content->okButton->y();
+    int x = x0;
+    for (const ButtonSpec &spec : buttons) {
+        auto *button = new QPushButton(content->caption(spec.caption), content);
+        button->setGeometry(x, y, bw, bh);
+        applyRole(content, button, spec.role);
+        QObject::connect(button, &QPushButton::clicked, content, spec.slot);
+        x += bw + gap;
+    }
+    return x0;
 }
 
-void widenButtons(CInfoDlg *content, const QString &first, const QString &second)
+// Two wider buttons with the caller's captions; an empty second caption takes the default.
+std::unique_ptr<CInfoDlgWin> makeChoiceWindow(CAppSettings *settings,
+                                              QWidget *parent,
+                                              const QString &title,
+                                              const QString &text,
+                                              const QString &first,
+                                              const QString &second,
+                                              const char *defaultSecond)
 {
-    content->okButton->setText(first);
-    content->cancelButton->setText(second);
-    content->okButton->resize(content->okButton->width() + 30, content->okButton->height());
-    content->okButton->move(content->okButton->x() - 40, content->okButton->y());
-    content->cancelButton->resize(content->cancelButton->width() + 30,
-                                  content->cancelButton->height());
+    auto window = makeWindow(settings, parent, title, text);
+    CInfoDlg *content = window->content;
+    QPushButton *ok = content->okButton;
+    QPushButton *cancel = content->cancelButton;
+    ok->setText(first);
+    cancel->setText(second.isEmpty() ? content->caption(defaultSecond) : second);
+    ok->setGeometry(ok->x() - 40, ok->y(), ok->width() + 30, ok->height());
+    cancel->resize(cancel->width() + 30, cancel->height());
+    return window;
 }
 
 int run(CInfoDlgWin *window)
@@ -180,23 +212,15 @@ int CInfoDlgWin::copyOrShortcut(const QString &title,
 {
     auto window = makeWindow(settings, parent, title, text, 0, 500);
     CInfoDlg *content = window->content;
-    const double S = uiScale(settings);
-    const int bw = int(115 * S);
-    const int bh = int(20 * S);
-    content->okButton->hide();
-    content->cancelButton->hide();
-    const int x0 = (window->width() - 3 * bw - 30) / 2;
-    const int y = content->okButton->y();
-    QPushButton *shortcut = addButton(content, "Shortcut", CThemeResources::OkButtonRole, bw, bh);
-    QPushButton *copy = addButton(content, "Copy", CThemeResources::OkButtonRole, bw, bh);
-    QPushButton *close = addButton(content, "Close", CThemeResources::CancelButtonRole, bw, bh);
-    connect(shortcut, &QPushButton::clicked, content, &CInfoDlg::OnOk);
-    connect(copy, &QPushButton::clicked, content, &CInfoDlg::OnMidle);
-    connect(close, &QPushButton::clicked, content, &CInfoDlg::OnCancel);
-    shortcut->move(x0, y);
-    copy->move(x0 + bw + 10, y);
-    close->move(x0 + 2 * bw + 20, y);
-    QCheckBox *box = addDoNotAskBox(content, x0, y - int(30 * S));
+    const int x0 = replaceButtons(content,
+                                  {{"Shortcut", CThemeResources::OkButtonRole, &CInfoDlg::OnOk},
+                                   {"Copy", CThemeResources::OkButtonRole, &CInfoDlg::OnMidle},
+                                   {"Close", CThemeResources::CancelButtonRole, &CInfoDlg::OnCancel}},
+                                  10,
+                                  30);
+    QCheckBox *box = addDoNotAskBox(content,
+                                    x0,
+                                    content->okButton->y() - int(30 * uiScale(settings)));
     int code = run(window.get());
     if (code >= 0 && box->isChecked())
         code += 100;
@@ -209,30 +233,13 @@ int CInfoDlgWin::updateAvailable(const QString &title,
                                  QWidget *parent)
 {
     auto window = makeWindow(settings, parent, title, text, 0, 500);
-    CInfoDlg *content = window->content;
-    const double S = uiScale(settings);
-    const int bw = int(115 * S);
-    const int bh = int(20 * S);
-    content->okButton->hide();
-    content->cancelButton->hide();
-    const int x0 = (window->width() - (4 * bw + 15)) / 2;
-    const int y = content->okButton->y();
-    QPushButton *update = addButton(content, "Update Now", CThemeResources::OkButtonRole, bw, bh);
-    QPushButton *manual = addButton(content,
-                                    "Manual Download",
-                                    CThemeResources::OkButtonRole,
-                                    bw,
-                                    bh);
-    QPushButton *news = addButton(content, "What's New?", CThemeResources::OkButtonRole, bw, bh);
-    QPushButton *close = addButton(content, "Close", CThemeResources::CancelButtonRole, bw, bh);
-    connect(update, &QPushButton::clicked, content, &CInfoDlg::OnDownload);
-    connect(manual, &QPushButton::clicked, content, &CInfoDlg::OnOk);
-    connect(news, &QPushButton::clicked, content, &CInfoDlg::OnWhatNes);
-    connect(close, &QPushButton::clicked, content, &CInfoDlg::OnCancel);
-    update->move(x0, y);
-    manual->move(x0 + bw + 5, y);
-    news->move(x0 + 2 * bw + 10, y);
-    close->move(x0 + 3 * bw + 15, y);
+    replaceButtons(window->content,
+                   {{"Update Now", CThemeResources::OkButtonRole, &CInfoDlg::OnDownload},
+                    {"Manual Download", CThemeResources::OkButtonRole, &CInfoDlg::OnOk},
+                    {"What's New?", CThemeResources::OkButtonRole, &CInfoDlg::OnWhatNes},
+                    {"Close", CThemeResources::CancelButtonRole, &CInfoDlg::OnCancel}},
+                   5,
+                   15);
     return run(window.get());
 }
 
@@ -257,11 +264,8 @@ int CInfoDlgWin::pictureBox(const QString &title,
                             QWidget *parent,
                             const QString &secondCaption)
 {
-    auto window = makeWindow(settings, parent, title, text);
+    auto window = makeChoiceWindow(settings, parent, title, text, firstCaption, secondCaption, "Ok");
     CInfoDlg *content = window->content;
-    widenButtons(content,
-                 firstCaption,
-                 secondCaption.isEmpty() ? content->caption("Ok") : secondCaption);
     if (!picturePath.isEmpty()) {
         const double S = uiScale(settings);
         auto *picture = new QLabel(content);
@@ -285,11 +289,8 @@ int CInfoDlgWin::customQuestion(const QString &title,
                                 QWidget *parent,
                                 const QString &secondCaption)
 {
-    auto window = makeWindow(settings, parent, title, text);
-    CInfoDlg *content = window->content;
-    widenButtons(content,
-                 firstCaption,
-                 secondCaption.isEmpty() ? content->caption("Cancel") : secondCaption);
+    auto window
+            = makeChoiceWindow(settings, parent, title, text, firstCaption, secondCaption, "Cancel");
     return run(window.get());
 }
 

@@ -77,11 +77,7 @@ CTextDlg::CTextDlg(CAppSettings *settings, QWidget *parent)
     resize(kWidth, kHeight);
     if (!window)
         return;
-    window->setWindowTitle(caption("Style"));
-    window->resize(kWidth, kHeight);
-    window->setFixedSize(kWidth, kHeight);
-    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                           | Qt::CustomizeWindowHint);
+    setFixedDialogFrame(window, caption("Style"), kWidth, kHeight);
 
     int x;
     int y;

@@ -35,6 +35,15 @@ void fitWindowToScreen(QWidget *window)
 
 void setupDialogWindow(QWidget *) { }
 
+void setFixedDialogFrame(QWidget *window, const QString &title, int width, int height)
+{
+    window->setWindowTitle(title);
+    window->resize(width, height);
+    window->setFixedSize(width, height);
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::CustomizeWindowHint);
+}
+
 void dialogResizeHook(QWidget *, QResizeEvent *) { }
 
 QString fontToCss(const QFont &font, const QColor &colour, double scale)

@@ -20,6 +20,10 @@ void fitWindowToScreen(QWidget *window);
 void setupDialogWindow(QWidget *window);
 void dialogResizeHook(QWidget *widget, QResizeEvent *event);
 
+// Gives a dialog window its title and a fixed size, with a title bar that has only a close
+// button.
+void setFixedDialogFrame(QWidget *window, const QString &title, int width, int height);
+
 // Style-sheet declarations for a font and colour, sizes multiplied by scale.
 QString fontToCss(const QFont &font, const QColor &colour, double scale);
 // The alignment a field style asks for its title (title true) or its editor.
