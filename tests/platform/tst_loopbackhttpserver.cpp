@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 
 // The test server's own switches, seen through the network access manager the program uses.
 class TestLoopbackHttpServer : public QObject
@@ -15,6 +16,7 @@ private slots:
     void answers();
     void stall();
     void logsRequests();
+    void chunkedBodyAndHandler();
 
 private:
     CLoopbackHttpServer server;
@@ -138,6 +140,38 @@ void TestLoopbackHttpServer::logsRequests()
     QCOMPARE(logged.headers.value("authorization"), QByteArray("OAuth token"));
     QCOMPARE(logged.body, payload);
     reply->deleteLater();
+}
+
+// A chunked upload arriving in pieces, answered by a handler that looks at the request.
+void TestLoopbackHttpServer::chunkedBodyAndHandler()
+{
+    server.setHandler(QStringLiteral("/echo"), [](const CLoopbackHttpServer::Request &request) {
+        CLoopbackHttpServer::Response response;
+        response.body = request.method + ' ' + request.body;
+        return response;
+    });
+    server.clearRequests();
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), server.port());
+    QVERIFY(socket.waitForConnected(10000));
+    const QList<QByteArray> pieces {"PUT /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Enc",
+                                    "oding: chunked\r\n\r\n5\r\nShel",
+                                    "f\r\n4;x=1\r\nkeep\r",
+                                    "\n0\r\n",
+                                    "\r\n"};
+    for (const QByteArray &piece : pieces) {
+        QVERIFY(server.requests().isEmpty());
+        socket.write(piece);
+        QVERIFY(socket.waitForBytesWritten(10000));
+        QTest::qWait(20);
+    }
+    QTRY_COMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().first().body, QByteArray("Shelfkeep"));
+    QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    const QByteArray answer = socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.constData());
+    QVERIFY(answer.endsWith("\r\n\r\nPUT Shelfkeep"));
 }
 
 SK_TEST_MAIN_CORE(TestLoopbackHttpServer)

@@ -39,6 +39,28 @@ QByteArray reasonPhrase(int status)
         return "Status";
     }
 }
+// Decodes a complete chunked body; false while its last chunk has not arrived.
+bool readChunkedBody(const QByteArray &data, QByteArray *body)
+{
+    body->clear();
+    int pos = 0;
+    for (;;) {
+        const int lineEnd = data.indexOf("\r\n", pos);
+        if (lineEnd < 0)
+            return false;
+        bool ok = false;
+        const int size = data.mid(pos, lineEnd - pos).split(';').value(0).trimmed().toInt(&ok, 16);
+        if (!ok || size < 0)
+            return false;
+        pos = lineEnd + 2;
+        if (size == 0)
+            return data.indexOf("\r\n", pos) >= 0; // the (empty) trailer has arrived
+        if (data.size() < pos + size + 2)
+            return false;
+        body->append(data.mid(pos, size));
+        pos += size + 2;
+    }
+}
 } // namespace
 
 CLoopbackHttpServer::CLoopbackHttpServer(QObject *parent)
@@ -83,6 +105,11 @@ void CLoopbackHttpServer::setResponse(const QString &path,
     response.status = status;
     response.contentType = contentType;
     setResponse(path, response);
+}
+
+void CLoopbackHttpServer::setHandler(const QString &path, const Handler &handler)
+{
+    handlers.insert(path, handler);
 }
 
 void CLoopbackHttpServer::setDefaultResponse(const Response &response)
@@ -134,16 +161,23 @@ void CLoopbackHttpServer::onReadyRead(QTcpSocket *socket)
             request.headers.insert(lines.at(i).left(colon).trimmed().toLower(),
                                    lines.at(i).mid(colon + 1).trimmed());
     }
-    const int bodyLength = request.headers.value("content-length").toInt();
-    if (it->size() < headerEnd + 4 + bodyLength)
-        return; // the body is still on its way
-    request.body = it->mid(headerEnd + 4, bodyLength);
+    if (request.headers.value("transfer-encoding").toLower().contains("chunked")) {
+        if (!readChunkedBody(it->mid(headerEnd + 4), &request.body))
+            return; // the body is still on its way
+    } else {
+        const int bodyLength = request.headers.value("content-length").toInt();
+        if (it->size() < headerEnd + 4 + bodyLength)
+            return; // the body is still on its way
+        request.body = it->mid(headerEnd + 4, bodyLength);
+    }
     pending.erase(it);
 
     log.append(request);
     emit requestReceived(request.target);
 
-    const Response response = responses.value(request.path, fallback);
+    const Response response = handlers.contains(request.path)
+                                      ? handlers.value(request.path)(request)
+                                      : responses.value(request.path, fallback);
     if (response.dropConnection) {
         socket->abort();
         return;

@@ -9,13 +9,15 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
 // An HTTP/1.1 server on 127.0.0.1 that stands in for every outside service in tests. Each
 // path gets a scripted answer whose switches make it slow, silent, failing, redirecting,
 // cut short or hung up on. Every request is logged. One request per connection: answers
-// carry "Connection: close".
+// carry "Connection: close". Request bodies may come with a length or chunked.
 class CLoopbackHttpServer : public QObject
 {
     Q_OBJECT
@@ -63,6 +65,9 @@ public:
                      const QByteArray &body,
                      int status = 200,
                      const QByteArray &contentType = "text/html; charset=utf-8");
+    // An answer made for each request, for services whose answer depends on what was asked.
+    using Handler = std::function<Response(const Request &request)>;
+    void setHandler(const QString &path, const Handler &handler);
     void setDefaultResponse(const Response &response);
 
     const QList<Request> &requests() const { return log; }
@@ -79,6 +84,7 @@ private:
 
     QTcpServer *server;
     QHash<QString, Response> responses;
+    QHash<QString, Handler> handlers;
     Response fallback;
     QHash<QTcpSocket *, QByteArray> pending;
     QList<Request> log;
