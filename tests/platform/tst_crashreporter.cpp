@@ -48,6 +48,10 @@ void TestCrashReporter::crash()
     env.insert(QStringLiteral("SK_HELPER_MODE"), QStringLiteral("crash"));
     env.insert(QStringLiteral("SK_HELPER_CRASH"), QString::fromLatin1(how));
     env.insert(QStringLiteral("SK_HELPER_REPORTS"), reports);
+    // In sanitizer builds the crash must end the process as it would without them.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS"))
+                       + QStringLiteral(":handle_segv=0:handle_sigbus=0:handle_abort=0"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir.path());
     process.start(QStringLiteral(SK_HELPER_PATH), QStringList());
