@@ -1,6 +1,7 @@
 // Paints the program's pictures into a folder at build time: the theme pictures, the button and
 // menu icons and the program icon. Icons are symbols (see LICENSE-adwaita.txt) or our own
-// drawing on coloured tiles; everything else is drawn here.
+// drawing on coloured tiles; the program icon is the desktop icon of linux/icons; everything
+// else is drawn here.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>

@@ -1,30 +1,20 @@
 #include "cinfodlg.h"
 #include "cinfodlgwin.h"
+#include "curlrecorder.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 
 using SkTest::ModalScript;
 
-// Catches the pages the dialogs open instead of starting a browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 class TestInfoDlg : public QObject
 {
     Q_OBJECT
     std::unique_ptr<CAppSettings> settings;
-    UrlRecorder recorder;
+    CUrlRecorder recorder{{QStringLiteral("https")}};
 
     // "click:Yes", "key:Escape", "type:0:text", "tick:0", "close", "choose:path"
     static ModalScript::Step parseStep(const QString &step)
@@ -134,10 +124,7 @@ private slots:
     void initTestCase()
     {
         settings = makeUiSettings();
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
     }
-
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 
     void resultCodes_data()
     {
