@@ -19,17 +19,17 @@ struct SymbologyEntry
 
 // Indexed by BarcodeType; Interleaved 2 of 5 has its own renderer signature.
 const SymbologyEntry symbologies[] = {
-    {nullptr, nullptr},
-    {encodeCodabar, renderCodabar},
-    {encodeCode128, renderCode128},
-    {encodeCode39, renderCode39},
-    {encodeCode93, renderCode93},
-    {encodeEan13, renderEanUpc},
-    {encodeEan8, renderEanUpc},
-    {encodeInterleaved2of5, nullptr},
-    {encodeMsi, renderMsi},
-    {encodePostnet, renderPostnet},
-    {encodeUpcA, renderEanUpc},
+        {nullptr, nullptr},
+        {encodeCodabar, renderCodabar},
+        {encodeCode128, renderCode128},
+        {encodeCode39, renderCode39},
+        {encodeCode93, renderCode93},
+        {encodeEan13, renderEanUpc},
+        {encodeEan8, renderEanUpc},
+        {encodeInterleaved2of5, nullptr},
+        {encodeMsi, renderMsi},
+        {encodePostnet, renderPostnet},
+        {encodeUpcA, renderEanUpc},
 };
 
 } // namespace
@@ -62,8 +62,8 @@ QImage qrCodeImage(const QString &text, const QColor &colour, int level)
     if (bytes.isEmpty())
         return QImage();
     auto encoder = std::make_unique<CQrEncoder>();
-    if (!encoder->encodeData(level, 0, true, -1, bytes.constData(), bytes.size(),
-                             CQrEncoder::BYTES_UTF8))
+    if (!encoder->encodeData(
+                level, 0, true, -1, bytes.constData(), bytes.size(), CQrEncoder::BYTES_UTF8))
         return QImage();
     QImage image(encoder->size, encoder->size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -73,6 +73,8 @@ QImage qrCodeImage(const QString &text, const QColor &colour, int level)
                 image.setPixelColor(x, y, colour);
         }
     }
-    return image.scaled(encoder->size * 10, encoder->size * 10, Qt::IgnoreAspectRatio,
+    return image.scaled(encoder->size * 10,
+                        encoder->size * 10,
+                        Qt::IgnoreAspectRatio,
                         Qt::FastTransformation);
 }

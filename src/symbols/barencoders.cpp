@@ -66,8 +66,16 @@ QByteArray addOnParity(const QByteArray &addOn)
         static const char *const two[4] = {"AA", "AB", "BA", "BB"};
         return two[addOn.toInt() % 4];
     }
-    static const char *const five[10] = {"BBAAA", "BABAA", "BAABA", "BAAAB", "ABBAA",
-                                         "AABBA", "AAABB", "ABABA", "ABAAB", "AABAB"};
+    static const char *const five[10] = {"BBAAA",
+                                         "BABAA",
+                                         "BAABA",
+                                         "BAAAB",
+                                         "ABBAA",
+                                         "AABBA",
+                                         "AAABB",
+                                         "ABABA",
+                                         "ABAAB",
+                                         "AABAB"};
     const auto d = [&](int i) { return addOn.at(i) - '0'; };
     const int sum = 3 * (d(0) + d(2) + d(4)) + 9 * (d(1) + d(3));
     return five[sum % 10];
@@ -95,8 +103,12 @@ struct EanForm
     int addOn;
 };
 
-bool splitEanDigits(const QByteArray &digits, int numberLength, const EanForm *forms,
-                    int formCount, QByteArray &number, QByteArray &addOn)
+bool splitEanDigits(const QByteArray &digits,
+                    int numberLength,
+                    const EanForm *forms,
+                    int formCount,
+                    QByteArray &number,
+                    QByteArray &addOn)
 {
     for (int f = 0; f < formCount; ++f) {
         if (forms[f].total != digits.size())
@@ -121,14 +133,26 @@ int encodeEan13(const QByteArray &text, QByteArray &glyphs)
     QByteArray digits;
     if (const int r = numberDigits(text, digits))
         return r;
-    static const EanForm forms[] = {{12, false, 0}, {13, true, 0}, {14, false, 2},
-                                    {15, true, 2},  {17, false, 5}, {18, true, 5}};
+    static const EanForm forms[] = {{12, false, 0},
+                                    {13, true, 0},
+                                    {14, false, 2},
+                                    {15, true, 2},
+                                    {17, false, 5},
+                                    {18, true, 5}};
     QByteArray number, addOn;
     if (!splitEanDigits(digits, 12, forms, 6, number, addOn))
         return BAR_INVALID;
 
-    static const char *const sets[10] = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
-                                         "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
+    static const char *const sets[10] = {"AAAAAA",
+                                         "AABABB",
+                                         "AABBAB",
+                                         "AABBBA",
+                                         "ABAABB",
+                                         "ABBAAB",
+                                         "ABBBAA",
+                                         "ABABAB",
+                                         "ABABBA",
+                                         "ABBABA"};
     const int first = number.at(0) - '0';
     QByteArray out;
     out += textZone(first);
@@ -153,8 +177,12 @@ int encodeUpcA(const QByteArray &text, QByteArray &glyphs)
     QByteArray digits;
     if (const int r = numberDigits(text, digits))
         return r;
-    static const EanForm forms[] = {{11, false, 0}, {12, true, 0}, {13, false, 2},
-                                    {14, true, 2},  {16, false, 5}, {17, true, 5}};
+    static const EanForm forms[] = {{11, false, 0},
+                                    {12, true, 0},
+                                    {13, false, 2},
+                                    {14, true, 2},
+                                    {16, false, 5},
+                                    {17, true, 5}};
     QByteArray number, addOn;
     if (!splitEanDigits(digits, 11, forms, 6, number, addOn))
         return BAR_INVALID;
@@ -353,8 +381,16 @@ int encodeInterleaved2of5(const QByteArray &text, QByteArray &modules)
         return r;
     if (digits.size() % 2)
         digits.prepend('0');
-    static const char *const patterns[10] = {"NNWWN", "WNNNW", "NWNNW", "WWNNN", "NNWNW",
-                                             "WNWNN", "NWWNN", "NNNWW", "WNNWN", "NWNWN"};
+    static const char *const patterns[10] = {"NNWWN",
+                                             "WNNNW",
+                                             "NWNNW",
+                                             "WWNNN",
+                                             "NNWNW",
+                                             "WNWNN",
+                                             "NWWNN",
+                                             "NNNWW",
+                                             "WNNWN",
+                                             "NWNWN"};
     QByteArray out;
     out.reserve(8 + digits.size() / 2 * 14);
     out += QByteArray("\1\0\1\0", 4);

@@ -73,7 +73,8 @@ QImage renderNumberGlyphs(const QList<Glyph> &table, const QByteArray &glyphs)
         if (g->textByte < 128) {
             const int n = g->moduleCount;
             p.drawText(QRect(x - n - 4, TEXT_TOP, n + 2, TEXT_HEIGHT),
-                       Qt::AlignLeft | Qt::TextDontClip, QString::number(g->textByte));
+                       Qt::AlignLeft | Qt::TextDontClip,
+                       QString::number(g->textByte));
         }
     }
     return image;

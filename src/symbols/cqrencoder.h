@@ -25,8 +25,13 @@ public:
     // version, and a text that needs a larger one fails unless autoExtend is set. mask -1
     // chooses the mask by penalty, 0 to 7 forces one. Returns 1 with size and modules filled,
     // 0 on failure (also for parameters out of range).
-    int encodeData(int level, int version, bool autoExtend, int mask, const char *text,
-                   int length, TextBytes bytes = BYTES_UTF8);
+    int encodeData(int level,
+                   int version,
+                   bool autoExtend,
+                   int mask,
+                   const char *text,
+                   int length,
+                   TextBytes bytes = BYTES_UTF8);
 
     int level;
     int version;

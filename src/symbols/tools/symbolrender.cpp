@@ -40,7 +40,10 @@ int printMatrix(const QString &text, int level)
         std::fprintf(stderr, "symbol-render: the text cannot be encoded\n");
         return 1;
     }
-    std::fprintf(stderr, "version %d, mask %d, %d modules\n", encoder.version, encoder.mask,
+    std::fprintf(stderr,
+                 "version %d, mask %d, %d modules\n",
+                 encoder.version,
+                 encoder.mask,
                  encoder.size);
     QByteArray row;
     for (int y = 0; y < encoder.size; ++y) {
