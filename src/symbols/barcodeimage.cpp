@@ -58,7 +58,7 @@ QImage barcodeImage(int type, const QString &text, const QColor &colour)
 
 QImage qrCodeImage(const QString &text, const QColor &colour, int level)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = CQrEncoder::textBytes(text);
     if (bytes.isEmpty())
         return QImage();
     auto encoder = std::make_unique<CQrEncoder>();

@@ -28,5 +28,5 @@ QImage barcodeImage(int type, const QString &text, const QColor &colour = Qt::bl
 
 // Draws text as the smallest QR Code that holds it at the given error correction level (0 L
 // to 3 H), ten pixels per module. Digits and the alphanumeric set use their compact modes;
-// every other text is stored as UTF-8 bytes.
+// every other text is stored as UTF-8 bytes (CQrEncoder::textBytes).
 QImage qrCodeImage(const QString &text, const QColor &colour = Qt::black, int level = 0);

@@ -169,6 +169,18 @@ bool maskCondition(int m, int i, int j)
 
 } // namespace
 
+QByteArray CQrEncoder::textBytes(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    for (char c : qAsConst(bytes)) {
+        if (quint8(c) >= 0x80) {
+            bytes.prepend("\xEF\xBB\xBF");
+            break;
+        }
+    }
+    return bytes;
+}
+
 int CQrEncoder::dataCodewords(int version, int level)
 {
     return rawDataModules(version) / 8 - eccPerBlock[level][version] * eccBlocks[level][version];
@@ -277,8 +289,25 @@ void CQrEncoder::removeSegment(int index)
 
 bool CQrEncoder::encodeSegments(const quint8 *text, int length, int group, TextBytes bytes)
 {
-    // Runs of one mode.
     segmentCount = 0;
+    if (bytes == BYTES_UTF8 && length >= 3 && text[0] == 0xEF && text[1] == 0xBB
+        && text[2] == 0xBF) {
+        // A text marked as UTF-8 stays one 8-bit segment: readers take the mark as the
+        // character set of the segment it leads, and some lose the text of the segments
+        // after it.
+        segmentModes[0] = MODE_8BIT;
+        segmentLengths[0] = length;
+        segmentCount = 1;
+    } else {
+        splitSegments(text, length, group, bytes);
+    }
+    writeSegments(text, group);
+    return bitCount >= 0;
+}
+
+void CQrEncoder::splitSegments(const quint8 *text, int length, int group, TextBytes bytes)
+{
+    // Runs of one mode.
     for (int i = 0; i < length;) {
         const int mode = modeOf(text, i, length, bytes);
         const int step = mode == MODE_KANJI ? 2 : 1;
@@ -370,8 +399,10 @@ bool CQrEncoder::encodeSegments(const quint8 *text, int length, int group, TextB
         if (a > 0)
             --a;
     }
+}
 
-    // The bit stream.
+void CQrEncoder::writeSegments(const quint8 *text, int group)
+{
     std::memset(dataCodewordBuffer, 0, sizeof(dataCodewordBuffer));
     bitCount = 0;
     static const int indicator[4] = {1, 2, 4, 8};
@@ -414,7 +445,6 @@ bool CQrEncoder::encodeSegments(const quint8 *text, int length, int group, TextB
         }
         p += len;
     }
-    return bitCount >= 0;
 }
 
 void CQrEncoder::appendBits(quint32 value, int count)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
+#include <QString>
 
 // Turns a byte string into the module matrix of a QR Code symbol: versions 1 to 40, error
 // correction levels L, M, Q and H, numeric, alphanumeric, 8-bit and Kanji segments, the mask
@@ -45,12 +46,20 @@ public:
     quint8 segmentModes[MAX_TEXT];
     int segmentLengths[MAX_TEXT];
 
+    // The bytes under which a text is stored: UTF-8, led by the UTF-8 byte-order mark when
+    // the text is not plain ASCII. Readers that get no character set with a symbol guess one,
+    // often Shift JIS before UTF-8, and the mark is what makes them choose UTF-8. Encoded as
+    // BYTES_UTF8, a marked text is one 8-bit segment; plain ASCII keeps the compact modes.
+    static QByteArray textBytes(const QString &text);
+
     // Data codewords of a version and level.
     static int dataCodewords(int version, int level);
 
 private:
     int findVersion(const quint8 *text, int length, int requested, TextBytes bytes);
     bool encodeSegments(const quint8 *text, int length, int group, TextBytes bytes);
+    void splitSegments(const quint8 *text, int length, int group, TextBytes bytes);
+    void writeSegments(const quint8 *text, int group);
     int segmentBits(int mode, int length, int group) const;
     void removeSegment(int index);
     void appendBits(quint32 value, int count);

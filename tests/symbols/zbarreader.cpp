@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-QList<QByteArray> zbarDecode(const QImage &image, int border)
+QList<QByteArray> zbarDecode(const QImage &image, int border, bool qrOnly)
 {
     QImage grey(image.width() + 2 * border, image.height() + 2 * border, QImage::Format_Grayscale8);
     grey.fill(255);
@@ -21,7 +21,12 @@ QList<QByteArray> zbarDecode(const QImage &image, int border)
         std::memcpy(pixels + size_t(y) * size_t(width), grey.constScanLine(y), size_t(width));
 
     zbar::zbar_image_scanner_t *scanner = zbar::zbar_image_scanner_create();
-    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::zbar_image_scanner_set_config(scanner,
+                                        zbar::ZBAR_NONE,
+                                        zbar::ZBAR_CFG_ENABLE,
+                                        qrOnly ? 0 : 1);
+    if (qrOnly)
+        zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
     for (zbar::zbar_symbol_type_t type : {zbar::ZBAR_I25,
                                           zbar::ZBAR_CODABAR,
                                           zbar::ZBAR_CODE39,

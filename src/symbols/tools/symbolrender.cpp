@@ -33,7 +33,7 @@ int parseLevel(const char *text)
 
 int printMatrix(const QString &text, int level)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = CQrEncoder::textBytes(text);
     CQrEncoder encoder;
     if (bytes.isEmpty()
         || !encoder.encodeData(level, 0, true, -1, bytes.constData(), bytes.size())) {
