@@ -99,12 +99,20 @@ void TestBarcodes::decodes_data()
             << int(BARCODE_EAN13) << "978-0-201-37962-4" << QByteArray("9780201379624");
     QTest::newRow("ean13 other") << int(BARCODE_EAN13) << "4006381333931"
                                  << QByteArray("4006381333931");
+    QTest::newRow("ean13 2-digit add-on")
+            << int(BARCODE_EAN13) << "97802013796245" << QByteArray("978020137962445");
+    QTest::newRow("ean13 5-digit add-on")
+            << int(BARCODE_EAN13) << "978020137962490000" << QByteArray("978020137962490000");
     QTest::newRow("ean8") << int(BARCODE_EAN8) << "9638507" << QByteArray("96385074");
     QTest::newRow("ean8 with check") << int(BARCODE_EAN8) << "55123457" << QByteArray("55123457");
     QTest::newRow("ean8 zeros") << int(BARCODE_EAN8) << "0000000" << QByteArray("00000000");
     QTest::newRow("upca") << int(BARCODE_UPCA) << "03600029145" << QByteArray("036000291452");
     QTest::newRow("upca with check")
             << int(BARCODE_UPCA) << "123456789012" << QByteArray("123456789012");
+    QTest::newRow("upca 2-digit add-on")
+            << int(BARCODE_UPCA) << "0360002914512" << QByteArray("03600029145212");
+    QTest::newRow("upca 5-digit add-on")
+            << int(BARCODE_UPCA) << "03600029145290000" << QByteArray("03600029145290000");
     QTest::newRow("i25 even") << int(BARCODE_I25) << "12345678" << QByteArray("12345678");
     QTest::newRow("i25 odd") << int(BARCODE_I25) << "123" << QByteArray("0123");
     QTest::newRow("i25 all digits") << int(BARCODE_I25) << "9876543210" << QByteArray("9876543210");
