@@ -93,9 +93,8 @@ QByteArray addOnGlyphs(const QByteArray &addOn)
     return out;
 }
 
-// Splits an EAN/UPC digit string into the number without check digit and the add-on. Each
-// entry of forms is the count of digits before the check digit, whether a check digit is
-// given, and the add-on length, for one total count.
+// The digit counts an EAN/UPC text may have: the total, whether a check digit follows the
+// number, and the length of the add-on.
 struct EanForm
 {
     int total;
@@ -103,13 +102,17 @@ struct EanForm
     int addOn;
 };
 
-bool splitEanDigits(const QByteArray &digits,
-                    int numberLength,
-                    const EanForm *forms,
-                    int formCount,
-                    QByteArray &number,
-                    QByteArray &addOn)
+// Splits an EAN/UPC text into the number without check digit and the add-on.
+int eanNumber(const QByteArray &text,
+              int numberLength,
+              const EanForm *forms,
+              int formCount,
+              QByteArray &number,
+              QByteArray &addOn)
 {
+    QByteArray digits;
+    if (const int r = numberDigits(text, digits))
+        return r;
     for (int f = 0; f < formCount; ++f) {
         if (forms[f].total != digits.size())
             continue;
@@ -120,19 +123,16 @@ bool splitEanDigits(const QByteArray &digits,
         // A given check digit that does not match means the number was mistyped: drawing the
         // corrected number would print a different article than the one stored.
         if (forms[f].hasCheck && digits.at(numberLength) - '0' != mod10Check(number))
-            return false;
-        return true;
+            return BAR_INVALID;
+        return BAR_OK;
     }
-    return false;
+    return BAR_INVALID;
 }
 
 } // namespace
 
 int encodeEan13(const QByteArray &text, QByteArray &glyphs)
 {
-    QByteArray digits;
-    if (const int r = numberDigits(text, digits))
-        return r;
     static const EanForm forms[] = {{12, false, 0},
                                     {13, true, 0},
                                     {14, false, 2},
@@ -140,8 +140,8 @@ int encodeEan13(const QByteArray &text, QByteArray &glyphs)
                                     {17, false, 5},
                                     {18, true, 5}};
     QByteArray number, addOn;
-    if (!splitEanDigits(digits, 12, forms, 6, number, addOn))
-        return BAR_INVALID;
+    if (const int r = eanNumber(text, 12, forms, 6, number, addOn))
+        return r;
 
     static const char *const sets[10] = {"AAAAAA",
                                          "AABABB",
@@ -174,9 +174,6 @@ int encodeEan13(const QByteArray &text, QByteArray &glyphs)
 
 int encodeUpcA(const QByteArray &text, QByteArray &glyphs)
 {
-    QByteArray digits;
-    if (const int r = numberDigits(text, digits))
-        return r;
     static const EanForm forms[] = {{11, false, 0},
                                     {12, true, 0},
                                     {13, false, 2},
@@ -184,8 +181,8 @@ int encodeUpcA(const QByteArray &text, QByteArray &glyphs)
                                     {16, false, 5},
                                     {17, true, 5}};
     QByteArray number, addOn;
-    if (!splitEanDigits(digits, 11, forms, 6, number, addOn))
-        return BAR_INVALID;
+    if (const int r = eanNumber(text, 11, forms, 6, number, addOn))
+        return r;
 
     const int check = mod10Check(number);
     QByteArray out;
@@ -208,13 +205,10 @@ int encodeUpcA(const QByteArray &text, QByteArray &glyphs)
 
 int encodeEan8(const QByteArray &text, QByteArray &glyphs)
 {
-    QByteArray digits;
-    if (const int r = numberDigits(text, digits))
-        return r;
     static const EanForm forms[] = {{7, false, 0}, {8, true, 0}};
     QByteArray number, addOn;
-    if (!splitEanDigits(digits, 7, forms, 2, number, addOn))
-        return BAR_INVALID;
+    if (const int r = eanNumber(text, 7, forms, 2, number, addOn))
+        return r;
 
     QByteArray out("(");
     for (int i = 0; i < 4; ++i)

@@ -41,54 +41,86 @@ void drawModule(QPainter &p, int x, quint8 module, int lastRow)
     p.fillRect(x, 0, 2, lastRow + 1, barModuleColor(module));
 }
 
-// EAN/UPC and MSI glyphs: fixed module arrays, a text byte printed as a number, 254 for
-// longer bars.
+// What the glyph records differ in: how many modules are drawn (the EAN/UPC text zones have
+// more modules than they store, blank ones), which of them are bars, whether the bars are
+// long, and the text printed under the glyph.
 template<typename Glyph>
-QImage renderNumberGlyphs(const QList<Glyph> &table, const QByteArray &glyphs)
+int drawnModules(const Glyph &g)
 {
-    const int stored = int(sizeof(Glyph::modules));
-    int width = 0;
-    for (char c : glyphs) {
-        if (const Glyph *g = findBarGlyph(table, quint8(c)))
-            width += 2 * g->moduleCount;
-    }
-    if (table.isEmpty() || width + 5 > BAR_MAX_WIDTH)
-        return QImage();
-
-    QImage image = whiteCanvas(width + 5, CANVAS_HEIGHT);
-    QPainter p(&image);
-    p.setFont(barTextFont());
-    p.setPen(barColor);
-    int x = 0;
-    for (char c : glyphs) {
-        const Glyph *g = findBarGlyph(table, quint8(c));
-        if (!g)
-            continue;
-        const int last = g->textByte == BAR_TEXT_LONG_BARS ? LONG_BAR_HEIGHT : BAR_HEIGHT;
-        for (int m = 0; m < g->moduleCount; ++m) {
-            if (m < stored)
-                drawModule(p, x, g->modules[m], last);
-            x += 2;
-        }
-        if (g->textByte < 128) {
-            const int n = g->moduleCount;
-            p.drawText(QRect(x - n - 4, TEXT_TOP, n + 2, TEXT_HEIGHT),
-                       Qt::AlignLeft | Qt::TextDontClip,
-                       QString::number(g->textByte));
-        }
-    }
-    return image;
+    return g.moduleCount;
 }
 
-// Code 128 and Code 93: fixed module arrays, a text character printed for data glyphs only
-// (the first glyph and the trailing check and stop glyphs have none).
-template<typename Glyph>
-QImage renderTextGlyphs(const QList<Glyph> &table, const QByteArray &glyphs, int trailing)
+int drawnModules(const sBarGlyphList &g)
 {
+    return g.modules.size();
+}
+
+template<typename Glyph>
+quint8 moduleAt(const Glyph &g, int m)
+{
+    return m < int(sizeof(g.modules)) ? g.modules[m] : 0;
+}
+
+quint8 moduleAt(const sBarGlyphList &g, int m)
+{
+    return g.modules.at(m);
+}
+
+template<typename Glyph>
+bool longBars(const Glyph &)
+{
+    return false;
+}
+
+bool longBars(const sBarGlyph7 &g)
+{
+    return g.textByte == BAR_TEXT_LONG_BARS;
+}
+
+bool longBars(const sBarGlyph12 &g)
+{
+    return g.textByte == BAR_TEXT_LONG_BARS;
+}
+
+QString numberText(quint8 textByte)
+{
+    return textByte < 128 ? QString::number(textByte) : QString();
+}
+
+template<typename Glyph>
+QString glyphText(const Glyph &g)
+{
+    return g.textCharacter ? QString(QChar(ushort(g.textCharacter))) : QString();
+}
+
+QString glyphText(const sBarGlyph7 &g)
+{
+    return numberText(g.textByte);
+}
+
+QString glyphText(const sBarGlyph12 &g)
+{
+    return numberText(g.textByte);
+}
+
+// Where a symbology puts its text, relative to x after the glyph and n, its module count.
+struct TextLayout
+{
+    int gap; // pixels left blank after each glyph
+    int left; // the text rectangle starts at x - n - left
+    int extraWidth; // and is n + extraWidth wide
+    Qt::Alignment alignment;
+    int unlabelledTail; // the last glyphs and the first one have no text; -1: all may have
+};
+
+template<typename Glyph>
+QImage renderGlyphs(const QList<Glyph> &table, const QByteArray &glyphs, const TextLayout &layout)
+{
+    ensureBarGlyphTables();
     int width = 0;
     for (char c : glyphs) {
         if (const Glyph *g = findBarGlyph(table, quint8(c)))
-            width += 2 * g->moduleCount;
+            width += 2 * drawnModules(*g) + layout.gap;
     }
     if (table.isEmpty() || width + 5 > BAR_MAX_WIDTH)
         return QImage();
@@ -102,91 +134,58 @@ QImage renderTextGlyphs(const QList<Glyph> &table, const QByteArray &glyphs, int
         const Glyph *g = findBarGlyph(table, quint8(glyphs.at(i)));
         if (!g)
             continue;
-        for (int m = 0; m < g->moduleCount; ++m) {
-            drawModule(p, x, g->modules[m], BAR_HEIGHT);
+        const int last = longBars(*g) ? LONG_BAR_HEIGHT : BAR_HEIGHT;
+        for (int m = 0; m < drawnModules(*g); ++m) {
+            drawModule(p, x, moduleAt(*g, m), last);
             x += 2;
         }
-        if (g->textCharacter && i > 0 && i < glyphs.size() - trailing) {
+        x += layout.gap;
+        const QString text = glyphText(*g);
+        const bool labelled = layout.unlabelledTail < 0
+                              || (i > 0 && i < glyphs.size() - layout.unlabelledTail);
+        if (!text.isEmpty() && labelled) {
             const int n = g->moduleCount;
-            p.drawText(QRect(x - n - 4, TEXT_TOP, n + 8, TEXT_HEIGHT),
-                       Qt::AlignHCenter | Qt::TextDontClip,
-                       QString(QChar(ushort(g->textCharacter))));
+            p.drawText(QRect(x - n - layout.left, TEXT_TOP, n + layout.extraWidth, TEXT_HEIGHT),
+                       layout.alignment | Qt::TextDontClip,
+                       text);
         }
     }
     return image;
 }
 
-// Codabar and Code 39: module lists, a 4-pixel gap after each glyph.
-QImage renderListGlyphs(const QList<sBarGlyphList> &table, const QByteArray &glyphs)
-{
-    int width = 0;
-    for (char c : glyphs) {
-        if (const sBarGlyphList *g = findBarGlyph(table, quint8(c)))
-            width += 2 * g->modules.size() + 4;
-    }
-    if (table.isEmpty() || width + 5 > BAR_MAX_WIDTH)
-        return QImage();
-
-    QImage image = whiteCanvas(width + 5, CANVAS_HEIGHT);
-    QPainter p(&image);
-    p.setFont(barTextFont());
-    p.setPen(barColor);
-    int x = 0;
-    for (char c : glyphs) {
-        const sBarGlyphList *g = findBarGlyph(table, quint8(c));
-        if (!g)
-            continue;
-        for (quint8 module : g->modules) {
-            drawModule(p, x, module, BAR_HEIGHT);
-            x += 2;
-        }
-        x += 4;
-        if (g->textCharacter) {
-            const int n = g->moduleCount;
-            p.drawText(QRect(x - n - 10, TEXT_TOP, n + 8, TEXT_HEIGHT),
-                       Qt::AlignHCenter | Qt::TextDontClip,
-                       QString(QChar(ushort(g->textCharacter))));
-        }
-    }
-    return image;
-}
+const TextLayout numberLayout {0, 4, 2, Qt::AlignLeft, -1};
+const TextLayout listLayout {4, 10, 8, Qt::AlignHCenter, -1};
 
 } // namespace
 
 QImage renderEanUpc(const QByteArray &glyphs)
 {
-    ensureBarGlyphTables();
-    return renderNumberGlyphs(eanUpcGlyphs, glyphs);
+    return renderGlyphs(eanUpcGlyphs, glyphs, numberLayout);
 }
 
 QImage renderMsi(const QByteArray &glyphs)
 {
-    ensureBarGlyphTables();
-    return renderNumberGlyphs(msiGlyphs, glyphs);
+    return renderGlyphs(msiGlyphs, glyphs, numberLayout);
 }
 
 QImage renderCode128(const QByteArray &glyphs)
 {
-    ensureBarGlyphTables();
-    return renderTextGlyphs(code128Glyphs, glyphs, 2);
+    return renderGlyphs(code128Glyphs, glyphs, {0, 4, 8, Qt::AlignHCenter, 2});
 }
 
 QImage renderCode93(const QByteArray &glyphs)
 {
-    ensureBarGlyphTables();
-    return renderTextGlyphs(code93Glyphs, glyphs, 3);
+    return renderGlyphs(code93Glyphs, glyphs, {0, 4, 8, Qt::AlignHCenter, 3});
 }
 
 QImage renderCodabar(const QByteArray &glyphs)
 {
-    ensureBarGlyphTables();
-    return renderListGlyphs(codabarGlyphs, glyphs);
+    return renderGlyphs(codabarGlyphs, glyphs, listLayout);
 }
 
 QImage renderCode39(const QByteArray &glyphs)
 {
-    ensureBarGlyphTables();
-    return renderListGlyphs(code39Glyphs, glyphs);
+    return renderGlyphs(code39Glyphs, glyphs, listLayout);
 }
 
 QImage renderPostnet(const QByteArray &glyphs)
