@@ -5,6 +5,7 @@
 #include "sktestenv.h"
 
 #include <QRandomGenerator>
+#include <QTextCodec>
 #include <QtTest/QtTest>
 
 #include <cstring>
@@ -143,8 +144,17 @@ void TestQrEncoder::workedExamples()
     QCOMPARE(found.join(' '), segments);
     if (mask >= 0)
         QCOMPARE(qr->mask, mask);
-    if (!shiftJis && text.at(0) > 0) // bytes that are not UTF-8 have no single reading
-        QCOMPARE(zbarDecode(matrixImage(*qr, 4), 16, true), QList<QByteArray> {text});
+    // zbar reads a marked text as UTF-8, and Kanji segments and 8-bit bytes that are no
+    // UTF-8 as Shift JIS.
+    QByteArray expected = text;
+    if (expected.startsWith("\xEF\xBB\xBF"))
+        expected.remove(0, 3);
+    if (shiftJis || QString::fromUtf8(expected).toUtf8() != expected) {
+        QTextCodec *codec = QTextCodec::codecForName("Shift_JIS");
+        QVERIFY(codec);
+        expected = codec->toUnicode(text).toUtf8();
+    }
+    QCOMPARE(zbarDecode(matrixImage(*qr, 4), 16, true), QList<QByteArray> {expected});
 }
 
 void TestQrEncoder::publishedCapacities_data()
