@@ -1,5 +1,7 @@
 #include "barcodeimage.h"
 #include "barencoders.h"
+#include "barglyphtables.h"
+#include "barrenderers.h"
 #include "zbarreader.h"
 
 #include "sktestenv.h"
@@ -28,6 +30,7 @@ private slots:
     void humanReadableText();
     void refused_data();
     void refused();
+    void glyphTables();
 };
 
 namespace {
@@ -255,6 +258,8 @@ void TestBarcodes::imageSizes_data()
     QTest::newRow("code39") << int(BARCODE_CODE39) << "A" << QSize(89, 150);
     QTest::newRow("postnet") << int(BARCODE_POSTNET) << "12345" << QSize(192, 20);
     QTest::newRow("i25") << int(BARCODE_I25) << "1234" << QSize(74, 80);
+    // A and B take 16 modules, digits 14 (a narrow space is two modules), 4 pixels between.
+    QTest::newRow("codabar") << int(BARCODE_CODABAR) << "1" << QSize(109, 150);
     QTest::newRow("qr version 1") << int(BARCODE_QR) << "HELLO WORLD" << QSize(210, 210);
 }
 
@@ -441,6 +446,23 @@ void TestBarcodes::refused()
     QFETCH(int, type);
     QFETCH(QString, text);
     QVERIFY(barcodeImage(type, text).isNull());
+}
+
+void TestBarcodes::glyphTables()
+{
+    buildBarGlyphTables();
+    buildBarGlyphTables(); // rebuilding replaces, never appends
+    QCOMPARE(eanUpcGlyphs.size(), 86);
+    QCOMPARE(msiGlyphs.size(), 12);
+    QCOMPARE(postnetGlyphs.size(), 12);
+    QCOMPARE(code128Glyphs.size(), 108);
+    QCOMPARE(code93Glyphs.size(), 50);
+    QCOMPARE(codabarGlyphs.size(), 20);
+    QCOMPARE(code39Glyphs.size(), 44);
+    // A byte without a glyph draws nothing and takes no space.
+    const QImage plain = renderCode39("*A*");
+    QCOMPARE(renderCode39(QByteArray("*A\x01*")), plain);
+    QCOMPARE(renderEanUpc(QByteArray("(0~*K(")), renderEanUpc("(0*K("));
 }
 
 SK_TEST_MAIN_CORE(TestBarcodes)
