@@ -2,6 +2,14 @@
 
 namespace {
 
+// BAR_EMPTY, BAR_TOO_LONG or BAR_OK.
+int textLength(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return BAR_EMPTY;
+    return text.size() > BAR_MAX_TEXT ? BAR_TOO_LONG : BAR_OK;
+}
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -11,10 +19,8 @@ bool isDigit(char c)
 // printed ISBN or ZIP code) and are dropped; any other character makes the text invalid.
 int numberDigits(const QByteArray &text, QByteArray &digits)
 {
-    if (text.isEmpty())
-        return BAR_EMPTY;
-    if (text.size() > BAR_MAX_TEXT)
-        return BAR_TOO_LONG;
+    if (const int r = textLength(text))
+        return r;
     digits.clear();
     for (char c : text) {
         if (isDigit(c))
@@ -224,10 +230,8 @@ int encodeEan8(const QByteArray &text, QByteArray &glyphs)
 
 int encodeCode128(const QByteArray &text, QByteArray &glyphs)
 {
-    if (text.isEmpty())
-        return BAR_EMPTY;
-    if (text.size() > BAR_MAX_TEXT)
-        return BAR_TOO_LONG;
+    if (const int r = textLength(text))
+        return r;
     // Code set B holds the printable ASCII characters only; other bytes would land on the
     // glyphs of the control and stop characters.
     for (char c : text) {
@@ -270,10 +274,8 @@ char toUpperAscii(char c)
 // The upper-cased text when every character is in the shared Code 39 / Code 93 alphabet.
 int code39Text(const QByteArray &text, QByteArray &kept)
 {
-    if (text.isEmpty())
-        return BAR_EMPTY;
-    if (text.size() > BAR_MAX_TEXT)
-        return BAR_TOO_LONG;
+    if (const int r = textLength(text))
+        return r;
     kept.clear();
     for (char c : text) {
         c = toUpperAscii(c);
@@ -323,10 +325,8 @@ int encodeCode93(const QByteArray &text, QByteArray &glyphs)
 
 int encodeCodabar(const QByteArray &text, QByteArray &glyphs)
 {
-    if (text.isEmpty())
-        return BAR_EMPTY;
-    if (text.size() > BAR_MAX_TEXT)
-        return BAR_TOO_LONG;
+    if (const int r = textLength(text))
+        return r;
     for (char c : text) {
         if (!isDigit(c) && !QByteArray("$+-/.:").contains(c))
             return BAR_INVALID;
