@@ -1,5 +1,6 @@
 #include "cinfodlg.h"
 #include "cinfodlgwin.h"
+#include "ctextdlgwin.h"
 #include "curlrecorder.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
@@ -14,7 +15,7 @@ class TestInfoDlg : public QObject
 {
     Q_OBJECT
     std::unique_ptr<CAppSettings> settings;
-    CUrlRecorder recorder{{QStringLiteral("https")}};
+    CUrlRecorder recorder {{QStringLiteral("https")}};
 
     // "click:Yes", "key:Escape", "type:0:text", "tick:0", "close", "choose:path"
     static ModalScript::Step parseStep(const QString &step)
@@ -121,10 +122,7 @@ class TestInfoDlg : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        settings = makeUiSettings();
-    }
+    void initTestCase() { settings = makeUiSettings(); }
 
     void resultCodes_data()
     {
@@ -289,13 +287,26 @@ private slots:
         QCOMPARE(seenLabel, label);
     }
 
+    // The dialog centres over its parent's parent, or over the parent when that is a window of
+    // its own; it never lands at a negative position.
+    void centredOverParent_data()
+    {
+        QTest::addColumn<QRect>("host");
+        QTest::addColumn<bool>("fromChild");
+        QTest::addColumn<bool>("clamped");
+        QTest::newRow("parent's parent") << QRect(100, 100, 800, 600) << true << false;
+        QTest::newRow("parent alone") << QRect(100, 100, 800, 600) << false << false;
+        QTest::newRow("small host near the corner") << QRect(0, 0, 200, 100) << false << true;
+    }
     void centredOverParent()
     {
-        QWidget host;
-        host.setGeometry(100, 100, 800, 600);
-        auto *inner = new QWidget(&host);
+        QFETCH(QRect, host);
+        QFETCH(bool, fromChild);
+        QWidget window;
+        window.setGeometry(host);
+        auto *inner = new QWidget(&window);
         inner->setGeometry(0, 0, 50, 50);
-        host.show();
+        window.show();
         QPoint pos;
         ModalScript script;
         script.then([&](QWidget *dialog) {
@@ -303,9 +314,23 @@ private slots:
             dialog->close();
         });
         script.start();
-        // The parent's own parent is the window the dialog centres over.
-        CInfoDlgWin::message(QStringLiteral("M"), QString(), settings.get(), inner);
-        QCOMPARE(pos, QPoint(100 + (800 - 400) / 2, 100 + (600 - 230) / 2));
+        CInfoDlgWin::message(QStringLiteral("M"),
+                             QString(),
+                             settings.get(),
+                             fromChild ? inner : &window);
+        QFETCH(bool, clamped);
+        QCOMPARE(pos,
+                 clamped ? QPoint(0, 0) : window.pos() + QPoint((800 - 400) / 2, (600 - 230) / 2));
+    }
+
+    void fontChooserCentredOverCallersWindow()
+    {
+        QWidget window;
+        window.setGeometry(100, 100, 800, 600);
+        auto *caller = new QWidget(&window);
+        window.show();
+        CTextDlgWin chooser(settings.get(), caller);
+        QCOMPARE(chooser.pos(), window.pos() + QPoint((800 - 350) / 2, (600 - 300) / 2));
     }
 };
 

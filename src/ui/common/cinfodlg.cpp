@@ -67,7 +67,9 @@ void CInfoDlg::initWindow()
     if (!p)
         return;
     QWidget *g = p->parentWidget() ? p->parentWidget() : p;
-    const QPoint origin = g->mapToGlobal(QPoint(0, 0));
+    // A window's position is its frame's; a widget inside a window has no screen position of
+    // its own.
+    const QPoint origin = g->isWindow() ? g->pos() : g->mapToGlobal(QPoint(0, 0));
     int x = origin.x() + (g->width() - w) / 2;
     int y = origin.y() + (g->height() - h) / 2;
     window->move(qMax(0, x), qMax(0, y));
