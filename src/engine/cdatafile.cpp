@@ -320,7 +320,8 @@ void CDataFile::updateGridColumns()
     smallIcon = QImage();
     if (isNull())
         return;
-    smallIcon = icon.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!icon.isNull())
+        smallIcon = icon.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     for (int i = 0; i < fields.size(); ++i) {
         const sfielddata &field = fields.at(i);
         if (field.gridFlag != 1 && field.type != FT_ICON)

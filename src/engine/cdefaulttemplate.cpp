@@ -1,7 +1,8 @@
 #include "cdefaulttemplate.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 #include <QRandomGenerator>
 
 #include <iterator>
@@ -674,6 +675,13 @@ CDataFile::sfielddata makeField(const FieldRow &row)
     return field;
 }
 
+// A missing picture gives an empty icon (not one that names a file that is not there).
+QIcon pageIcon(const QString &path)
+{
+    const QImage image(path);
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
 } // namespace
 
 QString CDefaultTemplate::randomIdText()
@@ -725,10 +733,10 @@ void CDefaultTemplate::build(CDataFile *collection,
 
     CDataFile::spage main;
     main.name = QStringLiteral("Main");
-    main.icon = QIcon(images.filePath(QStringLiteral("grp1.png")));
+    main.icon = pageIcon(images.filePath(QStringLiteral("grp1.png")));
     CDataFile::spage details;
     details.name = QStringLiteral("Item details");
-    details.icon = QIcon(images.filePath(QStringLiteral("grp2.png")));
+    details.icon = pageIcon(images.filePath(QStringLiteral("grp2.png")));
     collection->pages.append(main);
     collection->pages.append(details);
 
