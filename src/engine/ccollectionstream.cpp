@@ -19,7 +19,7 @@ bool readStringList(QDataStream &stream, List &list)
     stream >> count;
     if (!CStreamFormat::ok(stream))
         return false;
-    if (!CStreamFormat::countFits(stream, count, kMinStringBytes))
+    if (!CCollectionStream::countFits(stream, count, kMinStringBytes))
         return CCollectionStream::fail(stream);
     list.reserve(int(count));
     for (quint32 i = 0; i < count; ++i) {
@@ -34,12 +34,42 @@ bool readStringList(QDataStream &stream, List &list)
     return true;
 }
 
+thread_local const QIODevice *scopeDevice = nullptr;
+thread_local qint64 scopeSize = 0;
+
 quint32 bigEndian32(const char *bytes)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(bytes);
     return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
 }
 } // namespace
+
+CCollectionStream::SizeScope::SizeScope(const QDataStream &stream)
+    : previousDevice(scopeDevice)
+    , previousSize(scopeSize)
+{
+    const QIODevice *device = stream.device();
+    scopeDevice = device && !device->isSequential() ? device : nullptr;
+    scopeSize = scopeDevice ? device->size() : 0;
+}
+
+CCollectionStream::SizeScope::~SizeScope()
+{
+    scopeDevice = previousDevice;
+    scopeSize = previousSize;
+}
+
+bool CCollectionStream::countFits(const QDataStream &stream, qint64 count, qint64 minBytesEach)
+{
+    const QIODevice *device = stream.device();
+    if (!device || device != scopeDevice)
+        return CStreamFormat::countFits(stream, count, minBytesEach);
+    if (count < 0)
+        return false;
+    if (minBytesEach <= 0)
+        return true;
+    return count <= (scopeSize - device->pos()) / minBytesEach;
+}
 
 bool CCollectionStream::fail(QDataStream &stream)
 {
@@ -65,7 +95,7 @@ bool CCollectionStream::readByteArrays(QDataStream &stream, QList<QByteArray> &l
     stream >> count;
     if (!CStreamFormat::ok(stream))
         return false;
-    if (!CStreamFormat::countFits(stream, count, 4))
+    if (!CCollectionStream::countFits(stream, count, 4))
         return fail(stream);
     for (quint32 i = 0; i < count; ++i) {
         QByteArray bytes;
@@ -92,7 +122,7 @@ bool CCollectionStream::skipPng(QDataStream &stream)
         if (stream.readRawData(head, 8) != 8)
             return fail(stream);
         const quint32 length = bigEndian32(head);
-        if (length > 0x7fffffffu || !CStreamFormat::countFits(stream, qint64(length) + 4, 1))
+        if (length > 0x7fffffffu || !CCollectionStream::countFits(stream, qint64(length) + 4, 1))
             return fail(stream);
         const QByteArray type(head + 4, 4);
         if (type == "IHDR") {
@@ -154,7 +184,7 @@ bool CCollectionStream::readIcon(QDataStream &stream, QIcon &icon)
         qint32 count = 0;
         stream >> count;
         if (!CStreamFormat::ok(stream)
-            || !CStreamFormat::countFits(stream, count, kMinIconEntryBytes))
+            || !CCollectionStream::countFits(stream, count, kMinIconEntryBytes))
             return fail(stream);
         for (qint32 i = 0; i < count; ++i) {
             QString fileName;

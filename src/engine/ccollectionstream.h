@@ -9,6 +9,7 @@
 #include <QVector>
 
 class QDataStream;
+class QIODevice;
 
 // Careful readers for the Qt types of stored streams. Qt's own operators trust the counts and
 // sizes they find; these check them against what is left to read, so a damaged or hostile
@@ -26,6 +27,24 @@ public:
     static bool readByteArrays(QDataStream &stream, QList<QByteArray> &list);
     static bool readImage(QDataStream &stream, QImage &image);
     static bool readIcon(QDataStream &stream, QIcon &icon);
+
+    // CStreamFormat::countFits with the device's size taken once per SizeScope: asking a file
+    // for its size costs a system call, and a load checks hundreds of thousands of counts.
+    static bool countFits(const QDataStream &stream, qint64 count, qint64 minBytesEach);
+
+    // While one exists, the size of `stream`'s device is taken as fixed.
+    class SizeScope
+    {
+    public:
+        explicit SizeScope(const QDataStream &stream);
+        ~SizeScope();
+        SizeScope(const SizeScope &) = delete;
+        SizeScope &operator=(const SizeScope &) = delete;
+
+    private:
+        const QIODevice *previousDevice;
+        qint64 previousSize;
+    };
 
     // Marks the stream as holding damaged data (and returns false, for `return fail(s);`).
     static bool fail(QDataStream &stream);

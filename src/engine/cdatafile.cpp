@@ -161,6 +161,7 @@ void CDataFile::deleteValue(void *value, int type) const
 
 void CDataFile::initRecord(slinedata *record)
 {
+    record->values.reserve(record->values.size() + fields.size());
     for (const sfielddata &field : qAsConst(fields))
         record->values.append(newValue(field.type));
     record->itemId = nextItemId++;

@@ -107,7 +107,7 @@ bool readImageList(QDataStream &stream, QList<CImageItem> &images, int version)
     qint32 count = 0;
     stream >> count;
     if (!CStreamFormat::ok(stream)
-        || !CStreamFormat::countFits(stream, count, version >= V_CAPTIONS ? 8 : 4))
+        || !CCollectionStream::countFits(stream, count, version >= V_CAPTIONS ? 8 : 4))
         return CCollectionStream::fail(stream);
     images.clear();
     images.reserve(count);
@@ -186,7 +186,7 @@ bool readCountedInts(QDataStream &stream, QList<int> &list)
 {
     qint32 count = 0;
     stream >> count;
-    if (!CStreamFormat::ok(stream) || !CStreamFormat::countFits(stream, count, 4))
+    if (!CStreamFormat::ok(stream) || !CCollectionStream::countFits(stream, count, 4))
         return CCollectionStream::fail(stream);
     list.clear();
     list.reserve(count);
@@ -202,7 +202,7 @@ bool readCountedStrings(QDataStream &stream, QStringList &list)
 {
     qint32 count = 0;
     stream >> count;
-    if (!CStreamFormat::ok(stream) || !CStreamFormat::countFits(stream, count, 4))
+    if (!CStreamFormat::ok(stream) || !CCollectionStream::countFits(stream, count, 4))
         return CCollectionStream::fail(stream);
     list.clear();
     list.reserve(count);
@@ -521,7 +521,8 @@ bool parseDocument(CDataFile &file,
 
     qint32 fieldCount = 0;
     stream >> fieldCount;
-    if (!CStreamFormat::ok(stream) || !CStreamFormat::countFits(stream, fieldCount, kMinFieldBytes))
+    if (!CStreamFormat::ok(stream)
+        || !CCollectionStream::countFits(stream, fieldCount, kMinFieldBytes))
         return false;
     if (version >= V_STATS && !CCollectionStream::readStrings(stream, file.statsSettings))
         return false;
@@ -567,7 +568,8 @@ bool parseDocument(CDataFile &file,
 
     qint32 pageCount = 0;
     stream >> pageCount;
-    if (!CStreamFormat::ok(stream) || !CStreamFormat::countFits(stream, pageCount, kMinPageBytes))
+    if (!CStreamFormat::ok(stream)
+        || !CCollectionStream::countFits(stream, pageCount, kMinPageBytes))
         return false;
     for (qint32 i = 0; i < pageCount; ++i) {
         CDataFile::spage page;
@@ -584,7 +586,7 @@ bool parseDocument(CDataFile &file,
     for (const CDataFile::sfielddata &field : qAsConst(file.fields))
         itemBytes += valueMinBytes(field.type);
     if (!CStreamFormat::ok(stream)
-        || !CStreamFormat::countFits(stream, itemCount, qMax<qint64>(1, itemBytes)))
+        || !CCollectionStream::countFits(stream, itemCount, qMax<qint64>(1, itemBytes)))
         return false;
 
     file.initRecord(file.defaultRecord);
@@ -612,7 +614,7 @@ bool parseDocument(CDataFile &file,
     qint32 personCount = 0;
     stream >> personCount;
     if (!CStreamFormat::ok(stream)
-        || !CStreamFormat::countFits(stream, personCount, kMinPersonBytes))
+        || !CCollectionStream::countFits(stream, personCount, kMinPersonBytes))
         return false;
     file.persons.reserve(personCount);
     for (qint32 i = 0; i < personCount; ++i) {
@@ -720,6 +722,7 @@ int CDataFile::load(QDataStream &stream,
                     CProgress *progress)
 {
     CStreamFormat::apply(stream);
+    const CCollectionStream::SizeScope sizeScope(stream);
     if (progress)
         progress->setProgressValue(0);
     if (!readMagic(stream))
@@ -816,6 +819,7 @@ bool CDataFile::readCollectionInfo(const QString &filePath,
         return false;
     QDataStream stream(device);
     CStreamFormat::apply(stream);
+    const CCollectionStream::SizeScope sizeScope(stream);
     if (!readMagic(stream))
         return false;
     qint32 version = 0;

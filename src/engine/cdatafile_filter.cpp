@@ -259,7 +259,7 @@ bool CDataFile::readFilters(QDataStream &stream)
 {
     qint32 count = 0;
     stream >> count;
-    if (!CStreamFormat::ok(stream) || !CStreamFormat::countFits(stream, count, kMinFilterBytes))
+    if (!CStreamFormat::ok(stream) || !CCollectionStream::countFits(stream, count, kMinFilterBytes))
         return CCollectionStream::fail(stream);
     QVector<sfilter> read;
     for (qint32 f = 0; f < count; ++f) {
@@ -267,14 +267,14 @@ bool CDataFile::readFilters(QDataStream &stream)
         qint32 conditionCount = 0;
         stream >> filter.name >> conditionCount;
         if (!CStreamFormat::ok(stream)
-            || !CStreamFormat::countFits(stream, conditionCount, kMinConditionBytes))
+            || !CCollectionStream::countFits(stream, conditionCount, kMinConditionBytes))
             return CCollectionStream::fail(stream);
         for (qint32 c = 0; c < conditionCount; ++c) {
             sfiltercond condition;
             qint32 subCount = 0;
             if (!readCondition(stream, condition, subCount))
                 return false;
-            if (!CStreamFormat::countFits(stream, subCount, kMinConditionBytes))
+            if (!CCollectionStream::countFits(stream, subCount, kMinConditionBytes))
                 return CCollectionStream::fail(stream);
             for (qint32 s = 0; s < subCount; ++s) {
                 sfiltercond sub;

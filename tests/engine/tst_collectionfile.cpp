@@ -13,7 +13,17 @@
 namespace {
 
 // Where a fixture of an older format gets an absurd count in place of the real one.
-enum HugeCount { NoHuge, HugeFields, HugeStats, HugePages, HugeItems, HugeImages, HugeTags, HugePersons, HugeFilters };
+enum HugeCount {
+    NoHuge,
+    HugeFields,
+    HugeStats,
+    HugePages,
+    HugeItems,
+    HugeImages,
+    HugeTags,
+    HugePersons,
+    HugeFilters
+};
 
 // Writes a small collection file of any format version item by item, the way releases of that
 // version wrote it: 4 fields (String "title", Number "price", Image List "images", Tags
@@ -28,18 +38,18 @@ QByteArray oldFile(int v, HugeCount huge = NoHuge)
     QDataStream s(&buffer);
     CStreamFormat::apply(s);
     s.writeBytes("BooksFolioShelfkeepFile->", 26);
-    s << qint32(v) << QStringLiteral("Old") << QStringLiteral("a1") << qint32(0) << QString() << qint32(100)
-      << qint32(1) << qint32(0) /* no icon */ << count(HugeFields, 4);
+    s << qint32(v) << QStringLiteral("Old") << QStringLiteral("a1") << qint32(0) << QString()
+      << qint32(100) << qint32(1) << qint32(0) /* no icon */ << count(HugeFields, 4);
     if (v >= 520)
         s << count(HugeStats, 1) << QStringLiteral("s1");
     if (v >= 521)
-        s << QStringList{QStringLiteral("c")};
+        s << QStringList {QStringLiteral("c")};
     if (v >= 528)
-        s << QList<QByteArray>{QByteArray("T")};
+        s << QList<QByteArray> {QByteArray("T")};
     if (v >= 529)
-        s << QMap<QString, QString>{{QStringLiteral("k"), QStringLiteral("v")}};
+        s << QMap<QString, QString> {{QStringLiteral("k"), QStringLiteral("v")}};
     if (v >= 530)
-        s << QStringList{QStringLiteral("L")} << quint32(0);
+        s << QStringList {QStringLiteral("L")} << quint32(0);
     if (v >= 531)
         s << quint8(3);
     if (v >= 533)
@@ -47,11 +57,15 @@ QByteArray oldFile(int v, HugeCount huge = NoHuge)
     if (v >= 535)
         s << QSize(2816, 2816) << true;
 
-    const int types[4] = {CDataFile::FT_STRING, CDataFile::FT_NUMBER, CDataFile::FT_IMAGELIST, CDataFile::FT_TAGS};
+    const int types[4] = {CDataFile::FT_STRING,
+                          CDataFile::FT_NUMBER,
+                          CDataFile::FT_IMAGELIST,
+                          CDataFile::FT_TAGS};
     const char *keys[4] = {"title", "price", "images", "subj"};
     for (int f = 0; f < 4; ++f) {
-        s << qint32(types[f]) << QStringLiteral("T%1").arg(f) << QString::fromLatin1(keys[f]) << QString()
-          << (f == 3 ? QStringList{QStringLiteral("a"), QStringLiteral("b")} : QStringList());
+        s << qint32(types[f]) << QStringLiteral("T%1").arg(f) << QString::fromLatin1(keys[f])
+          << QString()
+          << (f == 3 ? QStringList {QStringLiteral("a"), QStringLiteral("b")} : QStringList());
         s << qint32(1) << qint32(0) << qint32(1);
         for (int i = 0; i < 8; ++i)
             s << qint32(i);
@@ -93,7 +107,8 @@ QByteArray oldFile(int v, HugeCount huge = NoHuge)
     s << count(HugePersons, 1);
     for (const char *text : {"First", "Last", "Pen", "links", "bio", "info"})
         s << QString::fromLatin1(text);
-    s << qint32(127796481) << qint32(0) << qint32(1) << QStringLiteral("e1") << QStringLiteral("e2");
+    s << qint32(127796481) << qint32(0) << qint32(1) << QStringLiteral("e1")
+      << QStringLiteral("e2");
     if (v >= 532)
         s << QStringLiteral("NZ");
     s << qint32(1) << qint32(9);
@@ -143,9 +158,13 @@ void fillRichCollection(CDataFile &file)
         item->uniqueId = 1000 + i;
         item->modified = QDateTime(QDate(2021, 5, i + 1), QTime(12, 0), Qt::UTC);
         builder.set(item, QStringLiteral("title"), QStringLiteral("Title %1 ü").arg(i));
-        builder.set(item, QStringLiteral("authors"), QStringList{QStringLiteral("Tolkien, John"), QStringLiteral("C. S. Lewis")});
-        builder.set(item, QStringLiteral("images"), QStringList{QStringLiteral("5:front"), QStringLiteral("6:")});
-        builder.set(item, QStringLiteral("subj"), QVariantList{0, 3});
+        builder.set(item,
+                    QStringLiteral("authors"),
+                    QStringList {QStringLiteral("Tolkien, John"), QStringLiteral("C. S. Lewis")});
+        builder.set(item,
+                    QStringLiteral("images"),
+                    QStringList {QStringLiteral("5:front"), QStringLiteral("6:")});
+        builder.set(item, QStringLiteral("subj"), QVariantList {0, 3});
         builder.set(item, QStringLiteral("price"), 12.25 + i);
         builder.set(item, QStringLiteral("rating"), 4);
         builder.set(item, QStringLiteral("read"), SkCollectionBuilder::packDate(1999, 7, i));
@@ -156,7 +175,7 @@ void fillRichCollection(CDataFile &file)
     CPersonData person;
     person.firstName = QStringLiteral("John");
     person.lastName = QStringLiteral("Tolkien");
-    person.photos.append(CImageItem{7, QStringLiteral("portrait")});
+    person.photos.append(CImageItem {7, QStringLiteral("portrait")});
     file.persons.append(person);
     file.persons.append(CPersonData()); // all defaults, null country
     CDataFile::sfilter filter;
@@ -182,10 +201,10 @@ void fillRichCollection(CDataFile &file)
     file.filters.append(filter);
     file.options.insert(QStringLiteral("b"), QStringLiteral("2"));
     file.options.insert(QStringLiteral("a"), QStringLiteral("1"));
-    file.statsSettings = QStringList{QStringLiteral("stat")};
-    file.cardViewState = QStringList{QStringLiteral("card"), QStringLiteral("1.5")};
-    file.cardTemplates = QList<QByteArray>{QByteArray("\x00\x01report", 8)};
-    file.layoutTexts = QStringList{QStringLiteral("layout")};
+    file.statsSettings = QStringList {QStringLiteral("stat")};
+    file.cardViewState = QStringList {QStringLiteral("card"), QStringLiteral("1.5")};
+    file.cardTemplates = QList<QByteArray> {QByteArray("\x00\x01report", 8)};
+    file.layoutTexts = QStringList {QStringLiteral("layout")};
     file.currentLayout = 1;
     file.previewCount = 2;
     file.statsVersion = QStringLiteral("1");
@@ -266,7 +285,8 @@ void TestCollectionFile::loadRestoresItems()
     QCOMPARE(item->modified.timeSpec(), Qt::UTC);
     QCOMPARE(file.getValueText(item->values, file.findFieldByKey(QStringLiteral("title")), false),
              QStringLiteral("Title 1 ü"));
-    const auto *images = static_cast<const CDataFile::ImageList *>(item->values[file.findFieldByKey(QStringLiteral("images"))]);
+    const auto *images = static_cast<const CDataFile::ImageList *>(
+            item->values[file.findFieldByKey(QStringLiteral("images"))]);
     QCOMPARE(images->size(), 2);
     QCOMPARE(images->at(0).caption, QStringLiteral("front"));
     QCOMPARE(images->at(1).id, 6);
@@ -319,7 +339,8 @@ void TestCollectionFile::structureOnly()
 void TestCollectionFile::olderVersions_data()
 {
     QTest::addColumn<int>("version");
-    for (int v : {500, 511, 512, 513, 514, 515, 516, 517, 518, 519, 520, 528, 530, 531, 532, 533, 534, 535})
+    for (int v :
+         {500, 511, 512, 513, 514, 515, 516, 517, 518, 519, 520, 528, 530, 531, 532, 533, 534, 535})
         QTest::addRow("v%d", v) << v;
 }
 
@@ -342,7 +363,7 @@ void TestCollectionFile::olderVersions()
     QCOMPARE(images->size(), 2);
     QCOMPARE(images->at(0).caption, v >= 534 ? QStringLiteral("front") : QStringLiteral("5"));
     QCOMPARE(images->at(1).caption, v >= 534 ? QStringLiteral("back") : QStringLiteral("12"));
-    QCOMPARE(*static_cast<QList<int> *>(values[3]), QList<int>{1});
+    QCOMPARE(*static_cast<QList<int> *>(values[3]), QList<int> {1});
 
     // Field definitions and their conversions.
     QCOMPARE(file.fields[0].gridWidth, 32);
@@ -369,7 +390,7 @@ void TestCollectionFile::olderVersions()
     QCOMPARE(file.maxImageSizeFlag, v >= 535);
 
     // Header items.
-    QCOMPARE(file.statsSettings, v >= 520 ? QStringList{QStringLiteral("s1")} : QStringList());
+    QCOMPARE(file.statsSettings, v >= 520 ? QStringList {QStringLiteral("s1")} : QStringList());
     QCOMPARE(file.cardViewState.size(), v >= 521 ? 1 : 0);
     QCOMPARE(file.cardTemplates.size(), v >= 528 ? 1 : 0);
     QCOMPARE(file.options.value(QStringLiteral("k")), v >= 529 ? QStringLiteral("v") : QString());
@@ -383,7 +404,8 @@ void TestCollectionFile::olderVersions()
     QCOMPARE(file.persons[0].extra2, QStringLiteral("e2"));
     QCOMPARE(file.persons[0].country, v >= 532 ? QStringLiteral("NZ") : QString());
     QCOMPARE(file.persons[0].country.isNull(), v < 532);
-    QCOMPARE(file.persons[0].photos.at(0).caption, v >= 534 ? QStringLiteral("p") : QStringLiteral("9"));
+    QCOMPARE(file.persons[0].photos.at(0).caption,
+             v >= 534 ? QStringLiteral("p") : QStringLiteral("9"));
 
     // The tail.
     QCOMPARE(file.filters.size(), v >= 512 ? 1 : 0);
@@ -398,7 +420,8 @@ void TestCollectionFile::olderVersions()
     QCOMPARE(file.extraText, v >= 513 ? QStringLiteral("x") : QString());
     QCOMPARE(file.currencyPosition, v >= 515 ? 2 : 0);
     QCOMPARE(file.currencySymbol, v >= 515 ? QStringLiteral("EUR") : QString());
-    QCOMPARE(file.dateFormat, v >= 519 ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("yyyy/MM/dd"));
+    QCOMPARE(file.dateFormat,
+             v >= 519 ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("yyyy/MM/dd"));
     QCOMPARE(file.sortKey, v >= 516 ? 65538 : 0);
     QCOMPARE(file.categoryIndex, v >= 516 ? 3 : 0);
 
@@ -430,9 +453,14 @@ void TestCollectionFile::badInput_data()
     {
         const char *name;
         HugeCount where;
-    } huge[] = {{"field count", HugeFields},  {"string list count", HugeStats}, {"page count", HugePages},
-                {"item count", HugeItems},    {"image count", HugeImages},      {"tag count", HugeTags},
-                {"person count", HugePersons}, {"filter count", HugeFilters}};
+    } huge[] = {{"field count", HugeFields},
+                {"string list count", HugeStats},
+                {"page count", HugePages},
+                {"item count", HugeItems},
+                {"image count", HugeImages},
+                {"tag count", HugeTags},
+                {"person count", HugePersons},
+                {"filter count", HugeFilters}};
     for (const auto &row : huge)
         QTest::addRow("huge %s", row.name) << oldFile(535, row.where) << -1;
 }
@@ -448,7 +476,7 @@ void TestCollectionFile::badInput()
     if (expected != 0) {
         QVERIFY(SkCollectionBuilder::save(file) == before);
         QCOMPARE(file.name, QStringLiteral("My books"));
-        QCOMPARE(file.previewCount, (unsigned char)2);
+        QCOMPARE(file.previewCount, (unsigned char) 2);
     }
 }
 
@@ -460,7 +488,9 @@ void TestCollectionFile::truncatedAnywhere()
     const QByteArray before = SkCollectionBuilder::save(file);
     for (int size = 0; size < full.size(); ++size) {
         if (SkCollectionBuilder::load(file, full.left(size)) != -1)
-            QFAIL(qPrintable(QStringLiteral("a file cut at %1 of %2 bytes loaded").arg(size).arg(full.size())));
+            QFAIL(qPrintable(QStringLiteral("a file cut at %1 of %2 bytes loaded")
+                                     .arg(size)
+                                     .arg(full.size())));
     }
     QVERIFY(SkCollectionBuilder::save(file) == before);
     QVERIFY(!file.isOldVersion());
@@ -474,7 +504,7 @@ void TestCollectionFile::headerOnlyInstance()
     QCOMPARE(header.name, QStringLiteral("My books"));
     QCOMPARE(header.headerNumber, 100);
     QCOMPARE(header.statsVersion, QStringLiteral("1"));
-    QCOMPARE(header.layoutTexts, QStringList{QStringLiteral("layout")});
+    QCOMPARE(header.layoutTexts, QStringList {QStringLiteral("layout")});
     QVERIFY(header.fields.isEmpty());
     QVERIFY(header.records.isEmpty());
     QVERIFY(header.fileName.isEmpty());
@@ -546,7 +576,9 @@ void TestCollectionFile::collectionInfoFailures()
     QVERIFY(info.icon.isNull());
     QCOMPARE(info.itemCount, 0);
     QVERIFY(info.modified.isValid());
-    QVERIFY(!CDataFile::readCollectionInfo(dir.filePath(QStringLiteral("missing.zfk")), &info, QString()));
+    QVERIFY(!CDataFile::readCollectionInfo(dir.filePath(QStringLiteral("missing.zfk")),
+                                           &info,
+                                           QString()));
     const QByteArray cut = oldFile(535).left(40);
     QVERIFY(!CDataFile::readCollectionInfo(QString(), &info, QString(), &cut));
     QVERIFY(info.name.isEmpty());
@@ -563,7 +595,8 @@ void TestCollectionFile::password()
     QCOMPARE(file.passwordSet, 1);
     QVERIFY(!file.password.contains(QStringLiteral("Geheim")));
     QVERIFY(file.checkPassword(QStringLiteral("Geheim")));
-    for (const QString &wrong : {QString(), QStringLiteral("geheim"), QStringLiteral("Geheim "), QStringLiteral("G")})
+    for (const QString &wrong :
+         {QString(), QStringLiteral("geheim"), QStringLiteral("Geheim "), QStringLiteral("G")})
         QVERIFY(!file.checkPassword(wrong));
 
     // Stored enciphered, checked after a reload.

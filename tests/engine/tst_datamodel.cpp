@@ -28,18 +28,29 @@ void TestDataModel::newValueDefaults_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("typeName");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Number") << 0 << "Number" << "0";
-    QTest::newRow("Integer") << 1 << "Integer" << "0";
-    QTest::newRow("Date 2000-01-01") << 2 << "Date" << "01/01/2000";
-    QTest::newRow("String") << 3 << "String" << "";
-    QTest::newRow("Image List") << 6 << "Image List" << "";
-    QTest::newRow("Fixed Category") << 8 << "Fixed Category" << "";
+    QTest::newRow("Number") << 0 << "Number"
+                            << "0";
+    QTest::newRow("Integer") << 1 << "Integer"
+                             << "0";
+    QTest::newRow("Date 2000-01-01") << 2 << "Date"
+                                     << "01/01/2000";
+    QTest::newRow("String") << 3 << "String"
+                            << "";
+    QTest::newRow("Image List") << 6 << "Image List"
+                                << "";
+    QTest::newRow("Fixed Category") << 8 << "Fixed Category"
+                                    << "";
     QTest::newRow("Rating one star") << 10 << "Rating" << QString(QChar(0x2605));
-    QTest::newRow("Icon") << 11 << "Icon" << "";
-    QTest::newRow("type 12") << 12 << "-" << "";
-    QTest::newRow("Formula") << 14 << "Formula" << "0";
-    QTest::newRow("Location") << 15 << "Location" << "0; 0";
-    QTest::newRow("Time") << 16 << "Time" << "00:00";
+    QTest::newRow("Icon") << 11 << "Icon"
+                          << "";
+    QTest::newRow("type 12") << 12 << "-"
+                             << "";
+    QTest::newRow("Formula") << 14 << "Formula"
+                             << "0";
+    QTest::newRow("Location") << 15 << "Location"
+                              << "0; 0";
+    QTest::newRow("Time") << 16 << "Time"
+                          << "00:00";
 }
 
 void TestDataModel::newValueDefaults()
@@ -65,7 +76,9 @@ void TestDataModel::copyRecordCopiesEveryType()
     builder.emptyTemplate();
     const int types[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     for (const int type : types)
-        builder.addField(type, QStringLiteral("f%1").arg(type), {QStringLiteral("a"), QStringLiteral("b")});
+        builder.addField(type,
+                         QStringLiteral("f%1").arg(type),
+                         {QStringLiteral("a"), QStringLiteral("b")});
     CDataFile::slinedata *source = builder.addItem();
     builder.set(source, QStringLiteral("f0"), 1.5);
     builder.set(source, QStringLiteral("f1"), 7);
@@ -74,19 +87,24 @@ void TestDataModel::copyRecordCopiesEveryType()
     builder.set(source, QStringLiteral("f4"), QStringLiteral("t"));
     builder.set(source, QStringLiteral("f7"), QStringLiteral("a"));
     builder.set(source, QStringLiteral("f8"), QStringLiteral("b"));
-    builder.set(source, QStringLiteral("f9"), QVariantList{1});
+    builder.set(source, QStringLiteral("f9"), QVariantList {1});
     builder.set(source, QStringLiteral("f10"), 3);
     builder.set(source, QStringLiteral("f12"), 4);
-    builder.set(source, QStringLiteral("f13"), QStringList{QStringLiteral("A B")});
+    builder.set(source, QStringLiteral("f13"), QStringList {QStringLiteral("A B")});
     builder.set(source, QStringLiteral("f14"), 2.5);
     builder.set(source, QStringLiteral("f15"), QPointF(1, 2));
     builder.set(source, QStringLiteral("f16"), SkCollectionBuilder::packTime(1, 2));
-    static_cast<CDataFile::siconvalue *>(source->values[file.findFieldByKey(QStringLiteral("f11"))])->previewKey = 9;
+    static_cast<CDataFile::siconvalue *>(source->values[file.findFieldByKey(QStringLiteral("f11"))])
+            ->previewKey
+            = 9;
     CDataFile::slinedata *target = builder.addItem();
     file.copyRecord(source->values, target->values);
     for (int i = 0; i < file.fields.size(); ++i)
-        QCOMPARE(file.getValueText(target->values, i, true), file.getValueText(source->values, i, true));
-    QCOMPARE(static_cast<CDataFile::siconvalue *>(target->values[file.findFieldByKey(QStringLiteral("f11"))])->previewKey,
+        QCOMPARE(file.getValueText(target->values, i, true),
+                 file.getValueText(source->values, i, true));
+    QCOMPARE(static_cast<CDataFile::siconvalue *>(
+                     target->values[file.findFieldByKey(QStringLiteral("f11"))])
+                     ->previewKey,
              qint64(9));
     QCOMPARE(*static_cast<int *>(target->values[file.findFieldByKey(QStringLiteral("f12"))]), 4);
     QVERIFY(!target->values[file.findFieldByKey(QStringLiteral("f5"))]);
@@ -133,7 +151,7 @@ void TestDataModel::gridColumns()
     QStringList keys;
     for (const CDataFile::sgridcolumn &column : qAsConst(file.gridColumns))
         keys << column.key;
-    QCOMPARE(keys, (QStringList{QStringLiteral("a"), QStringLiteral("icon"), QStringLiteral("b")}));
+    QCOMPARE(keys, (QStringList {QStringLiteral("a"), QStringLiteral("icon"), QStringLiteral("b")}));
     QCOMPARE(file.gridColumns[2].fieldIndex, 3);
     QCOMPARE(file.gridColumns[2].gridPosition, 1);
 
@@ -169,13 +187,20 @@ void TestDataModel::resolveAuthor_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("persons");
-    QTest::newRow("known, typed in another case") << "john tolkien" << "John Tolkien" << 2;
-    QTest::newRow("known, typed with a comma") << "tolkien ,  john" << "John Tolkien" << 2;
-    QTest::newRow("pseudonym as stored") << "lewis carroll" << "Lewis Carroll" << 2;
-    QTest::newRow("new, first name first") << "  Ursula  K.   Le_Guin " << "Ursula K. Le_Guin" << 3;
-    QTest::newRow("new, with comma") << "Herbert, Frank" << "Herbert, Frank" << 3;
-    QTest::newRow("one word") << "Homer" << "Homer" << 3;
-    QTest::newRow("blank") << "   " << "" << 2;
+    QTest::newRow("known, typed in another case") << "john tolkien"
+                                                  << "John Tolkien" << 2;
+    QTest::newRow("known, typed with a comma") << "tolkien ,  john"
+                                               << "John Tolkien" << 2;
+    QTest::newRow("pseudonym as stored") << "lewis carroll"
+                                         << "Lewis Carroll" << 2;
+    QTest::newRow("new, first name first") << "  Ursula  K.   Le_Guin "
+                                           << "Ursula K. Le_Guin" << 3;
+    QTest::newRow("new, with comma") << "Herbert, Frank"
+                                     << "Herbert, Frank" << 3;
+    QTest::newRow("one word") << "Homer"
+                              << "Homer" << 3;
+    QTest::newRow("blank") << "   "
+                           << "" << 2;
 }
 
 void TestDataModel::resolveAuthor()
@@ -207,8 +232,11 @@ void TestDataModel::resolveAuthorKeepsPersonsSorted()
     QStringList order;
     for (const CPersonData &person : qAsConst(file.persons))
         order << person.lastName;
-    QCOMPARE(order, (QStringList{QStringLiteral("Banks"), QStringLiteral("Herbert"), QStringLiteral("Tolkien"),
-                                 QStringLiteral("Zelazny")}));
+    QCOMPARE(order,
+             (QStringList {QStringLiteral("Banks"),
+                           QStringLiteral("Herbert"),
+                           QStringLiteral("Tolkien"),
+                           QStringLiteral("Zelazny")}));
     QCOMPARE(file.persons[1].firstName, QStringLiteral("Frank"));
     QVERIFY(file.persons[1].country.isNull());
 }
@@ -229,10 +257,12 @@ void TestDataModel::defaultTemplate()
     // The default item.
     const QVector<void *> &defaults = file.defaultRecord->values;
     QCOMPARE(defaults.size(), 34);
-    QCOMPARE(file.getValueText(defaults, file.findFieldByKey(QStringLiteral("quantity")), true), QStringLiteral("1"));
+    QCOMPARE(file.getValueText(defaults, file.findFieldByKey(QStringLiteral("quantity")), true),
+             QStringLiteral("1"));
     QCOMPARE(file.getValueText(defaults, file.findFieldByKey(QStringLiteral("stat")), true),
              QStringLiteral("In collection"));
-    QCOMPARE(file.getValueText(defaults, file.findFieldByKey(QStringLiteral("title")), true), QString());
+    QCOMPARE(file.getValueText(defaults, file.findFieldByKey(QStringLiteral("title")), true),
+             QString());
 
     // Cells, grid, preview and flags of a few rows.
     const CDataFile::sfielddata &year = file.fields[file.findFieldByKey(QStringLiteral("date"))];
@@ -265,7 +295,8 @@ void TestDataModel::defaultTemplate()
     QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("country"))].values.size(), 257);
     QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("lang"))].values.size(), 129);
     QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("subj"))].values.size(), 59);
-    QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("genre"))].values.at(4), QStringLiteral("Coocking"));
+    QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("genre"))].values.at(4),
+             QStringLiteral("Coocking"));
     QVector<QString> countries = file.fields[file.findFieldByKey(QStringLiteral("country"))].values;
     QVector<QString> sorted = countries;
     std::sort(sorted.begin(), sorted.end());
@@ -282,9 +313,14 @@ void TestDataModel::defaultTemplate()
         if (column.gridPosition > 0)
             visible.insert(column.gridPosition, column.title);
     }
-    QCOMPARE(visible.values(), (QStringList{QStringLiteral("Thumbnail"), QStringLiteral("Title"), QStringLiteral("Authors"),
-                                            QStringLiteral("R.Year"), QStringLiteral("Format"), QStringLiteral("Rating")}));
-    QCOMPARE(visible.keys(), (QList<int>{1, 2, 3, 4, 5, 7}));
+    QCOMPARE(visible.values(),
+             (QStringList {QStringLiteral("Thumbnail"),
+                           QStringLiteral("Title"),
+                           QStringLiteral("Authors"),
+                           QStringLiteral("R.Year"),
+                           QStringLiteral("Format"),
+                           QStringLiteral("Rating")}));
+    QCOMPARE(visible.keys(), (QList<int> {1, 2, 3, 4, 5, 7}));
     QVERIFY(!columns.contains(QStringLiteral("images")));
     QVERIFY(!columns.contains(QStringLiteral("plot")));
 

@@ -7,7 +7,7 @@ namespace {
 // One item over most field types, for conditions to test.
 struct Fixture
 {
-    CDataFile file{nullptr, nullptr};
+    CDataFile file {nullptr, nullptr};
     CDataFile::slinedata *item = nullptr;
 
     Fixture()
@@ -19,7 +19,9 @@ struct Fixture
         builder.addField(CDataFile::FT_NUMBER, QStringLiteral("price"), {}, 1);
         builder.addField(CDataFile::FT_DATE, QStringLiteral("date"));
         builder.addField(CDataFile::FT_RATING, QStringLiteral("rating"));
-        builder.addField(CDataFile::FT_TAGS, QStringLiteral("tags"), {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        builder.addField(CDataFile::FT_TAGS,
+                         QStringLiteral("tags"),
+                         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
         builder.addField(CDataFile::FT_CATEGORY, QStringLiteral("cat"));
         builder.addField(CDataFile::FT_TIME, QStringLiteral("time"));
         builder.addField(CDataFile::FT_FORMULA, QStringLiteral("calc"));
@@ -32,14 +34,17 @@ struct Fixture
         builder.set(item, QStringLiteral("price"), 12.5);
         builder.set(item, QStringLiteral("date"), SkCollectionBuilder::packDate(1999, 0, 0));
         builder.set(item, QStringLiteral("rating"), 3);
-        builder.set(item, QStringLiteral("tags"), QVariantList{0, 2});
+        builder.set(item, QStringLiteral("tags"), QVariantList {0, 2});
         builder.set(item, QStringLiteral("cat"), QStringLiteral("Fantasy"));
         builder.set(item, QStringLiteral("time"), SkCollectionBuilder::packTime(13, 45));
         builder.set(item, QStringLiteral("calc"), 0.1 + 0.2);
         builder.set(item, QStringLiteral("tenth"), 0.1);
     }
 
-    CDataFile::sfiltercond condition(const QString &key, int op, const QString &value, bool caseSensitive = false)
+    CDataFile::sfiltercond condition(const QString &key,
+                                     int op,
+                                     const QString &value,
+                                     bool caseSensitive = false)
     {
         CDataFile::sfiltercond c;
         c.fieldIndex = file.findFieldByKey(key);
@@ -52,8 +57,10 @@ struct Fixture
     // A condition on the title that is true or false for the item.
     CDataFile::sfiltercond truth(bool value, int link)
     {
-        CDataFile::sfiltercond c = condition(QStringLiteral("title"), CDataFile::OP_EQUAL,
-                                             value ? QStringLiteral("The Hobbit") : QStringLiteral("x"));
+        CDataFile::sfiltercond c = condition(QStringLiteral("title"),
+                                             CDataFile::OP_EQUAL,
+                                             value ? QStringLiteral("The Hobbit")
+                                                   : QStringLiteral("x"));
         c.link = link;
         return c;
     }
@@ -107,7 +114,8 @@ void TestFilters::condition_data()
     QTest::newRow("year alone not equal to a day") << "date" << 1 << "07/04/1999" << false << false;
     QTest::newRow("unreadable date is 0") << "date" << 5 << "someday" << false << true;
     QTest::newRow("rating compared as number") << "rating" << 6 << "3" << false << true;
-    QTest::newRow("rating contains stars") << "rating" << 3 << QString(2, QChar(0x2605)) << false << true;
+    QTest::newRow("rating contains stars")
+            << "rating" << 3 << QString(2, QChar(0x2605)) << false << true;
     QTest::newRow("rating text is not its number") << "rating" << 3 << "3" << false << false;
     QTest::newRow("tags by text") << "tags" << 1 << "a; c; " << false << true;
     QTest::newRow("tags contain") << "tags" << 3 << "c;" << false << true;
@@ -134,7 +142,9 @@ void TestFilters::condition()
 void TestFilters::fieldOutsideTemplate()
 {
     Fixture f;
-    CDataFile::sfiltercond c = f.condition(QStringLiteral("title"), CDataFile::OP_NOTCONTAINS, QStringLiteral("zz"));
+    CDataFile::sfiltercond c = f.condition(QStringLiteral("title"),
+                                           CDataFile::OP_NOTCONTAINS,
+                                           QStringLiteral("zz"));
     c.fieldIndex = f.file.fields.size();
     QVERIFY(!f.file.checkCondition(c, f.item->values));
     c.fieldIndex = 1000000;
@@ -154,15 +164,21 @@ void TestFilters::links_data()
     QTest::addColumn<QList<bool>>("truths");
     QTest::addColumn<QList<int>>("links");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("P or (Q and R): only P") << QList<bool>{true, false, false} << QList<int>{0, 1, 3} << true;
-    QTest::newRow("(P and Q) or R: only R") << QList<bool>{false, false, true} << QList<int>{0, 3, 1} << true;
-    QTest::newRow("(P and Q) or R: only P") << QList<bool>{true, false, false} << QList<int>{0, 3, 1} << false;
-    QTest::newRow("P or not Q") << QList<bool>{false, false} << QList<int>{0, 2} << true;
-    QTest::newRow("P and not Q") << QList<bool>{true, true} << QList<int>{0, 4} << false;
-    QTest::newRow("P and not Q, Q false") << QList<bool>{true, false} << QList<int>{0, 4} << true;
-    QTest::newRow("unknown link leaves Q out") << QList<bool>{false, true} << QList<int>{0, 9} << false;
-    QTest::newRow("first link 6 negates") << QList<bool>{true, false, false} << QList<int>{6, 1, 3} << false;
-    QTest::newRow("first link 6 negates a false filter") << QList<bool>{false, false} << QList<int>{6, 1} << true;
+    QTest::newRow("P or (Q and R): only P")
+            << QList<bool> {true, false, false} << QList<int> {0, 1, 3} << true;
+    QTest::newRow("(P and Q) or R: only R")
+            << QList<bool> {false, false, true} << QList<int> {0, 3, 1} << true;
+    QTest::newRow("(P and Q) or R: only P")
+            << QList<bool> {true, false, false} << QList<int> {0, 3, 1} << false;
+    QTest::newRow("P or not Q") << QList<bool> {false, false} << QList<int> {0, 2} << true;
+    QTest::newRow("P and not Q") << QList<bool> {true, true} << QList<int> {0, 4} << false;
+    QTest::newRow("P and not Q, Q false") << QList<bool> {true, false} << QList<int> {0, 4} << true;
+    QTest::newRow("unknown link leaves Q out")
+            << QList<bool> {false, true} << QList<int> {0, 9} << false;
+    QTest::newRow("first link 6 negates")
+            << QList<bool> {true, false, false} << QList<int> {6, 1, 3} << false;
+    QTest::newRow("first link 6 negates a false filter")
+            << QList<bool> {false, false} << QList<int> {6, 1} << true;
 }
 
 void TestFilters::links()
@@ -183,7 +199,7 @@ void TestFilters::groups()
     // Inside a group P, Q (or), R (and) is (P or Q) and R; at the top level P or (Q and R).
     CDataFile::sfiltercond group;
     group.subConditions = {f.truth(true, 0), f.truth(false, 1), f.truth(false, 3)};
-    QVector<CDataFile::sfiltercond> grouped{group};
+    QVector<CDataFile::sfiltercond> grouped {group};
     QVERIFY(!f.file.checkFilter(f.item->values, grouped));
     QVector<CDataFile::sfiltercond> flat = group.subConditions;
     QVERIFY(f.file.checkFilter(f.item->values, flat));
@@ -191,13 +207,13 @@ void TestFilters::groups()
     group.op = CDataFile::OP_EQUAL;
     group.value = QStringLiteral("never");
     group.subConditions = {f.truth(false, 0), f.truth(false, 2)};
-    QVector<CDataFile::sfiltercond> orNot{group};
+    QVector<CDataFile::sfiltercond> orNot {group};
     QVERIFY(f.file.checkFilter(f.item->values, orNot));
     // A group joined at the top level.
     CDataFile::sfiltercond second = group;
     second.link = CDataFile::LINK_AND;
     second.subConditions = {f.truth(false, 0)};
-    QVector<CDataFile::sfiltercond> joined{group, second};
+    QVector<CDataFile::sfiltercond> joined {group, second};
     QVERIFY(!f.file.checkFilter(f.item->values, joined));
     // Nothing to test.
     QVector<CDataFile::sfiltercond> none;
@@ -212,10 +228,10 @@ void TestFilters::quickFilter()
     CDataFile::slinedata *empty = builder.addItem();
     CDataFile::slinedata *other = builder.addItem();
     builder.set(other, QStringLiteral("cat"), QStringLiteral("Science Fiction"));
-    builder.set(other, QStringLiteral("tags"), QVariantList{1});
+    builder.set(other, QStringLiteral("tags"), QVariantList {1});
     CDataFile::sfielddata &cat = f.file.fields[f.file.findFieldByKey(QStringLiteral("cat"))];
     cat.tagFilterOn = true;
-    cat.tagFilterValues = QStringList{QStringLiteral("Uncategorized"), QStringLiteral("Fantasy")};
+    cat.tagFilterValues = QStringList {QStringLiteral("Uncategorized"), QStringLiteral("Fantasy")};
     QVERIFY(f.file.passesFilters(other->values)); // quick filter off
     f.file.quickFilterOn = true;
     QVERIFY(f.file.passesFilters(f.item->values));
@@ -225,14 +241,14 @@ void TestFilters::quickFilter()
     cat.tagFilterOn = false;
     CDataFile::sfielddata &tags = f.file.fields[f.file.findFieldByKey(QStringLiteral("tags"))];
     tags.tagFilterOn = true;
-    tags.tagFilterValues = QStringList{QStringLiteral("b")};
+    tags.tagFilterValues = QStringList {QStringLiteral("b")};
     QVERIFY(!f.file.passesFilters(f.item->values));
     QVERIFY(f.file.passesFilters(other->values));
     QVERIFY(!f.file.passesFilters(empty->values));
-    tags.tagFilterValues = QStringList{QStringLiteral("Uncategorized")};
+    tags.tagFilterValues = QStringList {QStringLiteral("Uncategorized")};
     QVERIFY(f.file.passesFilters(empty->values));
     QVERIFY(!f.file.passesFilters(other->values));
-    tags.tagFilterValues = QStringList{QStringLiteral("not a value")};
+    tags.tagFilterValues = QStringList {QStringLiteral("not a value")};
     QVERIFY(!f.file.passesFilters(other->values));
 }
 

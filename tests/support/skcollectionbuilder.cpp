@@ -8,8 +8,7 @@
 
 SkCollectionBuilder::SkCollectionBuilder(CDataFile *file)
     : file(file)
-{
-}
+{ }
 
 static void markOpen(CDataFile *file)
 {
@@ -133,5 +132,8 @@ int SkCollectionBuilder::load(CDataFile &file, const QByteArray &bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QDataStream stream(&buffer);
-    return file.load(stream, QStringLiteral("/fixture/"), QStringLiteral("/fixture/fixture.zfk"), nullptr);
+    return file.load(stream,
+                     QStringLiteral("/fixture/"),
+                     QStringLiteral("/fixture/fixture.zfk"),
+                     nullptr);
 }
