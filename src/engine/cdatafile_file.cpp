@@ -462,7 +462,7 @@ void adoptDocument(CDataFile &to, CDataFile &from)
     std::swap(to.maxImageSizeFlag, from.maxImageSizeFlag);
     std::swap(to.fields, from.fields);
     std::swap(to.records, from.records);
-    std::swap(to.defaultRecord, from.defaultRecord);
+    std::swap(*to.defaultRecord, *from.defaultRecord); // the record itself is never replaced
     std::swap(to.pages, from.pages);
     std::swap(to.filters, from.filters);
     std::swap(to.persons, from.persons);

@@ -273,7 +273,9 @@ void TestCollectionFile::saveLoadSaveIsByteIdentical()
 void TestCollectionFile::loadRestoresItems()
 {
     CDataFile file(nullptr, nullptr);
+    const CDataFile::slinedata *defaultRecord = file.defaultRecord;
     QCOMPARE(SkCollectionBuilder::load(file, richBytes()), 0);
+    QCOMPARE(file.defaultRecord, defaultRecord);
     QCOMPARE(file.records.size(), 3);
     QCOMPARE(file.defaultRecord->itemId, 0);
     for (int i = 0; i < 3; ++i)
