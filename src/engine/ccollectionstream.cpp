@@ -8,28 +8,28 @@
 
 namespace {
 // Smallest stored form of one element, used to bound counts read from a stream.
-constexpr qint64 kMinStringBytes = 4;
+constexpr qint64 kMinElementBytes = 4; // a string or byte array: its length
 constexpr qint64 kMinIconEntryBytes = 4 + 4 + 8 + 4 + 4; // image marker, name, size, mode, state
 
 template<typename List>
-bool readStringList(QDataStream &stream, List &list)
+bool readList(QDataStream &stream, List &list)
 {
     list.clear();
     quint32 count = 0;
     stream >> count;
     if (!CStreamFormat::ok(stream))
         return false;
-    if (!CCollectionStream::countFits(stream, count, kMinStringBytes))
+    if (!CCollectionStream::countFits(stream, count, kMinElementBytes))
         return CCollectionStream::fail(stream);
     list.reserve(int(count));
     for (quint32 i = 0; i < count; ++i) {
-        QString text;
-        stream >> text;
+        typename List::value_type element;
+        stream >> element;
         if (!CStreamFormat::ok(stream)) {
             list.clear();
             return false;
         }
-        list.append(text);
+        list.append(element);
     }
     return true;
 }
@@ -80,33 +80,17 @@ bool CCollectionStream::fail(QDataStream &stream)
 
 bool CCollectionStream::readStrings(QDataStream &stream, QStringList &list)
 {
-    return readStringList(stream, list);
+    return readList(stream, list);
 }
 
 bool CCollectionStream::readStrings(QDataStream &stream, QVector<QString> &list)
 {
-    return readStringList(stream, list);
+    return readList(stream, list);
 }
 
 bool CCollectionStream::readByteArrays(QDataStream &stream, QList<QByteArray> &list)
 {
-    list.clear();
-    quint32 count = 0;
-    stream >> count;
-    if (!CStreamFormat::ok(stream))
-        return false;
-    if (!CCollectionStream::countFits(stream, count, 4))
-        return fail(stream);
-    for (quint32 i = 0; i < count; ++i) {
-        QByteArray bytes;
-        stream >> bytes;
-        if (!CStreamFormat::ok(stream)) {
-            list.clear();
-            return false;
-        }
-        list.append(bytes);
-    }
-    return true;
+    return readList(stream, list);
 }
 
 // Walks the chunks of a PNG file without decoding it: checks the picture size in its header

@@ -182,23 +182,9 @@ void writeValue(QDataStream &stream, int type, const void *value)
     }
 }
 
-bool readCountedInts(QDataStream &stream, QList<int> &list)
-{
-    qint32 count = 0;
-    stream >> count;
-    if (!CStreamFormat::ok(stream) || !CCollectionStream::countFits(stream, count, 4))
-        return CCollectionStream::fail(stream);
-    list.clear();
-    list.reserve(count);
-    for (qint32 i = 0; i < count; ++i) {
-        qint32 number = 0;
-        stream >> number;
-        list.append(number);
-    }
-    return CStreamFormat::ok(stream);
-}
-
-bool readCountedStrings(QDataStream &stream, QStringList &list)
+// An int count, then that many elements stored as `Stored` (Tags, Authors).
+template<typename Stored, typename Item>
+bool readCounted(QDataStream &stream, QList<Item> &list)
 {
     qint32 count = 0;
     stream >> count;
@@ -207,9 +193,9 @@ bool readCountedStrings(QDataStream &stream, QStringList &list)
     list.clear();
     list.reserve(count);
     for (qint32 i = 0; i < count && CStreamFormat::ok(stream); ++i) {
-        QString text;
-        stream >> text;
-        list.append(text);
+        Stored element {};
+        stream >> element;
+        list.append(Item(element));
     }
     return CStreamFormat::ok(stream);
 }
@@ -240,7 +226,7 @@ bool readValue(QDataStream &stream, int type, void *value, int version)
     case CDataFile::FT_IMAGELIST:
         return readImageList(stream, *static_cast<CDataFile::ImageList *>(value), version);
     case CDataFile::FT_TAGS:
-        return readCountedInts(stream, *static_cast<QList<int> *>(value));
+        return readCounted<qint32>(stream, *static_cast<QList<int> *>(value));
     case CDataFile::FT_ICON: {
         auto &icon = *static_cast<CDataFile::siconvalue *>(value);
         qint32 number = 0;
@@ -251,7 +237,7 @@ bool readValue(QDataStream &stream, int type, void *value, int version)
         break;
     }
     case CDataFile::FT_AUTHORS:
-        return readCountedStrings(stream, *static_cast<QStringList *>(value));
+        return readCounted<QString>(stream, *static_cast<QStringList *>(value));
     case CDataFile::FT_FORMULA: {
         auto &formula = *static_cast<CDataFile::sformulavalue *>(value);
         qint32 spare = 0;
