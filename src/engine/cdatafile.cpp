@@ -3,6 +3,8 @@
 #include "cappsettings.h"
 #include "cstorage.h"
 
+#include <type_traits>
+
 namespace {
 constexpr int kDefaultDate = (2000 << 16) | (1 << 8) | 1;
 } // namespace
@@ -79,84 +81,105 @@ bool CDataFile::isEmpty() const
     return records.isEmpty();
 }
 
-void *CDataFile::newValue(int type) const
+CDataFile::VALUE_KIND CDataFile::valueKind(int type)
 {
     switch (type) {
     case FT_NUMBER:
-        return new double(0.0);
+        return VK_DOUBLE;
     case FT_INTEGER:
-    case FT_TIME:
-        return new int(0);
     case FT_DATE:
-        return new int(kDefaultDate);
     case FT_RATING:
-        return new int(1);
     case FT_NOEDITOR:
-        return new int(-1);
+    case FT_TIME:
+        return VK_INT;
     case FT_STRING:
     case FT_TEXT:
     case FT_CATEGORY:
     case FT_FIXEDCATEGORY:
-        return new QString;
+        return VK_TEXT;
     case FT_IMAGELIST:
-        return new ImageList;
+        return VK_IMAGELIST;
     case FT_TAGS:
-        return new QList<int>;
+        return VK_TAGS;
     case FT_ICON:
-        return new siconvalue;
+        return VK_ICON;
     case FT_AUTHORS:
-        return new QStringList;
+        return VK_AUTHORS;
     case FT_FORMULA:
-        return new sformulavalue;
+        return VK_FORMULA;
     case FT_LOCATION:
-        return new slocationvalue;
+        return VK_LOCATION;
     default:
-        return nullptr;
+        return VK_NONE;
     }
+}
+
+namespace {
+// Calls `f` with a null pointer of the value object type of `kind` (nothing for VK_NONE).
+template<typename F>
+void forValueType(CDataFile::VALUE_KIND kind, F &&f)
+{
+    switch (kind) {
+    case CDataFile::VK_DOUBLE:
+        f(static_cast<double *>(nullptr));
+        break;
+    case CDataFile::VK_INT:
+        f(static_cast<int *>(nullptr));
+        break;
+    case CDataFile::VK_TEXT:
+        f(static_cast<QString *>(nullptr));
+        break;
+    case CDataFile::VK_IMAGELIST:
+        f(static_cast<CDataFile::ImageList *>(nullptr));
+        break;
+    case CDataFile::VK_TAGS:
+        f(static_cast<QList<int> *>(nullptr));
+        break;
+    case CDataFile::VK_ICON:
+        f(static_cast<CDataFile::siconvalue *>(nullptr));
+        break;
+    case CDataFile::VK_AUTHORS:
+        f(static_cast<QStringList *>(nullptr));
+        break;
+    case CDataFile::VK_FORMULA:
+        f(static_cast<CDataFile::sformulavalue *>(nullptr));
+        break;
+    case CDataFile::VK_LOCATION:
+        f(static_cast<CDataFile::slocationvalue *>(nullptr));
+        break;
+    case CDataFile::VK_NONE:
+        break;
+    }
+}
+
+template<typename T>
+using ValueType = std::remove_pointer_t<T>;
+} // namespace
+
+void *CDataFile::newValue(int type) const
+{
+    void *value = nullptr;
+    forValueType(valueKind(type), [&value](auto *kind) { value = new ValueType<decltype(kind)>(); });
+    switch (type) {
+    case FT_DATE:
+        *static_cast<int *>(value) = kDefaultDate;
+        break;
+    case FT_RATING:
+        *static_cast<int *>(value) = 1;
+        break;
+    case FT_NOEDITOR:
+        *static_cast<int *>(value) = -1;
+        break;
+    default:
+        break;
+    }
+    return value;
 }
 
 void CDataFile::deleteValue(void *value, int type) const
 {
-    if (!value)
-        return;
-    switch (type) {
-    case FT_NUMBER:
-        delete static_cast<double *>(value);
-        break;
-    case FT_INTEGER:
-    case FT_DATE:
-    case FT_RATING:
-    case FT_NOEDITOR:
-    case FT_TIME:
-        delete static_cast<int *>(value);
-        break;
-    case FT_STRING:
-    case FT_TEXT:
-    case FT_CATEGORY:
-    case FT_FIXEDCATEGORY:
-        delete static_cast<QString *>(value);
-        break;
-    case FT_IMAGELIST:
-        delete static_cast<ImageList *>(value);
-        break;
-    case FT_TAGS:
-        delete static_cast<QList<int> *>(value);
-        break;
-    case FT_ICON:
-        delete static_cast<siconvalue *>(value);
-        break;
-    case FT_AUTHORS:
-        delete static_cast<QStringList *>(value);
-        break;
-    case FT_FORMULA:
-        delete static_cast<sformulavalue *>(value);
-        break;
-    case FT_LOCATION:
-        delete static_cast<slocationvalue *>(value);
-        break;
-    default:
-        break;
-    }
+    forValueType(valueKind(type),
+                 [value](auto *kind) { delete static_cast<decltype(kind)>(value); });
 }
 
 void CDataFile::initRecord(slinedata *record)
@@ -176,14 +199,6 @@ void CDataFile::clearRecord(QVector<void *> &values) const
     values.clear();
 }
 
-namespace {
-template<typename T>
-void copyValue(const void *source, void *target)
-{
-    *static_cast<T *>(target) = *static_cast<const T *>(source);
-}
-} // namespace
-
 void CDataFile::copyRecord(const QVector<void *> &source, QVector<void *> &target)
 {
     const int count = qMin(fields.size(), qMin(source.size(), target.size()));
@@ -192,55 +207,25 @@ void CDataFile::copyRecord(const QVector<void *> &source, QVector<void *> &targe
         void *to = target[i];
         if (!from || !to)
             continue;
-        switch (fields.at(i).type) {
-        case FT_NUMBER:
-            copyValue<double>(from, to);
-            break;
-        case FT_LOCATION:
-            copyValue<slocationvalue>(from, to);
-            break;
-        case FT_INTEGER:
-        case FT_DATE:
-        case FT_RATING:
-        case FT_NOEDITOR:
-        case FT_TIME:
-            copyValue<int>(from, to);
-            break;
-        case FT_STRING:
-        case FT_TEXT:
-        case FT_CATEGORY:
-        case FT_FIXEDCATEGORY:
-            copyValue<QString>(from, to);
-            break;
-        case FT_TAGS:
-            copyValue<QList<int>>(from, to);
-            break;
-        case FT_AUTHORS:
-            copyValue<QStringList>(from, to);
-            break;
-        case FT_ICON:
-            copyValue<siconvalue>(from, to);
-            break;
-        case FT_FORMULA:
-            copyValue<sformulavalue>(from, to);
-            break;
-        case FT_IMAGELIST: {
-            // A copy never shares a picture file with its source: every picture is stored anew.
-            ImageList images = *static_cast<const ImageList *>(from);
-            if (storage) {
-                for (simageitem &image : images) {
-                    const QString preview = storage->findPreviewFile(image.id);
-                    const simageitem copy = storage->addImageFile(
-                            storage->imagePathFromPreview(preview));
-                    image.id = copy.id;
-                }
+        const VALUE_KIND kind = valueKind(fields.at(i).type);
+        if (kind != VK_IMAGELIST) {
+            forValueType(kind, [from, to](auto *type) {
+                using T = ValueType<decltype(type)>;
+                *static_cast<T *>(to) = *static_cast<const T *>(from);
+            });
+            continue;
+        }
+        // A copy never shares a picture file with its source: every picture is stored anew.
+        ImageList images = *static_cast<const ImageList *>(from);
+        if (storage) {
+            for (simageitem &image : images) {
+                const QString preview = storage->findPreviewFile(image.id);
+                const simageitem copy = storage->addImageFile(
+                        storage->imagePathFromPreview(preview));
+                image.id = copy.id;
             }
-            *static_cast<ImageList *>(to) = images;
-            break;
         }
-        default:
-            break;
-        }
+        *static_cast<ImageList *>(to) = images;
     }
 }
 

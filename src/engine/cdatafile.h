@@ -70,6 +70,21 @@ public:
         LINK_NEGATEALL = 6
     };
 
+    // The kind of value object that a field type holds (see slinedata).
+    enum VALUE_KIND {
+        VK_NONE,
+        VK_DOUBLE,
+        VK_INT,
+        VK_TEXT,
+        VK_IMAGELIST,
+        VK_TAGS,
+        VK_ICON,
+        VK_AUTHORS,
+        VK_FORMULA,
+        VK_LOCATION
+    };
+    static VALUE_KIND valueKind(int type);
+
     static constexpr int fileVersion = 535;
 
     using simageitem = CImageItem;

@@ -68,30 +68,19 @@ bool readMagic(QDataStream &stream)
 
 qint64 valueMinBytes(int type)
 {
-    switch (type) {
-    case CDataFile::FT_NUMBER:
+    switch (CDataFile::valueKind(type)) {
+    case CDataFile::VK_DOUBLE:
         return 8;
-    case CDataFile::FT_ICON:
+    case CDataFile::VK_ICON:
         return 12;
-    case CDataFile::FT_FORMULA:
+    case CDataFile::VK_FORMULA:
         return 24;
-    case CDataFile::FT_LOCATION:
+    case CDataFile::VK_LOCATION:
         return 16;
-    case CDataFile::FT_INTEGER:
-    case CDataFile::FT_DATE:
-    case CDataFile::FT_RATING:
-    case CDataFile::FT_NOEDITOR:
-    case CDataFile::FT_TIME:
-    case CDataFile::FT_STRING:
-    case CDataFile::FT_TEXT:
-    case CDataFile::FT_CATEGORY:
-    case CDataFile::FT_FIXEDCATEGORY:
-    case CDataFile::FT_IMAGELIST:
-    case CDataFile::FT_TAGS:
-    case CDataFile::FT_AUTHORS:
-        return 4;
-    default:
+    case CDataFile::VK_NONE:
         return 0;
+    default:
+        return 4; // an int, or the length or count in front of a text or a list
     }
 }
 
@@ -127,52 +116,45 @@ bool readImageList(QDataStream &stream, QList<CImageItem> &images, int version)
 
 void writeValue(QDataStream &stream, int type, const void *value)
 {
-    switch (type) {
-    case CDataFile::FT_NUMBER:
+    switch (CDataFile::valueKind(type)) {
+    case CDataFile::VK_DOUBLE:
         stream << *static_cast<const double *>(value);
         break;
-    case CDataFile::FT_INTEGER:
-    case CDataFile::FT_DATE:
-    case CDataFile::FT_RATING:
-    case CDataFile::FT_NOEDITOR:
-    case CDataFile::FT_TIME:
+    case CDataFile::VK_INT:
         stream << qint32(*static_cast<const int *>(value));
         break;
-    case CDataFile::FT_STRING:
-    case CDataFile::FT_TEXT:
-    case CDataFile::FT_CATEGORY:
-    case CDataFile::FT_FIXEDCATEGORY:
+    case CDataFile::VK_TEXT:
         stream << *static_cast<const QString *>(value);
         break;
-    case CDataFile::FT_IMAGELIST:
+    case CDataFile::VK_IMAGELIST:
         writeImageList(stream, *static_cast<const CDataFile::ImageList *>(value));
         break;
-    case CDataFile::FT_TAGS: {
+    case CDataFile::VK_TAGS: {
         const auto &tags = *static_cast<const QList<int> *>(value);
         stream << qint32(tags.size());
         for (const int tag : tags)
             stream << qint32(tag);
         break;
     }
-    case CDataFile::FT_ICON: {
+    case CDataFile::VK_ICON: {
         const auto &icon = *static_cast<const CDataFile::siconvalue *>(value);
         stream << qint32(icon.number) << qint64(icon.previewKey);
         break;
     }
-    case CDataFile::FT_AUTHORS: {
+    case CDataFile::VK_AUTHORS: {
         const auto &names = *static_cast<const QStringList *>(value);
         stream << qint32(names.size());
         for (const QString &name : names)
             stream << name;
         break;
     }
-    case CDataFile::FT_FORMULA: {
+    case CDataFile::VK_FORMULA: {
         const auto &formula = *static_cast<const CDataFile::sformulavalue *>(value);
         stream << formula.number << formula.text << formula.expression
                << qint32(formula.spareNumber) << formula.spareText;
         break;
     }
-    case CDataFile::FT_LOCATION: {
+    case CDataFile::VK_LOCATION: {
         const auto &location = *static_cast<const CDataFile::slocationvalue *>(value);
         stream << location.latitude << location.longitude;
         break;
@@ -203,31 +185,24 @@ bool readCounted(QDataStream &stream, QList<Item> &list)
 // Reads one value into an object made by newValue for the same type.
 bool readValue(QDataStream &stream, int type, void *value, int version)
 {
-    switch (type) {
-    case CDataFile::FT_NUMBER:
+    switch (CDataFile::valueKind(type)) {
+    case CDataFile::VK_DOUBLE:
         stream >> *static_cast<double *>(value);
         break;
-    case CDataFile::FT_INTEGER:
-    case CDataFile::FT_DATE:
-    case CDataFile::FT_RATING:
-    case CDataFile::FT_NOEDITOR:
-    case CDataFile::FT_TIME: {
+    case CDataFile::VK_INT: {
         qint32 number = 0;
         stream >> number;
         *static_cast<int *>(value) = number;
         break;
     }
-    case CDataFile::FT_STRING:
-    case CDataFile::FT_TEXT:
-    case CDataFile::FT_CATEGORY:
-    case CDataFile::FT_FIXEDCATEGORY:
+    case CDataFile::VK_TEXT:
         stream >> *static_cast<QString *>(value);
         break;
-    case CDataFile::FT_IMAGELIST:
+    case CDataFile::VK_IMAGELIST:
         return readImageList(stream, *static_cast<CDataFile::ImageList *>(value), version);
-    case CDataFile::FT_TAGS:
+    case CDataFile::VK_TAGS:
         return readCounted<qint32>(stream, *static_cast<QList<int> *>(value));
-    case CDataFile::FT_ICON: {
+    case CDataFile::VK_ICON: {
         auto &icon = *static_cast<CDataFile::siconvalue *>(value);
         qint32 number = 0;
         qint64 key = 0;
@@ -236,9 +211,9 @@ bool readValue(QDataStream &stream, int type, void *value, int version)
         icon.previewKey = key;
         break;
     }
-    case CDataFile::FT_AUTHORS:
+    case CDataFile::VK_AUTHORS:
         return readCounted<QString>(stream, *static_cast<QStringList *>(value));
-    case CDataFile::FT_FORMULA: {
+    case CDataFile::VK_FORMULA: {
         auto &formula = *static_cast<CDataFile::sformulavalue *>(value);
         qint32 spare = 0;
         stream >> formula.number >> formula.text >> formula.expression >> spare
@@ -246,7 +221,7 @@ bool readValue(QDataStream &stream, int type, void *value, int version)
         formula.spareNumber = spare;
         break;
     }
-    case CDataFile::FT_LOCATION: {
+    case CDataFile::VK_LOCATION: {
         auto &location = *static_cast<CDataFile::slocationvalue *>(value);
         stream >> location.latitude >> location.longitude;
         break;

@@ -63,44 +63,37 @@ void SkCollectionBuilder::set(CDataFile::slinedata *item, const QString &key, co
     const int index = file->findFieldByKey(key);
     Q_ASSERT(index >= 0 && index < item->values.size());
     void *target = item->values[index];
-    switch (file->fields.at(index).type) {
-    case CDataFile::FT_NUMBER:
+    switch (CDataFile::valueKind(file->fields.at(index).type)) {
+    case CDataFile::VK_DOUBLE:
         *static_cast<double *>(target) = value.toDouble();
         break;
-    case CDataFile::FT_FORMULA:
+    case CDataFile::VK_FORMULA:
         static_cast<CDataFile::sformulavalue *>(target)->number = value.toDouble();
         break;
-    case CDataFile::FT_INTEGER:
-    case CDataFile::FT_DATE:
-    case CDataFile::FT_RATING:
-    case CDataFile::FT_NOEDITOR:
-    case CDataFile::FT_TIME:
+    case CDataFile::VK_INT:
         *static_cast<int *>(target) = value.toInt();
         break;
-    case CDataFile::FT_STRING:
-    case CDataFile::FT_TEXT:
-    case CDataFile::FT_CATEGORY:
-    case CDataFile::FT_FIXEDCATEGORY:
+    case CDataFile::VK_TEXT:
         *static_cast<QString *>(target) = value.toString();
         break;
-    case CDataFile::FT_AUTHORS:
+    case CDataFile::VK_AUTHORS:
         *static_cast<QStringList *>(target) = value.toStringList();
         break;
-    case CDataFile::FT_TAGS: {
+    case CDataFile::VK_TAGS: {
         auto *tags = static_cast<QList<int> *>(target);
         tags->clear();
         for (const QVariant &tag : value.toList())
             tags->append(tag.toInt());
         break;
     }
-    case CDataFile::FT_LOCATION: {
+    case CDataFile::VK_LOCATION: {
         const QPointF point = value.toPointF();
         auto *location = static_cast<CDataFile::slocationvalue *>(target);
         location->latitude = point.x();
         location->longitude = point.y();
         break;
     }
-    case CDataFile::FT_IMAGELIST: {
+    case CDataFile::VK_IMAGELIST: {
         auto *images = static_cast<CDataFile::ImageList *>(target);
         images->clear();
         for (const QString &entry : value.toStringList()) {
