@@ -1,4 +1,5 @@
 #include "cappsettings.h"
+#include "cstringcipher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,17 +90,20 @@ void CAppSettings::loadLanguages() { }
 
 void CAppSettings::loadTranslation(const QString &) { }
 
-bool CAppSettings::scramble(QString *, const QString &)
+bool CAppSettings::scramble(QString *text, const QString &key)
 {
-    return true;
+    return CStringCipher::scramble(text, key);
 }
 
-bool CAppSettings::unscramble(QString *, const QString &)
+bool CAppSettings::unscramble(QString *text, const QString &key)
 {
-    return false;
+    return CStringCipher::unscramble(text, key);
 }
 
-void CAppSettings::rc4(unsigned char *, int, const unsigned char *, int) { }
+void CAppSettings::rc4(unsigned char *buffer, int length, const unsigned char *key, int keyLength)
+{
+    CStringCipher::rc4(buffer, length, key, keyLength);
+}
 
 QString getTempPath()
 {
