@@ -1,13 +1,60 @@
+#include "cappsettings.h"
+#include "cdatafile.h"
+#include "ceuladlg.h"
+#include "clinuxcrashreporter.h"
+#include "clockfileinstance.h"
+#include "cprogressdialog.h"
+#include "cshelfkeep.h"
+#include "cthemeresources.h"
+#include "cudphandoversender.h"
+#include "fs.h"
+#include "startup.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
+#include <QIcon>
+
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Shelfkeep"));
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("FS"));
-    window.resize(1200, 800);
-    window.show();
-    return app.exec();
+    const QStringList args = QCoreApplication::arguments();
+
+    // Hand the arguments to a running instance first; nobody receives them when none runs.
+    CUdpHandOverSender(CShelfkeep::handOverPort()).send(args);
+
+    CLockFileInstance instance;
+    if (instance.tryAcquire() == CSingleInstance::AnotherInstance)
+        return 0;
+
+    QApplication::setWindowIcon(QIcon(QCoreApplication::applicationDirPath()
+                                      + QStringLiteral("/fsdata/images/zfkicon.png")));
+
+    if (!Startup::agreementAccepted(Startup::dataFolder()))
+        return 0;
+
+    CThemeResources::install();
+    CProgressDialog::install();
+    auto window = std::make_unique<FS>();
+    window->show();
+
+    if (args.size() >= 2 && args.at(1).endsWith(QStringLiteral(".zfk"))) {
+        CShelfkeep *central = window->mainWidget;
+        central->settings->addRecentFile(args.at(1), true);
+        const QFileInfo info(args.at(1));
+        central->dataFile->fileName = info.fileName();
+        central->dataFile->folder = info.absolutePath();
+    }
+
+    CLinuxCrashReporter crashReporter;
+    if (!crashReporter.install(CCrashReporter::defaultSettings()))
+        std::printf("%s\n", crashReporter.lastError().toLocal8Bit().constData());
+
+    const int code = app.exec();
+    crashReporter.uninstall();
+    window.reset();
+    return code;
 }

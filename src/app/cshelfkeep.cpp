@@ -1,0 +1,390 @@
+#include "cshelfkeep.h"
+
+#include "cappsettings.h"
+#include "ccategorylist.h"
+#include "cdatagrid.h"
+#include "cinfodlgwin.h"
+#include "citempreview.h"
+#include "clistview.h"
+#include "clistwidget.h"
+#include "cprogressdialog.h"
+#include "cstatuswidget.h"
+#include "ctab.h"
+#include "cudphandoverreceiver.h"
+#include "curlopener.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWebPage>
+#include <QWebSettings>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+// Copies the files (not the sub-folders) of one folder into another, creating the target.
+// A missing source leaves the target unchanged.
+void copyFolderFiles(const QString &source, const QString &target)
+{
+    const QDir from(source);
+    if (!from.exists())
+        return;
+    QDir().mkpath(target);
+    const QStringList names = from.entryList(QDir::Files);
+    for (const QString &name : names)
+        QFile::copy(from.filePath(name), target + QLatin1Char('/') + name);
+}
+} // namespace
+
+quint16 CShelfkeep::handOverPort()
+{
+    bool ok = false;
+    const uint port = qEnvironmentVariableIntValue("SHELFKEEP_HANDOVER_PORT", &ok);
+    return ok && port > 0 && port < 65536 ? quint16(port) : CHandOverMessage::defaultPort;
+}
+
+QString CShelfkeep::firstRunPageAddress()
+{
+    return QStringLiteral("https://www.shelfkeep.org/welcome.html");
+}
+
+CShelfkeep::CShelfkeep(QWidget *parent)
+    : QWidget(parent)
+{
+    // Quick search: any field contains the text, not case-sensitive.
+    fastSearchParam.link = CDataFile::LINK_OR;
+    fastSearchParam.op = CDataFile::OP_CONTAINS;
+    fastSearchParam.fieldIndex = 0;
+    fastSearchParam.caseSensitive = false;
+    lastCategorySelection = qMakePair(QString(), -1);
+
+    downloadTimer.setSingleShot(true);
+    connect(&downloadTimer, &QTimer::timeout, this, &CShelfkeep::slotDownloadDataClose);
+    progressDlg = new CProgressDialog(this);
+    progressDlg->setModal(true);
+    connect(progressDlg, &CProgressDialog::canceled, this, &CShelfkeep::slotDownloadDataClose);
+
+    std::srand(unsigned(std::time(nullptr)));
+
+    settings = new CAppSettings(this);
+    settings->load();
+    firstStart = settings->firstRun;
+    langTable = settings->translations;
+    initTempFolder();
+    cardSetMenu = new QMenu(this);
+
+    storageSettings = new CStorage::settings;
+    storageSettings->imageFolder = getTempPath();
+    if (!storageSettings->imageFolder.endsWith(QLatin1Char('/')))
+        storageSettings->imageFolder += QLatin1Char('/');
+    storage = new CStorage(this, *storageSettings);
+    dataFile = new CDataFile(storage, settings, false);
+    dataFile->noImage.load(settings->imagesFolder + QStringLiteral("noimage.png"));
+    dbHeader = dataFile;
+    dbState = dataFile;
+
+    updateManager = new QNetworkAccessManager(this);
+    connect(updateManager, &QNetworkAccessManager::finished, this, &CShelfkeep::replyFinished);
+    statusWidget = new CStatusWidget(this);
+    statusWidget->resize(220, 44);
+    statusWidget->setStyleSheet(
+            QStringLiteral("QWidget { background: transparent; border: none; }"));
+    autoSaveTimer = new QTimer(this);
+    connect(autoSaveTimer, &QTimer::timeout, this, &CShelfkeep::OnSaveAfterClosing);
+    resumeAutoSave();
+
+    auto makeItemButton = [this](const char *text, const QString &icon) {
+        auto *button = new QToolButton(this);
+        button->resize(80, 55);
+        button->setIcon(QIcon(settings->imagesFolder + icon));
+        button->setIconSize(QSize(32, 32));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setText(translate(langTable, QString::fromUtf8(text)));
+        return button;
+    };
+    addButton = makeItemButton("Add", QStringLiteral("add.png"));
+    connect(addButton, &QToolButton::clicked, this, &CShelfkeep::OnAddItemNoWeb);
+    addWebButton = makeItemButton("Add (Web)", QStringLiteral("wadd.png"));
+    connect(addWebButton, &QToolButton::clicked, this, &CShelfkeep::OnAddItemWeb);
+    deleteButton = makeItemButton("Delete", QStringLiteral("delete.png"));
+    connect(deleteButton, &QToolButton::clicked, this, &CShelfkeep::OnDelItem);
+
+    outerSplitter = new QSplitter(Qt::Horizontal, this);
+    innerSplitter = new QSplitter(Qt::Horizontal, this);
+    listWidget = new CListWidget(storage, settings, dataFile, &fastSearchParam, innerSplitter);
+    categoryList = new CCategoryList(settings, outerSplitter);
+    categoryList->setContextMenuPolicy(Qt::CustomContextMenu);
+    preview = new CItemPreview(dataFile, innerSplitter);
+    connect(categoryList, &CCategoryList::itemSelected, this, &CShelfkeep::OnCatItemSelected);
+    connect(categoryList,
+            &CCategoryList::customContextMenuRequested,
+            this,
+            &CShelfkeep::OnThreeMouseContext);
+    connect(categoryList,
+            &CCategoryList::signalItemDoubleClicked,
+            this,
+            &CShelfkeep::OnThumbItemDoubleClicked);
+    outerSplitter->addWidget(categoryList);
+    outerSplitter->addWidget(innerSplitter);
+    innerSplitter->addWidget(listWidget);
+    innerSplitter->addWidget(preview);
+    listWidget->setMinimumHeight(32);
+    preview->setMinimumHeight(28);
+    categoryList->setMinimumWidth(100);
+    listWidget->setMinimumWidth(150);
+    preview->setMinimumWidth(200);
+    categoryList->tree->setColumnCount(1);
+    categoryList->tree->setHeaderHidden(true);
+
+    buildMenus();
+
+    connect(listWidget->cardSizeSlider, &QSlider::valueChanged, this, &CShelfkeep::slotScaledThumbs);
+    connect(listWidget->rowHeightSlider, &QSlider::valueChanged, this, &CShelfkeep::slotScaledGrid);
+    ribbon = new CTab(dataFile, mainWindow());
+    ribbon->move(7, 0);
+    connectRibbon();
+
+    connectViews();
+
+    logoButton = new QPushButton(this);
+    logoButton->resize(88, 44);
+    logoButton->setStyleSheet(
+            QStringLiteral("QWidget, QPushButton { background:transparent; "
+                           "border-image: url(%1logo1.png); } \t\t\t\t\t\t "
+                           "QPushButton:hover { border-image: url(%1logo1h.png); }")
+                    .arg(settings->imagesFolder));
+    connect(logoButton, &QPushButton::clicked, this, &CShelfkeep::OnLogo);
+
+    const int themeIndex = qBound(0, settings->currentTheme(), qMax(0, styleActions.size() - 1));
+    if (themeIndex < styleActions.size()) {
+        styleActions.at(themeIndex)->setChecked(true);
+        styleActions.at(themeIndex)->activate(QAction::Trigger);
+    }
+
+    title = QStringLiteral("Books Folio Shelfkeep");
+    addOnManager = new QNetworkAccessManager(this);
+    mainWindow()->setWindowTitle(title);
+
+    restoreGeometry();
+
+    const int layoutIndex = qBound(0, settings->layoutIndex, layoutActions.size() - 1);
+    layoutActions.at(layoutIndex)->setChecked(true);
+    layoutActions.at(layoutIndex)->activate(QAction::Trigger);
+
+    seedFolders();
+    updateControlStatus(false);
+    statusWidget->showMessage(
+            translate(langTable, QStringLiteral("Starting Tavrin Books Folio Shelfkeep...")));
+
+    startupTimer = new QTimer(this);
+    connect(startupTimer, &QTimer::timeout, this, &CShelfkeep::OnTVTimer);
+    startupTimer->start(15);
+
+    checkUpdatesWhenDue();
+    forcedAddOnUpdate = false;
+    onUpdateAddOns();
+
+    pdfPage = new QWebPage(this);
+    pdfPage->settings()->setAttribute(QWebSettings::AutoLoadImages, true);
+    connect(pdfPage, &QWebPage::loadFinished, this, &CShelfkeep::OnGFPDFLoadFinished);
+
+    auto *receiver = new CUdpHandOverReceiver(handOverPort(), this);
+    udpSocket = receiver;
+    receiver->listen(); // without the port the program works on, without hand-over
+    connect(receiver, &CHandOverReceiver::listReceived, this, &CShelfkeep::onHandOverList);
+
+    // The file association of ".zfk" is installed with the program's desktop files; nothing
+    // is written at run time.
+}
+
+CShelfkeep::~CShelfkeep()
+{
+    QWidget *window = mainWindow();
+    settings->windowWidth = window->isMaximized() ? -5 : width();
+    settings->windowHeight = height();
+    settings->windowX = window->x();
+    settings->windowY = window->y();
+    const QList<int> outer = outerSplitter->sizes();
+    const QList<int> inner = innerSplitter->sizes();
+    settings->splitterSizes[0] = outer.value(0);
+    settings->splitterSizes[1] = outer.value(1);
+    settings->splitterSizes[2] = inner.value(0);
+    settings->splitterSizes[3] = inner.value(1);
+    settings->save();
+
+    // The item editor window is a child of this widget and goes with it.
+    for (QAction *action : qAsConst(cardSetActions)) {
+        disconnect(action, &QAction::triggered, this, &CShelfkeep::OnCatChange);
+        delete action;
+    }
+    cardSetActions.clear();
+    delete cardSetGroup;
+    cardSetGroup = nullptr;
+    delete dataFile;
+    dataFile = nullptr;
+    dbHeader = dbState = nullptr;
+    delete storageSettings;
+    storageSettings = nullptr;
+}
+
+QWidget *CShelfkeep::mainWindow() const
+{
+    return parentWidget() ? parentWidget() : const_cast<CShelfkeep *>(this);
+}
+
+void CShelfkeep::restoreGeometry()
+{
+    QWidget *window = mainWindow();
+    window->setMinimumSize(1000, 400);
+    QScreen *screen = window->screen();
+    settings->screenNumber = qMax(0, QGuiApplication::screens().indexOf(screen));
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 650);
+
+    int w = 1024;
+    int h = 650;
+    int x = (area.width() - w) / 2;
+    int y = (area.height() - h) / 2;
+    if (settings->saveGeometry) {
+        w = settings->windowWidth;
+        h = settings->windowHeight;
+        x = settings->windowX;
+        y = settings->windowY;
+    }
+    if (w > area.width())
+        w = area.width();
+    if (h > area.height())
+        h = area.height();
+    if (x < area.left())
+        x = area.left();
+    if (y < area.top())
+        y = area.top();
+    if (x > area.right() - w)
+        x = area.left();
+    if (y > area.bottom() - h)
+        y = area.top();
+
+    if (w == -5) {
+        window->resize(1024, 650);
+        window->move((area.width() - 1024) / 2, (area.height() - 650) / 2);
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    } else {
+        window->resize(w, h);
+        window->move(x, y);
+    }
+    update();
+}
+
+void CShelfkeep::seedFolders()
+{
+    const QString dataFolder = settings->dataRoot;
+    if (firstStart) {
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             + QStringLiteral("/Tavrin Folio Shelfkeep Docs");
+        copyFolderFiles(settings->appFolder + QStringLiteral("samples"), docs);
+        settings->addCollectionsFromFolder(docs);
+        settings->save();
+    }
+    if (!QFile::exists(dataFolder + QStringLiteral("/TavrinFS/parser") + QStringLiteral(".prb")))
+        copyFolderFiles(settings->templatesFolder + QStringLiteral("parsers"),
+                        dataFolder + QStringLiteral("/TavrinFS"));
+    const QString previewTemplates = dataFolder + QStringLiteral("/TavrinFS/templatePreview")
+                                     + QStringLiteral(".zfk") + QLatin1Char('/');
+    if (QDir(previewTemplates).entryList({QStringLiteral("*.html")}, QDir::Files).isEmpty())
+        copyFolderFiles(settings->templatesFolder + QStringLiteral("templatePreview"),
+                        dataFolder + QStringLiteral("/TavrinFS/templatePreview")
+                                + QStringLiteral(".zfk"));
+}
+
+void CShelfkeep::checkUpdatesWhenDue()
+{
+    const int code = settings->updateCheckInterval;
+    if (code <= 0)
+        return;
+    QDateTime due = settings->lastUpdateCheck;
+    if (code == 1)
+        due = due.addDays(1);
+    else if (code == 2)
+        due = due.addDays(7);
+    else
+        due = due.addMonths(1);
+    if (QDateTime::currentDateTimeUtc() > due) {
+        silentUpdateCheck = true;
+        checkForUpdates();
+    }
+}
+
+void CShelfkeep::OnTVTimer()
+{
+    ++startupTicks;
+    if (startupTicks < 5) {
+        mainWindow()->update();
+        return;
+    }
+    startupTimer->stop();
+    startupTimer->deleteLater();
+    startupTimer = nullptr;
+    if (firstStart)
+        CUrlOpener::openWebPage(firstRunPageAddress());
+    preview->showWelcome();
+    if (!dataFile->fileName.isEmpty() || !dataFile->folder.isEmpty())
+        OnOpenDoc(true);
+    else
+        OnOpenDoc(false);
+    mainWindow()->update();
+}
+
+void CShelfkeep::onHandOverList(const QStringList &arguments)
+{
+    pendingHandOver = arguments;
+    listenUPDParam();
+}
+
+// A later start of the program handed its arguments over: open the collection it names. While
+// a command holds the window busy the request is dropped, never queued.
+void CShelfkeep::listenUPDParam()
+{
+    const QStringList list = pendingHandOver;
+    pendingHandOver.clear();
+    if (list.size() < 2 || busy || !CHandOverMessage::isCollectionPath(list.at(1)))
+        return;
+    if (!dataFile->isNull() && dataFile->modified) {
+        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
+                                  translate(langTable,
+                                            QStringLiteral("Would you like to save changes?")),
+                                  settings,
+                                  this)
+            == 0)
+            OnSaveDoc();
+    }
+    const QFileInfo info(list.at(1));
+    settings->addRecentFile(info.absoluteFilePath(), true);
+    dataFile->fileName = info.fileName();
+    dataFile->folder = info.absolutePath();
+    OnOpenDoc(true);
+}
+
+// Closing the main window: offer to save, then end the event loop. There is no way back.
+void CShelfkeep::OnExit()
+{
+    if (!dataFile->isNull() && dataFile->modified) {
+        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
+                                  translate(langTable, QStringLiteral("Save changes?")),
+                                  settings,
+                                  this)
+            == 0)
+            OnSaveDoc();
+    }
+    QCoreApplication::exit(0);
+}

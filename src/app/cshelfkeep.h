@@ -1,0 +1,368 @@
+#pragma once
+
+#include "cdatafile.h"
+#include "cstorage.h"
+#include "ctranslate.h"
+
+#include <QEventLoop>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+class CAppSettings;
+class CCategoryList;
+class CDropBoxManager;
+class CEntryDlgWin;
+class CHandOverReceiver;
+class CItemPreview;
+class CListWidget;
+class CProgressDialog;
+class CStatusWidget;
+class CTab;
+class QAction;
+class QActionGroup;
+class QMenu;
+class QMouseEvent;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPrinter;
+class QPushButton;
+class QSplitter;
+class QTableWidgetItem;
+class QToolButton;
+class QWebPage;
+
+// The user's parser package as the add-on update loaded it; empty until then.
+struct CParserData
+{
+    QString name;
+    QString version;
+    QString date;
+    QString description;
+    QList<QByteArray> entries;
+};
+
+// The one widget inside the main window. It owns the open collection, the settings, the image
+// store, the views, the ribbon and the status strip for the program's whole life, and every
+// user command is one of its slots. The slots are spread over several source files, one per
+// kind of work: cshelfkeep.cpp (construction, start-up, hand-over, exit), cshelfkeep_layout.cpp
+// (placement, styles, control state), cshelfkeep_menus.cpp (menus and wiring),
+// cshelfkeep_document.cpp (open, save, autosave, backups) and cshelfkeep_commands.cpp (the
+// commands still to come).
+class CShelfkeep : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CShelfkeep(QWidget *parent);
+    ~CShelfkeep() override;
+
+    // The UDP port of the hand-over: 7735, or the number in the environment variable
+    // SHELFKEEP_HANDOVER_PORT (tests use their own ports so that runs never collide).
+    static quint16 handOverPort();
+    // The maker's page opened on the first start.
+    static QString firstRunPageAddress();
+
+    // --- autosave bracket and document work (cshelfkeep_document.cpp) ---
+    void suspendAutoSave();
+    void resumeAutoSave();
+    void loadDatabase(bool showProgress);
+    void saveDatabase(bool structureOnly);
+
+    // --- views (later) ---
+    void refillGrid(bool keepSort);
+    void fillGridRow(int row, int record);
+    void checkForUpdates();
+
+    // --- style ---
+    void applyInterfaceStyle();
+
+    // --- members shared by the commands ---
+    bool busy = false;
+    QString title;
+    CAppSettings *settings = nullptr;
+    CTranslationTable *langTable = nullptr;
+    CStorage::settings *storageSettings = nullptr;
+    CStorage *storage = nullptr;
+    CDataFile *dataFile = nullptr;
+    // The data file keeps its header and its view state as members of its own: both point at it.
+    CDataFile *dbHeader = nullptr;
+    CDataFile *dbState = nullptr;
+    CEntryDlgWin *entryDlgWin = nullptr;
+    CProgressDialog *progressDlg = nullptr;
+    QTimer downloadTimer;
+    QTimer installerTimer;
+    QNetworkAccessManager *updateManager = nullptr;
+    QNetworkAccessManager *addOnManager = nullptr;
+    CParserData parserData;
+    CStatusWidget *statusWidget = nullptr;
+    QTimer *autoSaveTimer = nullptr;
+    QToolButton *addButton = nullptr;
+    QToolButton *addWebButton = nullptr;
+    QToolButton *deleteButton = nullptr;
+    QPushButton *logoButton = nullptr;
+    QSplitter *outerSplitter = nullptr;
+    QSplitter *innerSplitter = nullptr;
+    CListWidget *listWidget = nullptr;
+    CCategoryList *categoryList = nullptr;
+    CItemPreview *preview = nullptr;
+    CTab *ribbon = nullptr;
+    QWebPage *pdfPage = nullptr;
+    // The hand-over receiver (a UDP socket on 127.0.0.1).
+    CHandOverReceiver *udpSocket = nullptr;
+    QTimer *startupTimer = nullptr;
+    int startupTicks = 0;
+    int rowHeight = 64;
+    CDataFile::sfiltercond fastSearchParam;
+    int searchTimerId = -1;
+    bool silentUpdateCheck = false;
+    bool forcedAddOnUpdate = false;
+    bool altDown = false;
+    bool aDown = false;
+    QEventLoop eventLoop;
+    CDropBoxManager *dropBoxManager = nullptr;
+    // True when no settings file existed when the settings were loaded.
+    bool firstStart = false;
+
+    // Working members of the document commands.
+    QString identityStash[4];
+    QPair<QString, int> lastCategorySelection;
+    QByteArray templateBytes;
+    QStringList templateFiles;
+
+    // --- menus (cshelfkeep_menus.cpp) ---
+    QMenu *itemMenu = nullptr;
+    QMenu *ebayMenu = nullptr;
+    QMenu *exportMenu = nullptr;
+    QMenu *importMenu = nullptr;
+    QAction *importCsvAction = nullptr;
+    QMenu *layoutMenu = nullptr;
+    QActionGroup *layoutGroup = nullptr;
+    QList<QAction *> layoutActions;
+    QMenu *styleMenu = nullptr;
+    QActionGroup *styleGroup = nullptr;
+    QList<QAction *> styleActions;
+    QMenu *templateMenu = nullptr;
+    QActionGroup *templateGroup = nullptr;
+    QMenu *cardSetMenu = nullptr;
+    QActionGroup *cardSetGroup = nullptr;
+    QList<QAction *> cardSetActions;
+
+signals:
+    void updateSize(int);
+    void loadedBytes(int);
+
+public slots:
+    // Start-up, hand-over and exit.
+    void OnTVTimer();
+    void listenUPDParam();
+    void OnExit();
+
+    // Placement, styles and control state.
+    void updateControlStatus(bool selectionAnyway);
+    void updateControlStatus();
+    void OnStyleChange();
+    void OnApplyStyle(int index);
+    void OnLayoutChange();
+    void OnMaximize();
+    void OnHide();
+
+    // Open and save.
+    void OnSaveDoc();
+    void OnOpenDoc(bool direct);
+    void OnOpenDoc();
+    bool selectFirsItem();
+
+    // New collections, copies and password.
+    void OnNewDoc(bool fromTemplate);
+    void OnNewDoc();
+    void slotCreatDBDialog();
+    void OnSaveTemplate();
+    void OnLoadTemplate();
+    void OnSaveCopy(bool templateOnly);
+    void OnSaveCopy();
+    void OnSetPassword();
+
+    // Autosave and backups.
+    void OnAutoSave();
+    void OnSaveAfterClosing();
+    void manualBackupNow();
+    void OnBackupManager();
+
+    // Items.
+    void OnAddItem(bool web, QList<int> *records, bool copy);
+    void OnAddItem(bool web, QList<int> *records);
+    void OnAddItem(bool web);
+    void OnAddItem();
+    void onSelectItem(int record);
+    void OnAddItemNoWeb();
+    void OnAddItemWeb();
+    void OnDelItem();
+    void OnEditItem();
+    void OnEditItems();
+    void OnCopyItem();
+    void OnMoveLeft(bool right);
+    void OnMoveLeft();
+    void OnMoveRight();
+    void OnUpdateCellData(CDataFile::slinedata *item);
+    quint64 OnGenerateStaticID(int record);
+    void OnChectDBToUStaticID();
+
+    // Collection tools.
+    void OnChangeStructure(bool silent);
+    void OnChangeStructure();
+    void OnEditTemplate(bool fromEditor);
+    void OnEditTemplate();
+    void OnPreferences();
+    void OnShowUserFiles();
+    void OnDataDefValues();
+    void OnLayoutManager();
+    void OnCurSettings();
+    void OnRefreshAll();
+    void OnLayoutSettings();
+    void OnAuthorsMgr();
+
+    // Field calculator and item statistics.
+    void OnFieldCalculator();
+    void OnShowFormulaEditor();
+    void OnCalcSelectedItemsStat(bool visible);
+    void OnCalcSelectedItemsStat();
+    void OnCalcVisibleItemsStat();
+
+    // Help and support.
+    void OnManual();
+    void OnSupport();
+    void OnRequest(bool bug);
+    void OnRequest();
+    void OnContact();
+    void OnAbout();
+    void OnLogo();
+
+    // Views.
+    void selectAllStart();
+    void selectAllEnd();
+    void OnList();
+    void OnRowList(bool withIcons);
+    void OnRowList();
+    void OnThumb();
+    void OnDetails();
+    void OnStat();
+    void OnFastEdit();
+    void OnFilterTrig();
+    void OnTagsTrig();
+    void OnFilter();
+    void OnSearch();
+    void slotScaledThumbs(int value);
+    void slotScaledGrid(int value);
+    void slotOnThumbSet();
+    void OnCatChange();
+    void OnThumbSelSet();
+    void onExport();
+    void onImport();
+    void onLayout();
+    void onStyle();
+    void slotUpdateThumbsSelect();
+    void OnGridItemDoubleClicked(QTableWidgetItem *item);
+    void OnGridItemChanged(QTableWidgetItem *current, QTableWidgetItem *previous);
+    void OnGridMouseClick(QMouseEvent *event);
+    void OnGridMouseClicked(int column, Qt::SortOrder order);
+    void OnThumbMouseContext(QPoint point);
+    void OnThreeMouseContext(QPoint point);
+    void OnClickColumnAlign();
+    void OnGridListMouseClick(QMouseEvent *event);
+    void OnCatItemSelected(int index);
+    void OnThumbItemChanged(bool force);
+    void OnThumbItemChanged();
+    void OnThumbItemDoubleClicked();
+    void OnGridRowListChange();
+    void OnSectionMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
+    void OnSectionResized(int logicalIndex, int oldSize, int newSize);
+    void slotSubSortingList();
+    void slotSubSorting();
+    int slotSearchSetting(QStringList &fields, CDataFile::FILTERS_OP &op);
+    void OnClearSelSearchFiled();
+    void OnSelAllSearchFiled();
+    void slotOnSearchSetting();
+    void slotOnSearch(QString text);
+
+    // CSV transfer.
+    void OnExportCSV();
+    void OnImportCSV();
+    void OnExportCSVSel(bool visible);
+    void OnExportCSVSel();
+    void OnExportCSVVisible();
+
+    // Online lookup, updates and add-ons.
+    void onForcedUpdate();
+    void onUpdate();
+    void onUpdateAddOns();
+    void slotRepFinPars(QNetworkReply *reply);
+    void slotLoadParsersList(QNetworkReply *reply);
+    void slotLoadItemTemplates(QNetworkReply *reply);
+    void OnBookUpdater();
+    void OnLookAmazon();
+    void OnLookEBay(QString site);
+    void OnLookEBayCom();
+    void OnLookEBayCoUk();
+    void OnLookEBayFr();
+    void OnLookEBayDe();
+    void OnLookEBayEs();
+    void OnLookEBayIt();
+    void OnLookDelcampe();
+    void replyFinished(QNetworkReply *reply);
+    void slotDownloadDataClose();
+    void OnUpdateTemplatesSet();
+    void OnTemplateSelected();
+    void OnPopupTemplates();
+    void OnDownloadUpdate();
+
+    // Printing and output.
+    void OnPrintItem();
+    void OnSavePDFItem();
+    void OnSaveHTMLItem();
+    void OnPrintPreview();
+    void OnReport();
+    void OnTACT();
+    void OnGenFullPDFReport();
+    void OnGFPDFLoadFinished(bool ok);
+    void printPreview(QPrinter *printer);
+    void printReportPreview(QPrinter *printer);
+    void slotOnContentList(int kind);
+    void slotOnContentList();
+    void slotOnCards();
+    void onStopReport();
+
+    // Cloud backup.
+    void OnSendDropBox();
+    void onSyncDropBox();
+
+private slots:
+    void setValueUpdateRpogress(qint64 received, qint64 total);
+    void outMessageBox(QString text);
+    void dropBoxTokenExpired(QString link);
+    void regDropBox();
+    void onHandOverList(const QStringList &arguments);
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildMenus();
+    void connectViews();
+    void connectRibbon();
+    void restoreGeometry();
+    void seedFolders();
+    void checkUpdatesWhenDue();
+    // The main window (the parent of the central widget and of the ribbon).
+    QWidget *mainWindow() const;
+
+    QStringList pendingHandOver;
+};

@@ -1,0 +1,177 @@
+#include "cshelfkeep.h"
+
+// Commands whose work arrives with later parts of the program. Until then each does nothing,
+// so that the ribbon and the menus can already be wired to them.
+
+void CShelfkeep::OnNewDoc(bool) { }
+void CShelfkeep::OnNewDoc() { }
+void CShelfkeep::slotCreatDBDialog() { }
+void CShelfkeep::OnSaveTemplate() { }
+void CShelfkeep::OnLoadTemplate() { }
+void CShelfkeep::OnSaveCopy(bool) { }
+void CShelfkeep::OnSaveCopy() { }
+void CShelfkeep::OnSetPassword() { }
+void CShelfkeep::onSelectItem(int) { }
+void CShelfkeep::OnDelItem() { }
+void CShelfkeep::OnEditItem() { }
+void CShelfkeep::OnEditItems() { }
+void CShelfkeep::OnCopyItem() { }
+void CShelfkeep::OnMoveLeft(bool) { }
+void CShelfkeep::OnMoveLeft() { }
+void CShelfkeep::OnMoveRight() { }
+void CShelfkeep::OnUpdateCellData(CDataFile::slinedata *) { }
+quint64 CShelfkeep::OnGenerateStaticID(int)
+{
+    return 0;
+}
+void CShelfkeep::OnChectDBToUStaticID() { }
+void CShelfkeep::OnChangeStructure(bool) { }
+void CShelfkeep::OnChangeStructure() { }
+void CShelfkeep::OnEditTemplate(bool) { }
+void CShelfkeep::OnEditTemplate() { }
+void CShelfkeep::OnPreferences() { }
+void CShelfkeep::OnShowUserFiles() { }
+void CShelfkeep::OnDataDefValues() { }
+void CShelfkeep::OnLayoutManager() { }
+void CShelfkeep::OnCurSettings() { }
+void CShelfkeep::OnRefreshAll() { }
+void CShelfkeep::OnLayoutSettings() { }
+void CShelfkeep::OnAuthorsMgr() { }
+void CShelfkeep::OnFieldCalculator() { }
+void CShelfkeep::OnShowFormulaEditor() { }
+void CShelfkeep::OnCalcSelectedItemsStat(bool) { }
+void CShelfkeep::OnCalcSelectedItemsStat() { }
+void CShelfkeep::OnCalcVisibleItemsStat() { }
+void CShelfkeep::OnManual() { }
+void CShelfkeep::OnSupport() { }
+void CShelfkeep::OnRequest(bool) { }
+void CShelfkeep::OnRequest() { }
+void CShelfkeep::OnContact() { }
+void CShelfkeep::OnAbout() { }
+void CShelfkeep::OnLogo() { }
+void CShelfkeep::selectAllStart() { }
+void CShelfkeep::selectAllEnd() { }
+void CShelfkeep::OnList() { }
+void CShelfkeep::OnThumb() { }
+void CShelfkeep::OnDetails() { }
+void CShelfkeep::OnStat() { }
+void CShelfkeep::OnFastEdit() { }
+void CShelfkeep::OnFilterTrig() { }
+void CShelfkeep::OnTagsTrig() { }
+void CShelfkeep::OnFilter() { }
+void CShelfkeep::OnSearch() { }
+void CShelfkeep::slotScaledThumbs(int) { }
+void CShelfkeep::slotScaledGrid(int) { }
+void CShelfkeep::slotOnThumbSet() { }
+void CShelfkeep::OnCatChange() { }
+void CShelfkeep::OnThumbSelSet() { }
+void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *) { }
+void CShelfkeep::OnGridItemChanged(QTableWidgetItem *, QTableWidgetItem *) { }
+void CShelfkeep::OnGridMouseClick(QMouseEvent *) { }
+void CShelfkeep::OnGridMouseClicked(int, Qt::SortOrder) { }
+void CShelfkeep::OnThumbMouseContext(QPoint) { }
+void CShelfkeep::OnThreeMouseContext(QPoint) { }
+void CShelfkeep::OnClickColumnAlign() { }
+void CShelfkeep::OnGridListMouseClick(QMouseEvent *) { }
+void CShelfkeep::OnCatItemSelected(int) { }
+void CShelfkeep::OnThumbItemChanged(bool) { }
+void CShelfkeep::OnThumbItemChanged() { }
+void CShelfkeep::OnThumbItemDoubleClicked() { }
+void CShelfkeep::OnGridRowListChange() { }
+void CShelfkeep::OnSectionMoved(int, int, int) { }
+void CShelfkeep::OnSectionResized(int, int, int) { }
+void CShelfkeep::slotSubSortingList() { }
+void CShelfkeep::slotSubSorting() { }
+int CShelfkeep::slotSearchSetting(QStringList &, CDataFile::FILTERS_OP &)
+{
+    return 0;
+}
+void CShelfkeep::OnClearSelSearchFiled() { }
+void CShelfkeep::OnSelAllSearchFiled() { }
+void CShelfkeep::slotOnSearchSetting() { }
+void CShelfkeep::slotOnSearch(QString) { }
+void CShelfkeep::OnExportCSV() { }
+void CShelfkeep::OnImportCSV() { }
+void CShelfkeep::OnExportCSVSel(bool) { }
+void CShelfkeep::OnExportCSVSel() { }
+void CShelfkeep::OnExportCSVVisible() { }
+void CShelfkeep::onForcedUpdate() { }
+void CShelfkeep::onUpdate() { }
+void CShelfkeep::onUpdateAddOns() { }
+void CShelfkeep::slotRepFinPars(QNetworkReply *) { }
+void CShelfkeep::slotLoadParsersList(QNetworkReply *) { }
+void CShelfkeep::slotLoadItemTemplates(QNetworkReply *) { }
+void CShelfkeep::OnBookUpdater() { }
+void CShelfkeep::OnLookAmazon() { }
+void CShelfkeep::OnLookEBay(QString) { }
+void CShelfkeep::OnLookEBayCom() { }
+void CShelfkeep::OnLookEBayCoUk() { }
+void CShelfkeep::OnLookEBayFr() { }
+void CShelfkeep::OnLookEBayDe() { }
+void CShelfkeep::OnLookEBayEs() { }
+void CShelfkeep::OnLookEBayIt() { }
+void CShelfkeep::OnLookDelcampe() { }
+void CShelfkeep::replyFinished(QNetworkReply *) { }
+void CShelfkeep::slotDownloadDataClose() { }
+void CShelfkeep::OnUpdateTemplatesSet() { }
+void CShelfkeep::OnTemplateSelected() { }
+void CShelfkeep::OnPopupTemplates() { }
+void CShelfkeep::OnDownloadUpdate() { }
+void CShelfkeep::OnPrintItem() { }
+void CShelfkeep::OnSavePDFItem() { }
+void CShelfkeep::OnSaveHTMLItem() { }
+void CShelfkeep::OnPrintPreview() { }
+void CShelfkeep::OnReport() { }
+void CShelfkeep::OnTACT() { }
+void CShelfkeep::OnGenFullPDFReport() { }
+void CShelfkeep::OnGFPDFLoadFinished(bool) { }
+void CShelfkeep::printPreview(QPrinter *) { }
+void CShelfkeep::printReportPreview(QPrinter *) { }
+void CShelfkeep::slotOnContentList(int) { }
+void CShelfkeep::slotOnContentList() { }
+void CShelfkeep::slotOnCards() { }
+void CShelfkeep::onStopReport() { }
+void CShelfkeep::OnSendDropBox() { }
+void CShelfkeep::onSyncDropBox() { }
+void CShelfkeep::setValueUpdateRpogress(qint64, qint64) { }
+void CShelfkeep::outMessageBox(QString) { }
+void CShelfkeep::dropBoxTokenExpired(QString) { }
+void CShelfkeep::regDropBox() { }
+void CShelfkeep::refillGrid(bool) { }
+void CShelfkeep::fillGridRow(int, int) { }
+void CShelfkeep::checkForUpdates() { }
+void CShelfkeep::OnAddItem(bool, QList<int> *, bool) { }
+
+void CShelfkeep::OnAddItem(bool web, QList<int> *records)
+{
+    OnAddItem(web, records, false);
+}
+
+void CShelfkeep::OnAddItem(bool web)
+{
+    OnAddItem(web, nullptr, false);
+}
+
+void CShelfkeep::OnAddItem()
+{
+    OnAddItem(false, nullptr, false);
+}
+
+void CShelfkeep::OnAddItemNoWeb()
+{
+    OnAddItem(false, nullptr, false);
+}
+
+void CShelfkeep::OnAddItemWeb()
+{
+    OnAddItem(true, nullptr, false);
+}
+
+void CShelfkeep::OnRowList(bool) { }
+
+void CShelfkeep::OnRowList()
+{
+    OnRowList(false);
+}
+
+void CShelfkeep::timerEvent(QTimerEvent *) { }
