@@ -70,6 +70,23 @@ public:
     void resumeAutoSave();
     void loadDatabase(bool showProgress);
     void saveDatabase(bool structureOnly);
+    // What loadDatabase and saveDatabase do, with their outcome: false when nothing was
+    // loaded, or when the file on disk kept its previous content.
+    bool loadCollection(bool showProgress);
+    bool writeCollection(bool structureOnly);
+    // Asks for the password of a protected collection file unless `typed` opens it already.
+    bool collectionPasswordAccepted(const QString &path, const QString &typed);
+    // Loads the file the data file names; on failure binds the collection in memory back to
+    // its own file.
+    bool openBoundFile(const QString &typedPassword);
+    // Turns the view state kept in the collection's options back into the views' state.
+    void restoreViewState();
+    // Nesting depth of suspendAutoSave: autosave runs again when the outermost command ends.
+    int autoSaveSuspensions = 0;
+    bool autoSaveRunning = false;
+    // The file that the collection in memory was last read from or written to.
+    QString boundFolder;
+    QString boundFileName;
 
     // --- views (later) ---
     void refillGrid(bool keepSort);

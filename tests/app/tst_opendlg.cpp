@@ -2,6 +2,7 @@
 #include "celistwidget.h"
 #include "copenfiledlg.h"
 #include "copenfiledlgwin.h"
+#include "ctoolbutton.h"
 #include "curlrecorder.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
