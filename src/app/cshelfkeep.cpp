@@ -365,8 +365,12 @@ void CShelfkeep::listenUPDParam()
                                             QStringLiteral("Would you like to save changes?")),
                                   settings,
                                   this)
-            == 0)
+            == 0) {
             OnSaveDoc();
+            // The save failed and said so: the changes stay open rather than being replaced.
+            if (dataFile->modified)
+                return;
+        }
     }
     const QFileInfo info(list.at(1));
     settings->addRecentFile(info.absoluteFilePath(), true);
@@ -378,13 +382,30 @@ void CShelfkeep::listenUPDParam()
 // Closing the main window: offer to save, then end the event loop. There is no way back.
 void CShelfkeep::OnExit()
 {
+    exitCancelled = false;
     if (!dataFile->isNull() && dataFile->modified) {
         if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
                                   translate(langTable, QStringLiteral("Save changes?")),
                                   settings,
                                   this)
-            == 0)
+            == 0) {
             OnSaveDoc();
+            // A save that failed leaves the changes in memory only: quit without them only
+            // when the user says so.
+            if (dataFile->modified
+                && CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
+                                         translate(langTable, QStringLiteral("Can't save DB!"))
+                                                 + QStringLiteral("\r\n")
+                                                 + translate(langTable,
+                                                             QStringLiteral(
+                                                                     "Quit without saving?")),
+                                         settings,
+                                         this)
+                           != 0) {
+                exitCancelled = true;
+                return;
+            }
+        }
     }
     QCoreApplication::exit(0);
 }

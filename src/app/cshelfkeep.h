@@ -87,6 +87,8 @@ public:
     // The file that the collection in memory was last read from or written to.
     QString boundFolder;
     QString boundFileName;
+    // Set by OnExit when a save failed and the user chose not to quit without it.
+    bool exitCancelled = false;
 
     // --- views (later) ---
     void refillGrid(bool keepSort);

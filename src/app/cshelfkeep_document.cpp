@@ -6,13 +6,13 @@
 #include "cinfodlgwin.h"
 #include "citempreview.h"
 #include "clistwidget.h"
+#include "collectioninfo.h"
 #include "copenfiledlg.h"
 #include "copenfiledlgwin.h"
 #include "cprogressdialog.h"
 #include "csafesave.h"
 #include "cstatuswidget.h"
 #include "cthemeresources.h"
-#include "collectioninfo.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -53,11 +53,7 @@ void CShelfkeep::loadDatabase(bool showProgress)
 bool CShelfkeep::loadCollection(bool showProgress)
 {
     const QString caption = translate(langTable, QStringLiteral("Loading database..."));
-    CProgressDialog progress(caption,
-                             translate(langTable, QStringLiteral("Cancel")),
-                             0,
-                             100,
-                             this);
+    CProgressDialog progress(caption, translate(langTable, QStringLiteral("Cancel")), 0, 100, this);
     progress.setText(caption);
     if (settings && settings->theme)
         progress.setStyleSheet(settings->theme->progressStyle);
@@ -154,7 +150,7 @@ bool CShelfkeep::writeCollection(bool structureOnly)
         const QList<int> inner = innerSplitter->sizes();
         QStringList parts;
         for (int i = 0; i < 2; ++i)
-            parts << QString::number(outer.value(i)) ;
+            parts << QString::number(outer.value(i));
         for (int i = 0; i < 2; ++i)
             parts << QString::number(inner.value(i));
         dataFile->options.insert(QStringLiteral("Geometry"), parts.join(QLatin1Char('#')));
@@ -175,7 +171,11 @@ bool CShelfkeep::writeCollection(bool structureOnly)
     // Image files no item refers to any more go only after the new file is in place: until
     // then the previous file may still need them.
     QDataStream stream(out.device());
-    dataFile->save(stream, info.absolutePath() + QLatin1Char('/'), info.fileName(), structureOnly, true);
+    dataFile->save(stream,
+                   info.absolutePath() + QLatin1Char('/'),
+                   info.fileName(),
+                   structureOnly,
+                   true);
     if (stream.status() != QDataStream::Ok || !out.commit())
         return failed();
 

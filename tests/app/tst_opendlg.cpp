@@ -21,10 +21,7 @@ class TestOpenDlg : public QObject
     QString alpha, beta, gamma, broken, missing;
 
     // The manager window that a step acts on.
-    static COpenFileDlg *manager(QWidget *window)
-    {
-        return window->findChild<COpenFileDlg *>();
-    }
+    static COpenFileDlg *manager(QWidget *window) { return window->findChild<COpenFileDlg *>(); }
     static ModalScript::Step selectRow(int row)
     {
         return [row](QWidget *window) {
@@ -58,10 +55,7 @@ class TestOpenDlg : public QObject
         return window;
     }
 
-    void resetRecent(const QStringList &paths)
-    {
-        settings->recentFiles = paths;
-    }
+    void resetRecent(const QStringList &paths) { settings->recentFiles = paths; }
 
 private slots:
     void initTestCase()
@@ -136,12 +130,11 @@ private slots:
                 emit dlg->list->itemDoubleClicked(dlg->list->item(row));
             });
         } else if (how == "escape") {
-            script.then(ModalScript::key(Qt::Key_Escape))
-                    .then([](QWidget *window) {
-                        // Still open after Escape.
-                        QVERIFY(window->isVisible());
-                        window->close();
-                    });
+            script.then(ModalScript::key(Qt::Key_Escape)).then([](QWidget *window) {
+                // Still open after Escape.
+                QVERIFY(window->isVisible());
+                window->close();
+            });
         } else {
             script.then(ModalScript::closeWindow());
         }
@@ -156,9 +149,9 @@ private slots:
     {
         QTest::addColumn<QStringList>("typed"); // one password prompt per entry; "" cancels
         QTest::addColumn<int>("result");
-        QTest::newRow("right") << QStringList{"secret"} << 2;
-        QTest::newRow("wrong, then right") << QStringList{"guess", "secret"} << 2;
-        QTest::newRow("cancelled") << QStringList{""} << -1;
+        QTest::newRow("right") << QStringList {"secret"} << 2;
+        QTest::newRow("wrong, then right") << QStringList {"guess", "secret"} << 2;
+        QTest::newRow("cancelled") << QStringList {""} << -1;
     }
     void password()
     {
@@ -174,11 +167,10 @@ private slots:
             script.then(ModalScript::type(0, text)).then(ModalScript::click("Ok"));
             if (text != "secret")
                 script.then([](QWidget *message) {
-                           QCOMPARE(message->windowTitle(), QStringLiteral("Error"));
-                           QVERIFY(message->findChild<QLabel *>()->text().contains(
-                                   "Wrong password!"));
-                           ModalScript::click("Ok")(message);
-                       });
+                    QCOMPARE(message->windowTitle(), QStringLiteral("Error"));
+                    QVERIFY(message->findChild<QLabel *>()->text().contains("Wrong password!"));
+                    ModalScript::click("Ok")(message);
+                });
         }
         if (result != 2)
             script.then(ModalScript::closeWindow());
@@ -195,8 +187,8 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("yes") << "Yes" << QStringList{"beta"};
-        QTest::newRow("no") << "No" << QStringList{"alpha", "beta"};
+        QTest::newRow("yes") << "Yes" << QStringList {"beta"};
+        QTest::newRow("no") << "No" << QStringList {"alpha", "beta"};
     }
     void remove()
     {

@@ -1,34 +1,9 @@
 #include "csafesave.h"
 #include "sktestenv.h"
 
+#include "filesizelimit.h"
+
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
-
-// Keeps writes of this process below a size, as a full disk would; writes past it fail with
-// an error instead of a signal.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved;
-    void (*previousHandler)(int);
-};
 
 class TestSafeSave : public QObject
 {

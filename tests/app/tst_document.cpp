@@ -1,0 +1,385 @@
+#include "appfixtures.h"
+#include "celistwidget.h"
+#include "chandoverreceiver.h"
+#include "collectioninfo.h"
+#include "copenfiledlg.h"
+#include "cshelfkeep.h"
+#include "filesizelimit.h"
+#include "fs.h"
+#include "skmodalscript.h"
+#include "sktestenv.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+using SkTest::ModalScript;
+
+// The document commands of the central widget: open, save, autosave.
+class TestDocument : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<FS> window;
+    CShelfkeep *shelf = nullptr;
+    CDataFile *data = nullptr;
+    QString alpha, beta, gamma;
+
+    static QString nameIn(const QString &path)
+    {
+        CollectionInfo info;
+        return CDataFile::readCollectionInfo(path, &info, QString()) ? info.name : QString();
+    }
+
+    void openDirect(const QString &path)
+    {
+        const QFileInfo info(path);
+        data->fileName = info.fileName();
+        data->folder = info.absolutePath();
+        shelf->OnOpenDoc(true);
+    }
+
+    // Changes the open collection in memory, as a command would.
+    void change(const QString &name = QStringLiteral("Changed"))
+    {
+        data->name = name;
+        data->modified = true;
+    }
+
+    void tick() { QMetaObject::invokeMethod(shelf->autoSaveTimer, "timeout"); }
+
+    static ModalScript::Step expectMessage(const QString &title,
+                                           const QString &text,
+                                           const QString &button)
+    {
+        return [title, text, button](QWidget *dialog) {
+            QCOMPARE(dialog->windowTitle(), title);
+            const QLabel *label = dialog->findChild<QLabel *>();
+            QVERIFY2(label && label->text().contains(text), qPrintable(label ? label->text() : ""));
+            ModalScript::click(button)(dialog);
+        };
+    }
+
+    static void finish(ModalScript &script)
+    {
+        QTRY_VERIFY(script.finished());
+        QVERIFY2(script.problems.isEmpty(), qPrintable(script.problems.join("; ")));
+    }
+
+private slots:
+    void init()
+    {
+        dir.reset(new QTemporaryDir);
+        alpha = writeCollectionFile(dir->filePath("alpha.zfk"), "Alpha", 2);
+        beta = writeCollectionFile(dir->filePath("beta.zfk"), "Beta", 1, "secret");
+        gamma = writeCollectionFile(dir->filePath("gamma.zfk"), "Gamma", 3);
+        qputenv("SHELFKEEP_HANDOVER_PORT",
+                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
+        window.reset(new FS);
+        shelf = window->mainWidget;
+        data = shelf->dataFile;
+        // The tests run the commands themselves, not the start-up's database manager.
+        shelf->startupTimer->stop();
+        shelf->settings->firstRun = false;
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        dir.reset();
+    }
+
+    // Open, change, save: the new content takes the file's name, the previous one moves to
+    // ".000", nothing is left in ".tmp", and the collection is no longer marked modified.
+    void openThenSave()
+    {
+        const QByteArray original = fileBytes(alpha);
+        ModalScript script;
+        script.then([](QWidget *manager) {
+            manager->findChild<COpenFileDlg *>()->list->setCurrentRow(1);
+            ModalScript::click("Open")(manager);
+        });
+        shelf->settings->recentFiles = QStringList {gamma, alpha};
+        script.start();
+        shelf->OnOpenDoc(false);
+        finish(script);
+        QCOMPARE(data->name, QStringLiteral("Alpha"));
+        QCOMPARE(data->records.size(), 2);
+        QVERIFY(!data->modified);
+
+        change();
+        shelf->OnSaveDoc();
+        QVERIFY(!data->modified);
+        QCOMPARE(nameIn(alpha), QStringLiteral("Changed"));
+        QCOMPARE(fileBytes(alpha + ".000"), original);
+        QVERIFY(!QFile::exists(alpha + ".tmp"));
+
+        // A second save keeps exactly one previous generation: the first save's content.
+        const QByteArray first = fileBytes(alpha);
+        change("Changed again");
+        shelf->OnSaveDoc();
+        QCOMPARE(fileBytes(alpha + ".000"), first);
+        QCOMPARE(nameIn(alpha), QStringLiteral("Changed again"));
+    }
+
+    // A save that cannot be written tells the user, leaves the file and its previous
+    // generation as they were and keeps the collection marked modified.
+    void saveFails_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("disk full") << "disk full";
+        QTest::newRow("temporary file blocked") << "blocked";
+    }
+    void saveFails()
+    {
+        QFETCH(QString, cause);
+        openDirect(alpha);
+        QCOMPARE(data->name, QStringLiteral("Alpha"));
+        const QByteArray original = fileBytes(alpha);
+        if (cause == "blocked")
+            QVERIFY(QDir(dir->path()).mkpath("alpha.zfk.tmp/inside"));
+        change();
+        ModalScript script;
+        script.then(expectMessage("Error", "Can't save DB!", "Ok"));
+        script.start();
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (cause == "disk full")
+                limit.reset(new FileSizeLimit(original.size() / 2));
+            shelf->OnSaveDoc();
+        }
+        finish(script);
+        QCOMPARE(fileBytes(alpha), original);
+        QVERIFY(!QFile::exists(alpha + ".000"));
+        QVERIFY(data->modified);
+        QCOMPARE(data->fileName, QStringLiteral("alpha.zfk"));
+
+        // Exit offers to save; when that fails too, the program stays open unless the user
+        // chooses to quit without the changes.
+        ModalScript exitScript;
+        exitScript.then(expectMessage("Warning", "Save changes?", "Yes"))
+                .then(expectMessage("Error", "Can't save DB!", "Ok"))
+                .then(expectMessage("Warning", "Quit without saving?", "No"));
+        exitScript.start();
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (cause == "disk full")
+                limit.reset(new FileSizeLimit(original.size() / 2));
+            QCloseEvent event;
+            QApplication::sendEvent(window.get(), &event);
+            QVERIFY(!event.isAccepted());
+        }
+        finish(exitScript);
+        QVERIFY(shelf->exitCancelled);
+        QVERIFY(data->modified);
+        QCOMPARE(fileBytes(alpha), original);
+    }
+
+    // A file that fails to open leaves the open, changed collection as it was, bound to its
+    // own file: the next save goes there and never over the file that failed.
+    void openFails_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        const QString damaged = "The file is damaged";
+        const QString newer = "newer version";
+        QTest::newRow("damaged, command line") << "damaged"
+                                               << "command line" << damaged;
+        QTest::newRow("damaged, hand-over") << "damaged"
+                                            << "hand-over" << damaged;
+        QTest::newRow("newer, command line") << "newer"
+                                             << "command line" << newer;
+        QTest::newRow("newer, hand-over") << "newer"
+                                          << "hand-over" << newer;
+        QTest::newRow("missing, command line") << "missing"
+                                               << "command line"
+                                               << "Can't open file!";
+        QTest::newRow("deleted after listing, manager") << "missing"
+                                                        << "manager"
+                                                        << "Can't open file!";
+    }
+    void openFails()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        openDirect(alpha);
+        change();
+        const int items = data->records.size();
+
+        const QString bad = dir->filePath("bad.zfk");
+        QByteArray bytes = fileBytes(gamma);
+        if (kind == "damaged") {
+            bytes.truncate(bytes.size() / 2);
+        } else if (kind == "newer") {
+            // The version follows the magic: 535 becomes 536.
+            const QByteArray version("\x00\x00\x02\x17", 4);
+            bytes.replace(bytes.indexOf(version), 4, QByteArray("\x00\x00\x02\x18", 4));
+        }
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QByteArray badBytes = fileBytes(bad);
+
+        ModalScript script;
+        if (way == "hand-over")
+            script.then(expectMessage("Warning", "Would you like to save changes?", "No"));
+        if (way == "manager") {
+            script.then(expectMessage("Warning", "Would you like to save changes?", "No"))
+                    .then([bad](QWidget *manager) {
+                        // The file goes away while the manager shows it.
+                        QFile::remove(bad);
+                        ModalScript::click("Open")(manager);
+                    });
+            shelf->settings->recentFiles = QStringList {bad};
+        }
+        script.then(expectMessage("Error", text, "Ok"));
+        if (kind == "missing" && way != "manager")
+            QFile::remove(bad);
+        script.start();
+        if (way == "manager")
+            shelf->OnOpenDoc(false);
+        else if (way == "command line")
+            openDirect(bad);
+        else
+            emit shelf->udpSocket->listReceived({QStringLiteral("shelfkeep"), bad});
+        finish(script);
+
+        QCOMPARE(data->name, QStringLiteral("Changed"));
+        QCOMPARE(data->records.size(), items);
+        QCOMPARE(data->fileName, QStringLiteral("alpha.zfk"));
+        QCOMPARE(QDir(data->folder), QDir(dir->path()));
+        QVERIFY(data->modified);
+
+        shelf->OnSaveDoc();
+        QCOMPARE(nameIn(alpha), QStringLiteral("Changed"));
+        if (kind != "missing")
+            QCOMPARE(fileBytes(bad), badBytes);
+        else
+            QVERIFY(!QFile::exists(bad));
+    }
+
+    // Every way a protected collection opens asks for its password (the database manager
+    // asks once, and its answer is not asked again).
+    void password_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("typed"); // "" cancels the prompt
+        QTest::addColumn<bool>("opens");
+        for (const char *way : {"manager", "command line", "hand-over"}) {
+            QTest::addRow("%s, right", way) << way << "secret" << true;
+            QTest::addRow("%s, wrong", way) << way << "guess" << false;
+            QTest::addRow("%s, cancelled", way) << way << "" << false;
+        }
+    }
+    void password()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        ModalScript script;
+        if (way == "manager") {
+            shelf->settings->recentFiles = QStringList {beta};
+            script.then(ModalScript::click("Open"));
+        }
+        if (typed.isEmpty()) {
+            script.then(ModalScript::click("Cancel"));
+        } else {
+            script.then(ModalScript::type(0, typed)).then(ModalScript::click("Ok"));
+            if (!opens)
+                script.then(expectMessage("Error", "Wrong password!", "Ok"));
+        }
+        // The manager stays open after a refused password.
+        if (way == "manager" && !opens)
+            script.then(ModalScript::closeWindow());
+        script.start();
+        if (way == "manager")
+            shelf->OnOpenDoc(false);
+        else if (way == "command line")
+            openDirect(beta);
+        else
+            emit shelf->udpSocket->listReceived({QStringLiteral("shelfkeep"), beta});
+        finish(script);
+        QCOMPARE(data->name == QStringLiteral("Beta"), opens);
+        QCOMPARE(!data->isNull(), opens);
+    }
+
+    // A tick writes only a changed collection: an unchanged one keeps its file and the one
+    // previous generation beside it.
+    void tickSavesOnlyChanges()
+    {
+        openDirect(alpha);
+        tick();
+        QVERIFY(!QFile::exists(alpha + ".000"));
+        change();
+        tick();
+        QVERIFY(!data->modified);
+        QVERIFY(QFile::exists(alpha + ".000"));
+        QCOMPARE(nameIn(alpha), QStringLiteral("Changed"));
+        QVERIFY(!data->savePending);
+    }
+
+    // While a command suspends autosave, ticks only mark a save as pending; suspensions nest,
+    // and the save runs when the outermost command ends.
+    void suspensionsNest()
+    {
+        openDirect(alpha);
+        change();
+        shelf->suspendAutoSave(); // a command, say Open
+        shelf->suspendAutoSave(); // the Preferences opened from inside it
+        tick();
+        QVERIFY(data->savePending);
+        QVERIFY(data->modified);
+        shelf->resumeAutoSave(); // Preferences end
+        QVERIFY(shelf->busy);
+        QVERIFY(data->modified);
+        tick();
+        QVERIFY(data->modified);
+        shelf->resumeAutoSave(); // Open ends: the pending save runs now
+        QVERIFY(!shelf->busy);
+        QVERIFY(!data->modified);
+        QCOMPARE(nameIn(alpha), QStringLiteral("Changed"));
+        QVERIFY(shelf->autoSaveTimer->isActive());
+        QCOMPARE(shelf->autoSaveTimer->interval(), shelf->settings->autoSaveMinutes * 60000);
+    }
+
+    // The same through a real modal command: a tick while the database manager is open saves
+    // nothing; the save comes when the command ends.
+    void tickDuringModalCommand()
+    {
+        openDirect(alpha);
+        change();
+        const QByteArray before = fileBytes(alpha);
+        shelf->settings->recentFiles = QStringList {alpha};
+        ModalScript script;
+        script.then(expectMessage("Warning", "Would you like to save changes?", "No"))
+                .then([this, before](QWidget *manager) {
+                    tick();
+                    QVERIFY(shelf->busy);
+                    QCOMPARE(fileBytes(alpha), before);
+                    manager->close();
+                });
+        script.start();
+        shelf->OnOpenDoc(false);
+        finish(script);
+        QVERIFY(!data->modified);
+        QCOMPARE(nameIn(alpha), QStringLiteral("Changed"));
+    }
+
+    // With autosave off the timer never starts, and resuming never saves.
+    void autosaveOff()
+    {
+        shelf->autoSaveTimer->stop();
+        shelf->settings->autoSaveMinutes = 0;
+        openDirect(alpha);
+        change();
+        shelf->suspendAutoSave();
+        shelf->resumeAutoSave();
+        QVERIFY(!shelf->autoSaveTimer->isActive());
+        QVERIFY(data->modified);
+    }
+};
+
+SK_TEST_MAIN(TestDocument)
+#include "tst_document.moc"
