@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
 // Writes a collection file with the default book template, `items` items and, when given, a
-// password. Returns the path.
+// password; `adjust` changes the collection before it is written. Returns the path.
 inline QString writeCollectionFile(const QString &path,
                                    const QString &name,
                                    int items,
-                                   const QString &password = QString())
+                                   const QString &password = QString(),
+                                   const std::function<void(CDataFile &)> &adjust = nullptr)
 {
     CDataFile file(nullptr, nullptr);
     SkCollectionBuilder builder(&file);
@@ -21,6 +24,8 @@ inline QString writeCollectionFile(const QString &path,
         builder.set(builder.addItem(), QStringLiteral("title"), QStringLiteral("Book %1").arg(i));
     if (!password.isEmpty())
         file.setPassword(password);
+    if (adjust)
+        adjust(file);
     QFile out(path);
     if (out.open(QIODevice::WriteOnly))
         out.write(SkCollectionBuilder::save(file));

@@ -305,6 +305,89 @@ private slots:
         QCOMPARE(!data->isNull(), opens);
     }
 
+    // The view state kept in the collection's options comes back when the collection opens.
+    void viewState_data()
+    {
+        QTest::addColumn<QStringList>("options"); // key=value pairs; "tags=..." sets field 0
+        QTest::addColumn<int>("storedRowHeight");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("nothing stored")
+                << QStringList() << 64 << "tags:off f0:false[] filter:0/0 search:0[]3 row:64";
+        QTest::newRow("tag values with an empty one")
+                << QStringList {"tagFilterEna=true", "tags=true[|]a[,][,]b"} << 64
+                << "tags:on f0:true[a,b] filter:0/0 search:0[]3 row:64";
+        QTest::newRow("one tag value")
+                << QStringList {"tagFilterEna=true", "tags=true[|]single"} << 64
+                << "tags:on f0:true[single] filter:0/0 search:0[]3 row:64";
+        QTest::newRow("one tag entry short")
+                << QStringList {"tagFilterEna=true", "tags-short=true[|]x"} << 64
+                << "tags:on f0:false[] filter:0/0 search:0[]3 row:64";
+        QTest::newRow("tag filter off") << QStringList {"tagFilterEna=false", "tags=true[|]x"} << 64
+                                        << "tags:off f0:false[] filter:0/0 search:0[]3 row:64";
+        QTest::newRow("filters") << QStringList {"filterId=3", "lastFilterId=2"} << 64
+                                 << "tags:off f0:false[] filter:3/2 search:0[]3 row:64";
+        QTest::newRow("one filter key only") << QStringList {"filterId=3"} << 64
+                                             << "tags:off f0:false[] filter:0/0 search:0[]3 row:64";
+        QTest::newRow("quick search over fields")
+                << QStringList {"fastSearchParam.fieldid=1[,]4", "fastSearchParam.op=9"} << 64
+                << "tags:off f0:false[] filter:0/0 search:0[1,4]9 row:64";
+        QTest::newRow("quick search in one field")
+                << QStringList {"fastSearchParam.fieldid=5", "fastSearchParam.op=1"} << 64
+                << "tags:off f0:false[] filter:0/0 search:5[]1 row:64";
+        QTest::newRow("row height too small")
+                << QStringList() << 10 << "tags:off f0:false[] filter:0/0 search:0[]3 row:22";
+        QTest::newRow("row height too large")
+                << QStringList() << 200 << "tags:off f0:false[] filter:0/0 search:0[]3 row:176";
+        QTest::newRow("row height 16")
+                << QStringList() << 16 << "tags:off f0:false[] filter:0/0 search:0[]3 row:16";
+        QTest::newRow("row height 176")
+                << QStringList() << 176 << "tags:off f0:false[] filter:0/0 search:0[]3 row:176";
+    }
+    void viewState()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, storedRowHeight);
+        QFETCH(QString, state);
+        const QString path = writeCollectionFile(
+                dir->filePath("state.zfk"), "State", 1, QString(), [&](CDataFile &file) {
+                    file.rowHeight = storedRowHeight;
+                    for (const QString &option : options) {
+                        const QString key = option.section('=', 0, 0);
+                        const QString value = option.section('=', 1);
+                        if (key.startsWith("tags")) {
+                            // One entry per field, or one fewer.
+                            QStringList entries {value};
+                            const int count = file.fields.size() - (key == "tags-short" ? 1 : 0);
+                            while (entries.size() < count)
+                                entries << "false[|]";
+                            file.options.insert("filterEnaAndVal", entries.join('#'));
+                        } else {
+                            file.options.insert(key, value);
+                        }
+                    }
+                });
+        openDirect(path);
+        QCOMPARE(data->name, QStringLiteral("State"));
+        const CDataFile::sfielddata &field = data->fields.at(0);
+        const CDataFile::sfiltercond &search = shelf->fastSearchParam;
+        const QString shown = QStringLiteral(
+                                      "tags:%1 f0:%2[%3] filter:%4/%5 search:%6[%7]%8 row:%9")
+                                      .arg(data->quickFilterOn ? "on" : "off")
+                                      .arg(field.tagFilterOn ? "true" : "false")
+                                      .arg(field.tagFilterValues.join(','))
+                                      .arg(data->activeFilter)
+                                      .arg(data->lastFilter)
+                                      .arg(search.fieldIndex)
+                                      .arg(search.searchFields.join(','))
+                                      .arg(search.op)
+                                      .arg(shelf->rowHeight);
+        QCOMPARE(shown, state);
+        QVERIFY(!data->modified);
+        // Missing quick-search keys are filled in from the current settings.
+        QVERIFY(!data->options.value("fastSearchParam.fieldid").isEmpty());
+        QVERIFY(!data->options.value("fastSearchParam.op").isEmpty());
+    }
+
     // A tick writes only a changed collection: an unchanged one keeps its file and the one
     // previous generation beside it.
     void tickSavesOnlyChanges()
