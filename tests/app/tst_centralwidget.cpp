@@ -1,0 +1,431 @@
+#include "cappsettings.h"
+#include "ccategorylist.h"
+#include "ccombobutton.h"
+#include "cdatagrid.h"
+#include "cdrawbutton.h"
+#include "cfastsearch.h"
+#include "chandoverreceiver.h"
+#include "citempreview.h"
+#include "clistwidget.h"
+#include "cprogressdialog.h"
+#include "cribbonpanel.h"
+#include "cshelfkeep.h"
+#include "cstatuswidget.h"
+#include "ctab.h"
+#include "cthemeresources.h"
+#include "curlrecorder.h"
+#include "fs.h"
+#include "skcollectionbuilder.h"
+#include "skmodalscript.h"
+#include "sktestenv.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+
+class TestCentralWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startupTickOpensOnFifthTick();
+    void controlsFollowCollectionState();
+    void controlsNeverDisabled();
+    void selectionEnablesPrintAndDelete();
+    void filterButtonsShowState();
+    void placement();
+    void layoutChange_data();
+    void layoutChange();
+    void styleChangeMarksModified();
+    void menusAsTabled();
+    void handOver_data();
+    void handOver();
+    void handOverAsksToSaveModified();
+    void exitAsksToSaveModified();
+    void firstStartOpensWelcomePage();
+
+private:
+    void openEmptyCollection();
+    QString fixturePath;
+    FS *window = nullptr;
+    CShelfkeep *central = nullptr;
+};
+
+void TestCentralWidget::initTestCase()
+{
+    CThemeResources::install();
+    CProgressDialog::install();
+    qputenv("SHELFKEEP_HANDOVER_PORT", "0");
+    // A settings file exists, so that no start here counts as the first.
+    CAppSettings settings;
+    settings.save();
+
+    // A collection on disk for the hand-over to open.
+    CStorage storage(nullptr, CStorage::settings());
+    CDataFile file(&storage, &settings);
+    SkCollectionBuilder builder(&file);
+    builder.defaultTemplate(QStringLiteral("Handed over"));
+    builder.addItem();
+    const QString folder = SkTest::homePath() + QStringLiteral("/shelves");
+    QDir().mkpath(folder);
+    fixturePath = folder + QStringLiteral("/books.zfk");
+    QFile out(fixturePath);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(SkCollectionBuilder::save(file));
+    out.close();
+    QVERIFY(QDir::setCurrent(SkTest::homePath()));
+}
+
+void TestCentralWidget::init()
+{
+    window = new FS;
+    central = window->mainWidget;
+    // The start-up tick opens the database manager; only the tests of the tick let it run.
+    central->startupTimer->stop();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestCentralWidget::cleanup()
+{
+    delete window;
+    window = nullptr;
+    central = nullptr;
+}
+
+// Closes whatever modal window the code under test opens (the database manager of the start-up
+// tick, an open command's messages), so that no test waits on one.
+static SkTest::ModalScript *makeCloser()
+{
+    auto *script = new SkTest::ModalScript;
+    script->graceMs = 300;
+    script->start();
+    return script;
+}
+
+void TestCentralWidget::openEmptyCollection()
+{
+    SkCollectionBuilder(central->dataFile).defaultTemplate(QStringLiteral("Shelf"));
+    central->dataFile->fileName = QStringLiteral("shelf.zfk");
+    central->dataFile->folder = SkTest::homePath();
+    central->dataFile->modified = false;
+    central->updateControlStatus(false);
+}
+
+void TestCentralWidget::startupTickOpensOnFifthTick()
+{
+    QVERIFY(central->startupTimer);
+    QCOMPARE(central->startupTimer->interval(), 15);
+    std::unique_ptr<SkTest::ModalScript> closeAll(makeCloser());
+    central->startupTimer->start();
+    QTRY_VERIFY(central->startupTimer == nullptr);
+    QCOMPARE(central->startupTicks, 5);
+    QVERIFY(!central->preview->webView->text().isEmpty());
+}
+
+// Every control whose command needs an open collection, by name.
+static QList<QPair<QString, QWidget *>> collectionControls(CShelfkeep *c)
+{
+    CTab *r = c->ribbon;
+    return {{"listPanel", r->listPanel},
+            {"cardsPanel", r->cardsPanel},
+            {"detailsPanel", r->detailsPanel},
+            {"editPanel", r->editPanel},
+            {"statisticPanel", r->statisticPanel},
+            {"filterPanel", r->filterPanel},
+            {"sortingPanel", r->sortingPanel},
+            {"searchBox", r->searchBox},
+            {"searchSettingsButton", r->searchSettingsButton},
+            {"quickSaveButton", r->quickSaveButton},
+            {"saveButton", r->saveButton},
+            {"saveAsButton", r->saveAsButton},
+            {"saveTemplateButton", r->saveTemplateButton},
+            {"passwordButton", r->passwordButton},
+            {"exportSplit", r->exportSplit},
+            {"importSplit main part", r->importSplit->mainButton},
+            {"backupButton", r->backupButton},
+            {"reportButton", r->reportButton},
+            {"defaultValuesButton", r->defaultValuesButton},
+            {"editTemplateButton", r->editTemplateButton},
+            {"authorsManagerButton", r->authorsManagerButton},
+            {"dbSettingsButton", r->dbSettingsButton},
+            {"currencyDateButton", r->currencyDateButton},
+            {"refreshDbButton", r->refreshDbButton},
+            {"layoutSplit", r->layoutSplit},
+            {"styleSplit", r->styleSplit},
+            {"userFilesButton", r->userFilesButton},
+            {"addButton", c->addButton},
+            {"addWebButton", c->addWebButton},
+            {"categoryList", c->categoryList}};
+}
+
+void TestCentralWidget::controlsFollowCollectionState()
+{
+    const auto controls = collectionControls(central);
+    for (const auto &control : controls)
+        QVERIFY2(!control.second->isEnabled(),
+                 qPrintable(control.first + " enabled with nothing open"));
+    QVERIFY(!central->importCsvAction->isEnabled());
+
+    openEmptyCollection();
+    for (const auto &control : controls)
+        QVERIFY2(control.second->isEnabled(),
+                 qPrintable(control.first + " disabled with a collection open"));
+    QVERIFY(central->importCsvAction->isEnabled());
+}
+
+void TestCentralWidget::controlsNeverDisabled()
+{
+    CTab *r = central->ribbon;
+    const QList<QPair<QString, QWidget *>> controls
+            = {{"quickOpenButton", r->quickOpenButton},
+               {"openButton", r->openButton},
+               {"newButton", r->newButton},
+               {"importSplit arrow", r->importSplit->arrowButton},
+               {"backupManagerButton", r->backupManagerButton},
+               {"calculateButton", r->calculateButton},
+               {"preferencesButton", r->preferencesButton},
+               {"updateScriptsButton", r->updateScriptsButton},
+               {"checkUpdatesButton", r->checkUpdatesButton},
+               {"userGuideButton", r->userGuideButton},
+               {"bugReportButton", r->bugReportButton},
+               {"searchPanel", r->searchPanel}};
+    for (const auto &control : controls)
+        QVERIFY2(control.second->isEnabled(),
+                 qPrintable(control.first + " disabled with nothing open"));
+    // The Search panel stays enabled while its search line is not.
+    QVERIFY(!r->searchBox->isEnabled());
+    QVERIFY(!r->searchBox->lineEdit->isEnabled());
+}
+
+void TestCentralWidget::selectionEnablesPrintAndDelete()
+{
+    openEmptyCollection();
+    QVERIFY(!central->ribbon->printButton->isEnabled());
+    QVERIFY(!central->deleteButton->isEnabled());
+    CDataGrid *grid = central->listWidget->grid;
+    grid->setColumnCount(1);
+    grid->setRowCount(2);
+    grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("one")));
+    grid->setItem(1, 0, new QTableWidgetItem(QStringLiteral("two")));
+    grid->selectRow(1);
+    QVERIFY(central->ribbon->printButton->isEnabled());
+    QVERIFY(central->deleteButton->isEnabled());
+    grid->clearSelection();
+    QVERIFY(!central->ribbon->printButton->isEnabled());
+    central->updateControlStatus(true);
+    QVERIFY(central->deleteButton->isEnabled());
+}
+
+void TestCentralWidget::filterButtonsShowState()
+{
+    CThemeResources *theme = central->settings->theme;
+    QVERIFY(theme);
+    CTab *r = central->ribbon;
+    openEmptyCollection();
+    QCOMPARE(r->filterToggleButton->icon().cacheKey(),
+             theme->icons[CThemeResources::FilterOffIcon].cacheKey());
+    QCOMPARE(r->tagsButton->icon().cacheKey(), theme->icons[CThemeResources::TagsIcon].cacheKey());
+    central->dataFile->activeFilter = 2;
+    central->dataFile->quickFilterOn = true;
+    central->updateControlStatus(false);
+    QCOMPARE(r->filterToggleButton->icon().cacheKey(),
+             theme->icons[CThemeResources::FilterOnIcon].cacheKey());
+    QCOMPARE(r->tagsButton->icon().cacheKey(), theme->icons[CThemeResources::TagsOnIcon].cacheKey());
+    QVERIFY(!r->filterToggleButton->isCheckable());
+}
+
+void TestCentralWidget::placement()
+{
+    window->showNormal();
+    window->resize(1200, 700);
+    QTRY_COMPARE(central->size(), QSize(1200, 700));
+    QCOMPARE(central->ribbon->geometry(), QRect(7, 0, 1186, 135));
+    QCOMPARE(central->addButton->geometry(), QRect(10, 643, 80, 55));
+    QCOMPARE(central->addWebButton->pos(), QPoint(100, 643));
+    QCOMPARE(central->deleteButton->pos(), QPoint(190, 643));
+    QCOMPARE(central->logoButton->geometry(), QRect(556, 650, 88, 44));
+    QCOMPARE(central->statusWidget->geometry(), QRect(800, 650, 600, 44));
+    QCOMPARE(central->outerSplitter->geometry(), QRect(7, 135, 1183, 505));
+}
+
+void TestCentralWidget::layoutChange_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("treeCollapsed");
+    QTest::addColumn<int>("topInset");
+    QTest::addColumn<int>("heightReduction");
+    QTest::newRow("Vertical Split") << 0 << int(Qt::Horizontal) << false << 7 << 4;
+    QTest::newRow("Combined layout") << 1 << int(Qt::Vertical) << false << 0 << -3;
+    QTest::newRow("Vertical") << 2 << int(Qt::Horizontal) << true << 7 << 4;
+    QTest::newRow("Horizontal") << 3 << int(Qt::Vertical) << true << 0 << -3;
+}
+
+void TestCentralWidget::layoutChange()
+{
+    QFETCH(int, index);
+    QFETCH(int, orientation);
+    QFETCH(bool, treeCollapsed);
+    QFETCH(int, topInset);
+    QFETCH(int, heightReduction);
+    // Start from a layout with the tree shown, so collapsing is seen.
+    central->layoutActions.at(0)->trigger();
+    QVERIFY(central->outerSplitter->sizes().at(0) > 0);
+    central->layoutActions.at(index)->trigger();
+    QCOMPARE(central->settings->layoutIndex, index);
+    QCOMPARE(int(central->innerSplitter->orientation()), orientation);
+    QCOMPARE(central->outerSplitter->sizes().at(0) == 0, treeCollapsed);
+    QCOMPARE(central->preview->topInset, topInset);
+    QCOMPARE(central->preview->heightReduction, heightReduction);
+    // An already checked entry applies again.
+    central->preview->topInset = 99;
+    central->layoutActions.at(index)->trigger();
+    QCOMPARE(central->preview->topInset, topInset);
+}
+
+void TestCentralWidget::styleChangeMarksModified()
+{
+    QVERIFY(central->styleActions.size() >= 2);
+    openEmptyCollection();
+    central->repaint();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Books Folio Shelfkeep - Shelf"));
+    central->styleActions.at(1)->trigger();
+    QCOMPARE(central->settings->currentTheme(), 1);
+    QVERIFY(central->dataFile->modified);
+    central->repaint();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Books Folio Shelfkeep - Shelf*"));
+}
+
+void TestCentralWidget::menusAsTabled()
+{
+    auto captions = [](QMenu *menu) {
+        QStringList list;
+        for (QAction *action : menu->actions())
+            list << (action->isSeparator() ? QStringLiteral("----") : action->text());
+        return list;
+    };
+    QCOMPARE(captions(central->itemMenu),
+             QStringList({"Edit",
+                          "Edit Selected",
+                          "Update Selected",
+                          "Copy",
+                          "----",
+                          "Print",
+                          "Save to PDF",
+                          "Save to HTML",
+                          "Export Selected Items to .CSV",
+                          "Export Visible Items to .CSV",
+                          "----",
+                          "Calc statistics for selected items",
+                          "Calc statistics for visible items",
+                          "----",
+                          "Delete",
+                          "----",
+                          "Find on Delcampe",
+                          "Find on eBay",
+                          "Find on Amazon"}));
+    QCOMPARE(central->ebayMenu->actions().size(), 6);
+    QCOMPARE(captions(central->exportMenu),
+             QStringList({"Export All to .CSV", "Export Visible Items to .CSV", "Send to Dropbox"}));
+    QCOMPARE(captions(central->importMenu),
+             QStringList({"Import from .CSV", "Import from Dropbox"}));
+    QCOMPARE(captions(central->layoutMenu),
+             QStringList({"Vertical Split", "Combined layout", "Vertical", "Horizontal"}));
+    QCOMPARE(central->styleActions.size(), central->settings->theme->themeNames.size());
+    // With nothing open the Import popup's CSV entry is off, its cloud entry is not.
+    QVERIFY(!central->importMenu->actions().at(0)->isEnabled());
+    QVERIFY(central->importMenu->actions().at(1)->isEnabled());
+}
+
+void TestCentralWidget::handOver_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<bool>("opens");
+    const QString path = SkTest::homePath() + QStringLiteral("/shelves/books.zfk");
+    QTest::newRow("collection") << QStringList {"prog", path} << false << true;
+    QTest::newRow("while busy") << QStringList {"prog", path} << true << false;
+    QTest::newRow("no argument") << QStringList {"prog"} << false << false;
+    QTest::newRow("other file") << QStringList {"prog", "/tmp/books.txt"} << false << false;
+    QTest::newRow("upper-case extension")
+            << QStringList {"prog", "/tmp/books.ZFK"} << false << false;
+    // Resolved against this process's working folder (the home folder here).
+    QTest::newRow("relative path") << QStringList {"prog", "shelves/books.zfk"} << false << true;
+}
+
+void TestCentralWidget::handOver()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, busy);
+    QFETCH(bool, opens);
+    central->busy = busy;
+    std::unique_ptr<SkTest::ModalScript> closeAll(makeCloser());
+    emit central->udpSocket->listReceived(arguments);
+    if (!opens) {
+        QVERIFY(central->dataFile->fileName.isEmpty());
+        QVERIFY(central->dataFile->folder.isEmpty());
+        return;
+    }
+    const QFileInfo info(arguments.at(1));
+    QCOMPARE(info.absoluteFilePath(), fixturePath);
+    QVERIFY(central->settings->recentFiles.contains(info.absoluteFilePath()));
+    // Added with saving: the settings file lists it too.
+    CAppSettings stored;
+    stored.load();
+    QVERIFY(stored.recentFiles.contains(info.absoluteFilePath()));
+}
+
+void TestCentralWidget::handOverAsksToSaveModified()
+{
+    openEmptyCollection();
+    central->dataFile->modified = true;
+    SkTest::ModalScript script;
+    script.then(SkTest::ModalScript::click(QStringLiteral("No")));
+    script.start();
+    emit central->udpSocket->listReceived({QStringLiteral("prog"), fixturePath});
+    QVERIFY(script.problems.isEmpty());
+    QCOMPARE(script.seen.value(0), QStringLiteral("Warning"));
+    QVERIFY(central->settings->recentFiles.contains(fixturePath));
+}
+
+void TestCentralWidget::exitAsksToSaveModified()
+{
+    openEmptyCollection();
+    central->dataFile->modified = true;
+    SkTest::ModalScript script;
+    script.then(SkTest::ModalScript::closeWindow());
+    script.start();
+    central->OnExit();
+    QVERIFY(script.problems.isEmpty());
+    QCOMPARE(script.seen, QStringList {QStringLiteral("Warning")});
+    // Unmodified or nothing open: no question.
+    central->dataFile->modified = false;
+    SkTest::ModalScript none;
+    none.start();
+    central->OnExit();
+    QVERIFY(none.seen.isEmpty());
+}
+
+void TestCentralWidget::firstStartOpensWelcomePage()
+{
+    delete window;
+    window = nullptr;
+    CAppSettings settings;
+    QFile::remove(settings.dataRoot + QStringLiteral("/zfkset.cfg"));
+    CUrlRecorder recorder;
+    std::unique_ptr<SkTest::ModalScript> closeAll(makeCloser());
+    window = new FS;
+    central = window->mainWidget;
+    QVERIFY(central->firstStart);
+    window->show();
+    QTRY_VERIFY(central->startupTimer == nullptr);
+    QCOMPARE(recorder.urls, QList<QUrl> {QUrl(CShelfkeep::firstRunPageAddress())});
+}
+
+SK_TEST_MAIN(TestCentralWidget)
+#include "tst_centralwidget.moc"
