@@ -275,6 +275,9 @@ public:
     int updateFormulas(QVector<void *> &values, int position);
 
     // --- preview layouts ---
+    // Whether a layout name typed by the user can be stored: not empty, none of the
+    // separators of the layout text ("&", "#", "|"), and not the built-in layout's name.
+    static bool isValidLayoutName(const QString &name);
     static bool getLayouts(const CDataFile *collection, QList<layoutType> &result);
     static void setLayouts(CDataFile *collection, const QList<layoutType> &list);
     void checkLayouts();
