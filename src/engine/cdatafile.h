@@ -17,6 +17,7 @@
 #include <QVector>
 
 class CAppSettings;
+class CDiskSpace;
 class CProgress;
 class CStorage;
 struct CollectionInfo;
@@ -297,6 +298,11 @@ public:
     bool makeManualBackup(const QString &targetFolder);
     bool backupCollectionFile(const QString &collectionPath, const QString &targetFolder);
     int restoreBackup(const QString &backupFilePath);
+    // How free disk space is measured before a backup; null restores the volume's own
+    // figures. Not owned. Tests install a double here.
+    static void setDiskSpace(const CDiskSpace *space);
+    // Base name of the open collection file, as backups name their folders after it.
+    QString backupBaseName() const;
 
     // --- members: flag and decoded layouts ---
     bool maxImageSizeFlag = false;
@@ -358,3 +364,6 @@ public:
     bool oldVersion = false;
     bool headerOnly = false;
 };
+
+// Merges a folder tree into another without overwriting files that are already there.
+void copyDirFiles(const QString &source, const QString &target);
