@@ -11,6 +11,8 @@
 #include <QImageReader>
 #include <QSet>
 
+#include <qplatformdefs.h>
+
 namespace {
 
 const int freeSlotAge = 16384;
@@ -41,10 +43,21 @@ private:
     bool active;
 };
 
-// The digest that ties a preview file to one state of its picture file.
-QString modificationDigest(const QString &cacheFolder, const QFileInfo &picture)
+// Seconds since 1970 (UTC) of a file's last change, read straight from the file system:
+// going through local date-times costs more than the rest of a cache sweep. A missing file
+// gives the figure Qt gives for an invalid time, so names stay stable.
+qint64 modificationSeconds(const QString &path)
 {
-    const QString seed = cacheFolder + QString::number(picture.lastModified().toSecsSinceEpoch());
+    QT_STATBUF status;
+    if (QT_STAT(QFile::encodeName(path).constData(), &status) != 0)
+        return QDateTime().toSecsSinceEpoch();
+    return qint64(status.st_mtime);
+}
+
+// The digest that ties a preview file to one state of its picture file.
+QString modificationDigest(const QString &cacheFolder, const QString &picturePath)
+{
+    const QString seed = cacheFolder + QString::number(modificationSeconds(picturePath));
     return QString::fromLatin1(
             QCryptographicHash::hash(seed.toUtf8(), QCryptographicHash::Md5).toHex());
 }
@@ -81,9 +94,9 @@ QString CStorage::getImagePath(int id, bool folderOnly) const
 
 QString CStorage::getPreviewCachePath(int id) const
 {
-    const QFileInfo picture(getImagePath(id));
     return storageSettings.cacheFolder + QStringLiteral("ij")
-           + modificationDigest(storageSettings.cacheFolder, picture) + hexId(uint(id), 16);
+           + modificationDigest(storageSettings.cacheFolder, getImagePath(id))
+           + hexId(uint(id), 16);
 }
 
 QString CStorage::findPreviewFile(int id, bool folderOnly) const
@@ -356,10 +369,10 @@ void CStorage::sweepPreviewCache(CProgress *progress)
         return;
     const QDir::Filters regular = QDir::Files | QDir::NoSymLinks | QDir::Hidden;
     const QStringList cacheFiles = QDir(cacheFolder).entryList(regular, QDir::Unsorted);
-    const QFileInfoList pictures = QDir(storageSettings.imageFolder)
-                                           .entryInfoList({QStringLiteral("img*")},
-                                                          regular,
-                                                          QDir::Unsorted);
+    const QStringList pictures = QDir(storageSettings.imageFolder)
+                                         .entryList({QStringLiteral("img*")},
+                                                    regular,
+                                                    QDir::Unsorted);
 
     // Cache files indexed by their last eight characters (the low digits of the picture id),
     // so that every picture finds its candidates at once: the sweep grows with the number of
@@ -379,9 +392,11 @@ void CStorage::sweepPreviewCache(CProgress *progress)
         }
     };
     for (int p = 0; p < pictures.size(); ++p) {
-        const QFileInfo &picture = pictures.at(p);
-        const QString digits = picture.completeBaseName().mid(3);
-        const QString digest = modificationDigest(cacheFolder, picture);
+        const QString &picture = pictures.at(p);
+        const int dot = picture.lastIndexOf(QLatin1Char('.'));
+        const QString digits = picture.mid(3, dot > 3 ? dot - 3 : -1);
+        const QString digest = modificationDigest(cacheFolder,
+                                                  storageSettings.imageFolder + picture);
         const auto candidates = byDigits.constFind(QStringRef(&digits).right(8));
         if (candidates != byDigits.constEnd()) {
             for (int index : candidates.value()) {
