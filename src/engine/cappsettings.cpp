@@ -54,66 +54,44 @@ void readItem(QDataStream &in, T &target)
 
 // Lists and maps are read element by element with their counts checked against what is left
 // of the file: Qt's own readers reserve the stored count up front, which a damaged file turns
-// into an allocation of many gigabytes.
-bool readStringList(QDataStream &in, QStringList &target)
+// into an allocation of many gigabytes. `readOne` reads one element into the container.
+template<class Container, class ReadOne>
+bool readCounted(QDataStream &in, Container &target, int minBytesEach, ReadOne readOne)
 {
     quint32 count = 0;
     in >> count;
-    if (!CStreamFormat::ok(in) || !CStreamFormat::countFits(in, count, 4)) {
+    if (!CStreamFormat::ok(in) || !CStreamFormat::countFits(in, count, minBytesEach)) {
         in.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
-    QStringList list;
+    Container container;
     for (quint32 i = 0; i < count; ++i) {
-        QString text;
-        in >> text;
+        readOne(container);
         if (!CStreamFormat::ok(in))
             return false;
-        list.append(text);
     }
-    target = list;
+    target = container;
     return true;
 }
 
-bool readByteArrayList(QDataStream &in, QList<QByteArray> &target)
+template<class T>
+bool readList(QDataStream &in, QList<T> &target)
 {
-    quint32 count = 0;
-    in >> count;
-    if (!CStreamFormat::ok(in) || !CStreamFormat::countFits(in, count, 4)) {
-        in.setStatus(QDataStream::ReadCorruptData);
-        return false;
-    }
-    QList<QByteArray> list;
-    for (quint32 i = 0; i < count; ++i) {
-        QByteArray bytes;
-        in >> bytes;
-        if (!CStreamFormat::ok(in))
-            return false;
-        list.append(bytes);
-    }
-    target = list;
-    return true;
+    return readCounted(in, target, 4, [&in](QList<T> &list) {
+        T element;
+        in >> element;
+        list.append(element);
+    });
 }
 
 bool readTextMap(QDataStream &in, QMap<QString, QString> &target)
 {
-    quint32 count = 0;
-    in >> count;
-    if (!CStreamFormat::ok(in) || !CStreamFormat::countFits(in, count, 8)) {
-        in.setStatus(QDataStream::ReadCorruptData);
-        return false;
-    }
-    QMap<QString, QString> map;
-    for (quint32 i = 0; i < count; ++i) {
+    return readCounted(in, target, 8, [&in](QMap<QString, QString> &map) {
         QString key;
         QString value;
         in >> key >> value;
-        if (!CStreamFormat::ok(in))
-            return false;
         map.insert(key, value);
-    }
-    target = map;
-    return true;
+    });
 }
 
 QString withFinalSlash(QString path)
@@ -240,7 +218,7 @@ void CAppSettings::readFrom(QDataStream &in)
         readItem(in, size);
     readItem(in, splashCounter);
     QStringList recent;
-    if (readStringList(in, recent))
+    if (readList<QString>(in, recent))
         recentFiles = recent;
     readItem(in, lastUpdateCheck);
 
@@ -249,9 +227,9 @@ void CAppSettings::readFrom(QDataStream &in)
     if (more())
         readItem(in, updateCheckInterval);
     if (more())
-        readStringList(in, reservedTexts);
+        readList<QString>(in, reservedTexts);
     if (more())
-        readByteArrayList(in, reservedByteArrays);
+        readList<QByteArray>(in, reservedByteArrays);
     if (more())
         readItem(in, reservedBytes);
     if (more())

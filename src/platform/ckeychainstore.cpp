@@ -1,6 +1,5 @@
 #include "ckeychainstore.h"
 
-#include <memory>
 #include <QEventLoop>
 #include <QTimer>
 #include <qt5keychain/keychain.h>
@@ -23,34 +22,6 @@ bool runJob(QKeychain::Job *job, int timeoutMs)
     return finished;
 }
 
-CCredentialStore::Result resultOf(const QKeychain::Job &job)
-{
-    switch (job.error()) {
-    case QKeychain::NoError:
-        return CCredentialStore::Ok;
-    case QKeychain::EntryNotFound:
-        return CCredentialStore::NotFound;
-    default:
-        return CCredentialStore::Unavailable;
-    }
-}
-
-// A job that has not finished in time may still call back later: it is left to delete itself.
-template<class Job>
-std::unique_ptr<Job, void (*)(Job *)> makeJob(const QString &service, const QString &name)
-{
-    auto *job = new Job(service);
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    job->setKey(name);
-    return {job, [](Job *j) {
-                if (j->property("sk_pending").toBool())
-                    j->setAutoDelete(true);
-                else
-                    delete j;
-            }};
-}
-
 } // namespace
 
 CKeychainStore::CKeychainStore(const QString &service, int timeoutMs)
@@ -58,53 +29,61 @@ CKeychainStore::CKeychainStore(const QString &service, int timeoutMs)
     , m_timeoutMs(timeoutMs)
 { }
 
+// Runs a job made by the caller and owns it from here on. A job that has not finished in time
+// may still call back later: it is left to delete itself then.
+CCredentialStore::Result CKeychainStore::run(QKeychain::Job *job, const QString &name)
+{
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(name);
+    if (!runJob(job, m_timeoutMs)) {
+        job->setAutoDelete(true);
+        m_unavailable = true;
+        return Unavailable;
+    }
+    Result result = Unavailable;
+    if (job->error() == QKeychain::NoError)
+        result = Ok;
+    else if (job->error() == QKeychain::EntryNotFound)
+        result = NotFound;
+    if (result == Unavailable)
+        m_unavailable = true;
+    return result;
+}
+
 CCredentialStore::Result CKeychainStore::read(const QString &name, QString *secret)
 {
     if (m_unavailable)
         return Unavailable;
-    auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, name);
-    if (!runJob(job.get(), m_timeoutMs)) {
-        job->setProperty("sk_pending", true);
-        m_unavailable = true;
-        return Unavailable;
-    }
-    const Result r = resultOf(*job);
-    if (r == Ok && secret)
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    const Result result = run(job, name);
+    if (result == Ok && secret)
         *secret = job->textData();
-    if (r == Unavailable)
-        m_unavailable = true;
-    return r;
+    if (!job->autoDelete())
+        delete job;
+    return result;
 }
 
 CCredentialStore::Result CKeychainStore::write(const QString &name, const QString &secret)
 {
     if (m_unavailable)
         return Unavailable;
-    auto job = makeJob<QKeychain::WritePasswordJob>(m_service, name);
+    auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setTextData(secret);
-    if (!runJob(job.get(), m_timeoutMs)) {
-        job->setProperty("sk_pending", true);
-        m_unavailable = true;
-        return Unavailable;
-    }
-    const Result r = resultOf(*job) == Ok ? Ok : Unavailable;
-    if (r == Unavailable)
-        m_unavailable = true;
-    return r;
+    const Result result = run(job, name);
+    if (!job->autoDelete())
+        delete job;
+    return result == Ok ? Ok : Unavailable;
 }
 
 CCredentialStore::Result CKeychainStore::remove(const QString &name)
 {
     if (m_unavailable)
         return Unavailable;
-    auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, name);
-    if (!runJob(job.get(), m_timeoutMs)) {
-        job->setProperty("sk_pending", true);
-        m_unavailable = true;
-        return Unavailable;
-    }
-    const Result r = resultOf(*job);
-    if (r == Unavailable)
-        m_unavailable = true;
-    return r == Unavailable ? Unavailable : Ok;
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    const Result result = run(job, name);
+    if (!job->autoDelete())
+        delete job;
+    // Removing what is not there counts as done.
+    return result == Unavailable ? Unavailable : Ok;
 }

@@ -60,6 +60,21 @@ private slots:
 private:
     QString path(const QString &sub) const { return m_dir->path() + QLatin1Char('/') + sub; }
     QString backupRoot() const { return path("backup/"); }
+    // A backup of the test's collection (same id), made earlier with other content, which
+    // the known collection list names.
+    QString writeOwnBackup()
+    {
+        const QString backup = backupRoot() + "shelf.zfk0/shelf.zfk";
+        writeText(backup, collectionHeader("c0ffee", "Shelf") + "then");
+        writeText(backupRoot() + "shelf.zfk0/shelf/img00000007.jpg", "seven");
+        m_settings->recentFiles = QStringList {path("books/shelf.zfk")};
+        return backup;
+    }
+    static bool headerReaderPresent(const QString &collectionFile)
+    {
+        CollectionInfo probe;
+        return CDataFile::readCollectionInfo(collectionFile, &probe, QString());
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CAppSettings> m_settings;
@@ -269,8 +284,7 @@ void TestBackup::restoreIntoNewFolder()
     const QString backup = path("stash/shelf_5f5e1000.zfk0/shelf_5f5e1000.zfk");
     writeText(backup, collectionHeader("feed", "Other") + "backup");
     writeText(path("stash/shelf_5f5e1000.zfk0/shelf_5f5e1000/img00000009.jpg"), "nine");
-    CollectionInfo probe;
-    if (!CDataFile::readCollectionInfo(backup, &probe, QString()))
+    if (!headerReaderPresent(backup))
         QSKIP("the collection header reader is not in this build yet");
     m_settings->recentFiles = QStringList {path("books/shelf.zfk")};
     m_chosenFolder = path("restored");
@@ -289,13 +303,9 @@ void TestBackup::restoreIntoNewFolder()
 
 void TestBackup::restoreOverKnownCollection()
 {
-    const QString backup = backupRoot() + "shelf.zfk0/shelf.zfk";
-    writeText(backup, collectionHeader("c0ffee", "Shelf") + "then");
-    writeText(backupRoot() + "shelf.zfk0/shelf/img00000007.jpg", "seven");
-    CollectionInfo probe;
-    if (!CDataFile::readCollectionInfo(backup, &probe, QString()))
+    const QString backup = writeOwnBackup();
+    if (!headerReaderPresent(backup))
         QSKIP("the collection header reader is not in this build yet");
-    m_settings->recentFiles = QStringList {path("books/shelf.zfk")};
     QCOMPARE(m_file->restoreBackup(backup), 0);
     QVERIFY(readText(path("books/shelf.zfk")).endsWith("then"));
     QCOMPARE(QDir(path("books/shelf")).entryList(QDir::Files), QStringList {"img00000007.jpg"});
@@ -311,13 +321,9 @@ void TestBackup::restoreOverKnownCollection()
 
 void TestBackup::restoreFailingPartWayKeepsCollection()
 {
-    const QString backup = backupRoot() + "shelf.zfk0/shelf.zfk";
-    writeText(backup, collectionHeader("c0ffee", "Shelf") + "then");
-    writeText(backupRoot() + "shelf.zfk0/shelf/img00000007.jpg", "seven");
-    CollectionInfo probe;
-    if (!CDataFile::readCollectionInfo(backup, &probe, QString()))
+    const QString backup = writeOwnBackup();
+    if (!headerReaderPresent(backup))
         QSKIP("the collection header reader is not in this build yet");
-    m_settings->recentFiles = QStringList {path("books/shelf.zfk")};
     // The pictures copy beside the collection, then the file cannot be put there.
     QDir().mkpath(path("books/.shelf-restoring.zfk"));
     QCOMPARE(m_file->restoreBackup(backup), -1);
