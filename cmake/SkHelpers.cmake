@@ -37,6 +37,12 @@ function(sk_test name)
     endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${SK_TEST_RUNTIME_DIR};QT_LOGGING_RULES=qt.qpa.*=false")
+    if(SK_SANITIZE)
+        # Leaks inside Debian's Qt libraries are not ours; undefined behaviour fails the test.
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-qt.supp:fast_unwind_on_malloc=0"
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    endif()
     if(A_TIMEOUT)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
     endif()

@@ -1,0 +1,6 @@
+#include "cfakehandoverreceiver.h"
+
+void CFakeHandOverReceiver::inject(const QStringList &arguments)
+{
+    deliver(arguments);
+}
