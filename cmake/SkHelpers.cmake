@@ -57,3 +57,9 @@ function(sk_bench name)
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()
+
+# sk_link_fsdata(): the staged program data (resources/) appears as fsdata/ beside the programs
+# of the current folder, where the settings object looks for it.
+function(sk_link_fsdata)
+    file(CREATE_LINK ${CMAKE_BINARY_DIR}/fsdata ${CMAKE_CURRENT_BINARY_DIR}/fsdata SYMBOLIC)
+endfunction()

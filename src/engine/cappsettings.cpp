@@ -1,4 +1,5 @@
 #include "cappsettings.h"
+#include "cstringcipher.h"
 
 #include "ckeychainstore.h"
 #include "cstreamformat.h"
@@ -477,17 +478,20 @@ void CAppSettings::parseTranslation(QIODevice *device, CTranslationTable *table)
     }
 }
 
-bool CAppSettings::scramble(QString *, const QString &)
+bool CAppSettings::scramble(QString *text, const QString &key)
 {
-    return true;
+    return CStringCipher::scramble(text, key);
 }
 
-bool CAppSettings::unscramble(QString *, const QString &)
+bool CAppSettings::unscramble(QString *text, const QString &key)
 {
-    return false;
+    return CStringCipher::unscramble(text, key);
 }
 
-void CAppSettings::rc4(unsigned char *, int, const unsigned char *, int) { }
+void CAppSettings::rc4(unsigned char *buffer, int length, const unsigned char *key, int keyLength)
+{
+    CStringCipher::rc4(buffer, length, key, keyLength);
+}
 
 QString tempPathFor(const QString &tempLocation, const QString &user)
 {

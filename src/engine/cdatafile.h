@@ -71,6 +71,21 @@ public:
         LINK_NEGATEALL = 6
     };
 
+    // The kind of value object that a field type holds (see slinedata).
+    enum VALUE_KIND {
+        VK_NONE,
+        VK_DOUBLE,
+        VK_INT,
+        VK_TEXT,
+        VK_IMAGELIST,
+        VK_TAGS,
+        VK_ICON,
+        VK_AUTHORS,
+        VK_FORMULA,
+        VK_LOCATION
+    };
+    static VALUE_KIND valueKind(int type);
+
     static constexpr int fileVersion = 535;
 
     using simageitem = CImageItem;
@@ -237,13 +252,19 @@ public:
     void writeRecord(QDataStream &stream, const slinedata *record) const;
     void readRecord(
             QDataStream &stream, slinedata *record, int version, int position, qint64 previewKey);
-    void setPassword(const QString &text);
+    // The work after an item's values were read: its previews and its formula fields.
+    void finishRecord(slinedata *record, int position, qint64 previewKey);
+    // False (and nothing changed) when no collection is open or the text holds characters
+    // that the password cipher cannot keep.
+    bool setPassword(const QString &text);
     bool checkPassword(const QString &typed, const QString &stored = QString()) const;
 
     // --- value texts, dates and number formats ---
     QString getValueText(const QVector<void *> &values, int fieldIndex, bool currency) const;
     static QString formatPartialDate(int year, int month, int day, const QString &mask);
     double parseNumber(const QString &text) const;
+    // The same reading in double precision (filters compare numbers with it).
+    static double parseNumberExact(const QString &text);
     static QString decodeUnicodeEscapes(const QString &text);
     static QString highlightText(const CDataFile *collection,
                                  const QString &html,

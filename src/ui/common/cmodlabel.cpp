@@ -1,0 +1,26 @@
+#include "cmodlabel.h"
+
+#include <QMouseEvent>
+
+CModLabel::CModLabel(QWidget *parent)
+    : QLabel(parent)
+{ }
+
+void CModLabel::mousePressEvent(QMouseEvent *event)
+{
+    pressed = true;
+    emit signalClick(event->pos());
+    QColor colour = QColor::fromRgb(color);
+    emit signalClick(colour);
+}
+
+void CModLabel::mouseReleaseEvent(QMouseEvent *)
+{
+    pressed = false;
+}
+
+void CModLabel::mouseMoveEvent(QMouseEvent *event)
+{
+    if (pressed)
+        emit signalClick(event->pos());
+}

@@ -1,0 +1,117 @@
+#include "cprogressdialog.h"
+
+#include "cappsettings.h"
+#include "cthemeresources.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+CProgressDialog::CProgressDialog(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    , progressBar(new QProgressBar(this))
+    , cancelButton(new QPushButton(this))
+    , textLabel(new QLabel(this))
+{
+    textLabel->setAlignment(Qt::AlignCenter);
+    setWindowModality(Qt::WindowModal);
+    resize(200, 45);
+    connect(cancelButton, &QPushButton::clicked, this, &CProgressDialog::cancel);
+}
+
+CProgressDialog::CProgressDialog(
+        const QString &title, const QString &cancelText, int minimum, int maximum, QWidget *parent)
+    : CProgressDialog(parent)
+{
+    progressBar->setMaximum(maximum);
+    progressBar->setMinimum(minimum);
+    cancelButton->setText(cancelText);
+    setWindowTitle(title);
+    textLabel->setText(title);
+}
+
+void CProgressDialog::setValue(double value)
+{
+    progressBar->setValue(int(value));
+    const int maximum = progressBar->maximum();
+    // Without a range there is no percentage to show; "nan%" or "inf%" would only confuse.
+    const double percent = maximum != 0 ? value / maximum * 100 : 0.0;
+    progressBar->setFormat(QString::number(percent, 'f', 1) + QLatin1Char('%'));
+}
+
+void CProgressDialog::setText(const QString &text)
+{
+    textLabel->setText(text);
+}
+
+void CProgressDialog::setCancelText(const QString &text)
+{
+    cancelButton->setText(text);
+}
+
+void CProgressDialog::setRange(int minimum, int maximum)
+{
+    progressBar->setMinimum(minimum);
+    progressBar->setMaximum(maximum);
+}
+
+void CProgressDialog::setMinimum(int minimum)
+{
+    progressBar->setMinimum(minimum);
+}
+
+void CProgressDialog::setMaximum(int maximum)
+{
+    progressBar->setMaximum(maximum);
+}
+
+void CProgressDialog::hideCancel()
+{
+    cancelButton->hide();
+}
+
+int CProgressDialog::value() const
+{
+    return progressBar->value();
+}
+
+void CProgressDialog::cancel()
+{
+    canceledFlag = true;
+    emit canceled();
+}
+
+void CProgressDialog::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void CProgressDialog::resizeEvent(QResizeEvent *event)
+{
+    const int w = width();
+    const int h = height();
+    textLabel->setGeometry(5, 5, w - 10, qMax(0, h - 65));
+    progressBar->setGeometry(5, textLabel->y() + textLabel->height() + 5, w - 10, 25);
+    cancelButton->setGeometry(w - 65, h - 30, 60, 25);
+    QDialog::resizeEvent(event);
+}
+
+void CProgressDialog::install()
+{
+    CProgress::setFactory([](CAppSettings *settings, QObject *parent) -> CProgress * {
+        QWidget *owner = qobject_cast<QWidget *>(parent);
+        auto *dialog = new CProgressDialog(QString(),
+                                           translate(settings ? settings->translations : nullptr,
+                                                     QStringLiteral("Cancel")),
+                                           0,
+                                           100,
+                                           owner);
+        if (settings && settings->theme)
+            dialog->setStyleSheet(settings->theme->currentSheets[CThemeResources::BodySheet]
+                                  + settings->theme->progressStyle);
+        dialog->setFixedSize(250, 80);
+        dialog->show();
+        return dialog;
+    });
+}

@@ -1,0 +1,8 @@
+#include "ctextdlgwin.h"
+
+#include "ctextdlg.h"
+
+CTextDlgWin::CTextDlgWin(CAppSettings *settings, QWidget *parent)
+    : CDialogWin(parent)
+    , content(new CTextDlg(settings, this))
+{ }

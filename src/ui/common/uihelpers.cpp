@@ -1,0 +1,168 @@
+#include "uihelpers.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+void fitWindowToScreen(QWidget *window)
+{
+    if (!window)
+        return;
+    QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    int x = window->x();
+    int y = window->y();
+    const int w = window->width();
+    const int h = window->height();
+    if (x + w > area.right())
+        x = area.right() - w;
+    if (y + h > area.bottom())
+        y = area.bottom() - h;
+    if (x < area.x())
+        x = area.x();
+    if (y < area.y())
+        y = area.y();
+    if (x != window->x() || y != window->y())
+        window->move(x, y);
+}
+
+void setupDialogWindow(QWidget *) { }
+
+void setFixedDialogFrame(QWidget *window, const QString &title, int width, int height)
+{
+    window->setWindowTitle(title);
+    window->resize(width, height);
+    window->setFixedSize(width, height);
+    window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::CustomizeWindowHint);
+}
+
+void dialogResizeHook(QWidget *, QResizeEvent *) { }
+
+QString fontToCss(const QFont &font, const QColor &colour, double scale)
+{
+    QString family = font.family();
+    int size;
+    if (family.isEmpty()) {
+        family = QStringLiteral("Arial");
+        size = int(12 * scale);
+    } else {
+        size = int(font.pointSizeF() * scale);
+    }
+    QString css = QStringLiteral("color:") + colour.name() + QStringLiteral("; font-size:")
+                  + QString::number(size) + QStringLiteral("px; font-family:") + family
+                  + QLatin1Char(';');
+    if (font.bold())
+        css += QStringLiteral(" font-weight: bold;");
+    if (font.italic())
+        css += QStringLiteral(" font-style: italic;");
+    if (font.underline())
+        css += QStringLiteral(" text-decoration: underline;");
+    return css;
+}
+
+Qt::Alignment styleAlignment(const QMap<QString, QString> &style, bool title)
+{
+    const QString value = style.value(title ? QStringLiteral("Title/Align")
+                                            : QStringLiteral("Edit/Align"));
+    if (value == QLatin1String("left"))
+        return Qt::AlignLeft;
+    if (value == QLatin1String("right"))
+        return Qt::AlignRight;
+    if (value == QLatin1String("center"))
+        return Qt::AlignHCenter;
+    return Qt::Alignment();
+}
+
+namespace {
+QString styleCss(const QMap<QString, QString> &style, const QString &prefix, double scale)
+{
+    QFont font;
+    font.fromString(style.value(prefix + QStringLiteral("/Font")));
+    return fontToCss(font, QColor(style.value(prefix + QStringLiteral("/Color"))), scale);
+}
+} // namespace
+
+void applyTitleEditStyle(QWidget *titleLabel,
+                         QWidget *editor,
+                         const QMap<QString, QString> &style,
+                         double scale)
+{
+    if (titleLabel)
+        titleLabel->setStyleSheet(styleCss(style, QStringLiteral("Title"), scale));
+    if (!editor)
+        return;
+    QString sheet = editor->styleSheet();
+    if (!sheet.contains(QLatin1String("/*STYLE_MOD*/")))
+        return;
+    sheet.replace(QLatin1String("/*STYLE_MOD*/"), styleCss(style, QStringLiteral("Edit"), scale));
+    editor->setStyleSheet(sheet);
+}
+
+QString scaledFontSizeCss(double scale)
+{
+    return QStringLiteral("font-size: ") + QString::number(12 * scale, 'g', 6)
+           + QStringLiteral("px;");
+}
+
+QString scaleStyleSheet(QString css, double scale)
+{
+    const QString font = scaledFontSizeCss(scale);
+    css.replace(QLatin1String("font-size: 12px;"), font);
+    css.replace(QLatin1String("/*FONT_SCALE_12PX*/"), font);
+    css.replace(QLatin1String("/*TREE_ITEM_HEIGHT_22PX*/"),
+                QStringLiteral("height: ") + QString::number(22 * scale, 'g', 6)
+                        + QStringLiteral("px;"));
+    return css;
+}
+
+double roundTo(double x, int n)
+{
+    double factor = 1.0;
+    for (int i = 0; i < n; ++i)
+        factor *= 10;
+    for (int i = 0; i < -n; ++i)
+        factor /= 10;
+    return std::floor(x * factor + 0.5) / factor;
+}
+
+double angleBetween(const QPointF &centre, const QPointF &a, const QPointF &b)
+{
+    if (a == centre || b == centre)
+        return 0;
+    const double angleA = std::atan2(a.x() - centre.x(), a.y() - centre.y());
+    const double angleB = std::atan2(b.x() - centre.x(), b.y() - centre.y());
+    const double d = (angleB - angleA) * 180 / M_PI;
+    int l = int(roundTo(d, 0));
+    if (l < 0)
+        l += 360;
+    return l;
+}
+
+double fitScale(int w, int h, int W, int H, int *dx, int *dy)
+{
+    // An empty picture has nothing to fit; a division by zero would give no usable offsets.
+    if (w <= 0 || h <= 0) {
+        *dx = 0;
+        *dy = 0;
+        return 1.0;
+    }
+    const double sx = double(W) / w;
+    const double sy = double(H) / h;
+    const double s = sx < sy ? sx : sy;
+    *dx = int((W - w * s) / 2);
+    *dy = int((H - h * s) / 2);
+    return s;
+}
+
+QSize scaledSize(const QSize &size, double factor)
+{
+    return QSize(int(std::round(size.width() * factor)), int(std::round(size.height() * factor)));
+}

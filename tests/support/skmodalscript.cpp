@@ -1,0 +1,162 @@
+#include "skmodalscript.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest/QtTest>
+
+namespace SkTest {
+
+ModalScript::ModalScript(QObject *parent)
+    : QObject(parent)
+{
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, &ModalScript::poll);
+}
+
+ModalScript &ModalScript::then(Step step)
+{
+    steps.append(std::move(step));
+    return *this;
+}
+
+void ModalScript::start()
+{
+    idleMs = 0;
+    timer.start();
+}
+
+void ModalScript::poll()
+{
+    QWidget *dialog = QApplication::activeModalWidget();
+    if (!dialog) {
+        idleMs = 0;
+        if (steps.isEmpty())
+            timer.stop();
+        return;
+    }
+    if (steps.isEmpty()) {
+        idleMs += timer.interval();
+        if (idleMs >= graceMs) {
+            problems << QStringLiteral("window left open: ") + dialog->windowTitle();
+            dialog->close();
+            idleMs = 0;
+        }
+        return;
+    }
+    if (pending)
+        return;
+    seen << dialog->windowTitle();
+    // The step runs after this tick returns: a step that opens another modal window waits in
+    // that window's event loop, and this timer must keep answering meanwhile.
+    pending = true;
+    const Step step = steps.takeFirst();
+    QPointer<QWidget> target(dialog);
+    QTimer::singleShot(0, this, [this, step, target] {
+        pending = false;
+        if (target)
+            step(target);
+        else
+            problems << QStringLiteral("window closed before its step ran");
+    });
+}
+
+namespace {
+template<typename T>
+QList<T *> visibleChildren(QWidget *dialog)
+{
+    QList<T *> found;
+    for (T *w : dialog->findChildren<T *>()) {
+        if (w->isVisibleTo(dialog))
+            found << w;
+    }
+    return found;
+}
+} // namespace
+
+ModalScript::Step ModalScript::click(const QString &text)
+{
+    return [text](QWidget *dialog) {
+        for (QAbstractButton *button : visibleChildren<QAbstractButton>(dialog)) {
+            if (button->text() == text) {
+                // Check boxes and radio buttons react on their mark and text, not their centre.
+                const bool marked = qobject_cast<QCheckBox *>(button)
+                                    || qobject_cast<QRadioButton *>(button);
+                QTest::mouseClick(button,
+                                  Qt::LeftButton,
+                                  Qt::NoModifier,
+                                  marked ? QPoint(6, button->height() / 2) : QPoint());
+                return;
+            }
+        }
+        QWARN(qPrintable(QStringLiteral("no button ") + text));
+    };
+}
+
+ModalScript::Step ModalScript::key(int key)
+{
+    return [key](QWidget *dialog) {
+        QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        QTest::keyClick(target, Qt::Key(key));
+    };
+}
+
+ModalScript::Step ModalScript::type(int index, const QString &text)
+{
+    return [index, text](QWidget *dialog) {
+        const QList<QLineEdit *> edits = visibleChildren<QLineEdit>(dialog);
+        if (index < edits.size()) {
+            edits.at(index)->setFocus();
+            edits.at(index)->setText(text);
+        }
+    };
+}
+
+ModalScript::Step ModalScript::tick(int index, bool on)
+{
+    return [index, on](QWidget *dialog) {
+        const QList<QCheckBox *> boxes = visibleChildren<QCheckBox>(dialog);
+        if (index < boxes.size() && boxes.at(index)->isChecked() != on)
+            QTest::mouseClick(boxes.at(index),
+                              Qt::LeftButton,
+                              Qt::NoModifier,
+                              QPoint(6, boxes.at(index)->height() / 2));
+    };
+}
+
+ModalScript::Step ModalScript::closeWindow()
+{
+    return [](QWidget *dialog) { dialog->close(); };
+}
+
+ModalScript::Step ModalScript::choosePath(const QString &path)
+{
+    return [path](QWidget *dialog) {
+        auto *chooser = qobject_cast<QFileDialog *>(dialog);
+        if (!chooser) {
+            QWARN("the modal window is no file chooser");
+            return;
+        }
+        if (path.isEmpty()) {
+            chooser->reject();
+            return;
+        }
+        if (QFileInfo(path).isDir()) {
+            // A folder chooser answers with the folder it shows.
+            chooser->setDirectory(path);
+            chooser->selectFile(QString());
+        } else if (auto *edit = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            // selectFile leaves the name field alone while it has the focus.
+            edit->setText(path);
+        } else {
+            chooser->selectFile(path);
+        }
+        QMetaObject::invokeMethod(chooser, "accept");
+    };
+}
+
+} // namespace SkTest

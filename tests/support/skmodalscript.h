@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace SkTest {
+
+// Scripted answers for the modal dialogs and file choosers that the code under test opens.
+// Each step acts on the active modal window when one is showing, in order; a step that leaves
+// the window open lets the next step act on the same window. A window that is still open when
+// the steps have run out is closed after a grace period and noted in `problems`, so that a
+// test fails instead of hanging.
+class ModalScript : public QObject
+{
+    Q_OBJECT
+public:
+    using Step = std::function<void(QWidget *dialog)>;
+
+    explicit ModalScript(QObject *parent = nullptr);
+
+    ModalScript &then(Step step);
+    // Starts watching; call before the code that opens the dialogs.
+    void start();
+    bool finished() const { return steps.isEmpty() && !pending; }
+
+    // Clicks the visible button whose text is `text`.
+    static Step click(const QString &text);
+    // Sends a key press to the focused widget of the dialog (the dialog itself if none).
+    static Step key(int key);
+    // Types text into the visible line edit number `index`, in creation order.
+    static Step type(int index, const QString &text);
+    // Ticks or clears the visible check box number `index`.
+    static Step tick(int index, bool on);
+    // Closes the window as its title-bar button does.
+    static Step closeWindow();
+    // Answers a file or folder chooser with a path (an empty path cancels it).
+    static Step choosePath(const QString &path);
+
+    // The windows the script acted on, by title, and what went wrong.
+    QStringList seen;
+    QStringList problems;
+    int graceMs = 5000;
+
+private:
+    void poll();
+
+    QList<Step> steps;
+    QTimer timer;
+    int idleMs = 0;
+    bool pending = false;
+};
+
+} // namespace SkTest
