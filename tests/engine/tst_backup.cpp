@@ -1,11 +1,10 @@
 #include "cappsettings.h"
 #include "cdatafile.h"
 #include "cfixeddiskspace.h"
-#include "collectionbuilder.h"
-#include "collectioninfo.h"
 #include "cstorage.h"
 #include "cstreamformat.h"
 #include "cuihooks.h"
+#include "skcollectionbuilder.h"
 #include "sktestenv.h"
 
 #include <QTemporaryDir>
@@ -70,11 +69,6 @@ private:
         m_settings->recentFiles = QStringList {path("books/shelf.zfk")};
         return backup;
     }
-    static bool headerReaderPresent(const QString &collectionFile)
-    {
-        CollectionInfo probe;
-        return CDataFile::readCollectionInfo(collectionFile, &probe, QString());
-    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CAppSettings> m_settings;
@@ -102,12 +96,10 @@ void TestBackup::init()
     s.cacheFolder = path("data/TavrinFS/idshelf.cch/");
     m_storage = std::make_unique<CStorage>(nullptr, s);
     m_file = std::make_unique<CDataFile>(m_storage.get(), m_settings.get());
-    CollectionBuilder b(*m_file);
-    b.field(CDataFile::FT_STRING, "title");
-    b.field(CDataFile::FT_IMAGELIST, "images");
-    m_file->defaultRecord->values = {CollectionBuilder::makeValue(CDataFile::FT_STRING),
-                                     CollectionBuilder::makeValue(CDataFile::FT_IMAGELIST)};
-    b.item();
+    SkCollectionBuilder b(m_file.get());
+    b.addField(CDataFile::FT_STRING, "title");
+    b.addField(CDataFile::FT_IMAGELIST, "images");
+    b.addItem();
     m_file->folder = path("books");
     m_file->fileName = "shelf.zfk";
     m_file->baseName = "shelf";
@@ -242,7 +234,7 @@ void TestBackup::timeStampedBackups()
 void TestBackup::unusedPicturesAreRemoved()
 {
     auto images = [&](CDataFile::slinedata *record) -> CDataFile::ImageList & {
-        return CollectionBuilder::value<CDataFile::ImageList>(record, 1);
+        return SkCollectionBuilder::value<CDataFile::ImageList>(record, 1);
     };
     images(m_file->records.first()) = {{1, "a"}, {2, "b"}};
     images(m_file->defaultRecord) = {{3, "default"}};
@@ -284,8 +276,6 @@ void TestBackup::restoreIntoNewFolder()
     const QString backup = path("stash/shelf_5f5e1000.zfk0/shelf_5f5e1000.zfk");
     writeText(backup, collectionHeader("feed", "Other") + "backup");
     writeText(path("stash/shelf_5f5e1000.zfk0/shelf_5f5e1000/img00000009.jpg"), "nine");
-    if (!headerReaderPresent(backup))
-        QSKIP("the collection header reader is not in this build yet");
     m_settings->recentFiles = QStringList {path("books/shelf.zfk")};
     m_chosenFolder = path("restored");
     writeText(path("restored/shelf.zfk"), "taken"); // the first free name is shelf1
@@ -304,8 +294,6 @@ void TestBackup::restoreIntoNewFolder()
 void TestBackup::restoreOverKnownCollection()
 {
     const QString backup = writeOwnBackup();
-    if (!headerReaderPresent(backup))
-        QSKIP("the collection header reader is not in this build yet");
     QCOMPARE(m_file->restoreBackup(backup), 0);
     QVERIFY(readText(path("books/shelf.zfk")).endsWith("then"));
     QCOMPARE(QDir(path("books/shelf")).entryList(QDir::Files), QStringList {"img00000007.jpg"});
@@ -322,8 +310,6 @@ void TestBackup::restoreOverKnownCollection()
 void TestBackup::restoreFailingPartWayKeepsCollection()
 {
     const QString backup = writeOwnBackup();
-    if (!headerReaderPresent(backup))
-        QSKIP("the collection header reader is not in this build yet");
     // The pictures copy beside the collection, then the file cannot be put there.
     QDir().mkpath(path("books/.shelf-restoring.zfk"));
     QCOMPARE(m_file->restoreBackup(backup), -1);

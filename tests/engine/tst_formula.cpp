@@ -1,5 +1,5 @@
 #include "cdatafile.h"
-#include "collectionbuilder.h"
+#include "skcollectionbuilder.h"
 #include "sktestenv.h"
 
 #include <QElapsedTimer>
@@ -31,27 +31,27 @@ private:
 void TestFormula::init()
 {
     m_file = std::make_unique<CDataFile>(nullptr, nullptr);
-    CollectionBuilder b(*m_file);
-    m_price = b.field(CDataFile::FT_NUMBER, "price");
-    m_count = b.field(CDataFile::FT_INTEGER, "count");
-    m_stars = b.field(CDataFile::FT_RATING, "stars");
-    m_pages = b.field(CDataFile::FT_STRING, "pages");
-    m_cat = b.field(CDataFile::FT_CATEGORY, "cat");
-    m_when = b.field(CDataFile::FT_DATE, "when");
-    m_notes = b.field(CDataFile::FT_TEXT, "notes");
-    m_calc = b.field(CDataFile::FT_FORMULA, "calc", {"f_price * 10"});
-    m_text = b.field(CDataFile::FT_FORMULA, "label", {"f_pages"});
+    SkCollectionBuilder b(m_file.get());
+    m_price = b.addField(CDataFile::FT_NUMBER, "price");
+    m_count = b.addField(CDataFile::FT_INTEGER, "count");
+    m_stars = b.addField(CDataFile::FT_RATING, "stars");
+    m_pages = b.addField(CDataFile::FT_STRING, "pages");
+    m_cat = b.addField(CDataFile::FT_CATEGORY, "cat");
+    m_when = b.addField(CDataFile::FT_DATE, "when");
+    m_notes = b.addField(CDataFile::FT_TEXT, "notes");
+    m_calc = b.addField(CDataFile::FT_FORMULA, "calc", {"f_price * 10"});
+    m_text = b.addField(CDataFile::FT_FORMULA, "label", {"f_pages"});
     m_file->fields[m_text].flags = 2;
-    b.item();
-    b.item();
-    m_item = b.item();
-    CollectionBuilder::value<double>(m_item, m_price) = 4.5;
-    CollectionBuilder::value<int>(m_item, m_count) = 3;
-    CollectionBuilder::value<int>(m_item, m_stars) = 4;
-    CollectionBuilder::value<QString>(m_item, m_pages) = "12";
-    CollectionBuilder::value<QString>(m_item, m_cat) = "7.25";
-    CollectionBuilder::value<int>(m_item, m_when) = 2020 << 16 | 3 << 8 | 15;
-    CollectionBuilder::value<QString>(m_item, m_notes) = "99";
+    b.addItem();
+    b.addItem();
+    m_item = b.addItem();
+    SkCollectionBuilder::value<double>(m_item, m_price) = 4.5;
+    SkCollectionBuilder::value<int>(m_item, m_count) = 3;
+    SkCollectionBuilder::value<int>(m_item, m_stars) = 4;
+    SkCollectionBuilder::value<QString>(m_item, m_pages) = "12";
+    SkCollectionBuilder::value<QString>(m_item, m_cat) = "7.25";
+    SkCollectionBuilder::value<int>(m_item, m_when) = 2020 << 16 | 3 << 8 | 15;
+    SkCollectionBuilder::value<QString>(m_item, m_notes) = "99";
 }
 
 void TestFormula::cleanup()
@@ -104,9 +104,9 @@ void TestFormula::everyEvaluationStartsAfresh()
     // A field variable of an earlier item or collection is never seen either.
     m_file->evaluateFormula(m_item->values, "f_price", 3, &nan, 2);
     CDataFile other(nullptr, nullptr);
-    CollectionBuilder b(other);
-    b.field(CDataFile::FT_INTEGER, "count");
-    CDataFile::slinedata *item = b.item();
+    SkCollectionBuilder b(&other);
+    b.addField(CDataFile::FT_INTEGER, "count");
+    CDataFile::slinedata *item = b.addItem();
     other.evaluateFormula(item->values, "f_price", 1, &nan, 0);
     QVERIFY(nan);
     m_file->evaluateFormula(m_item->values, "typeof f_price", 3, &nan, 2);
@@ -133,7 +133,7 @@ void TestFormula::endlessFormulaIsStopped()
     clock.restart();
     m_file->computeFormulaField(m_item->values, m_text, 2);
     QVERIFY(clock.elapsed() < 2500);
-    QVERIFY(CollectionBuilder::value<CDataFile::sformulavalue>(m_item, m_text)
+    QVERIFY(SkCollectionBuilder::value<CDataFile::sformulavalue>(m_item, m_text)
                     .text.contains("stopped"));
     // The engine goes on working afterwards.
     QCOMPARE(m_file->evaluateFormula(m_item->values, "f_price + 1", 3, &nan, 2), 5.5);
@@ -171,26 +171,26 @@ void TestFormula::recalcIntoField()
     m_file->recalcField(formula, key);
     const int index = m_file->findFieldByKey(key);
     const double got = m_file->fields[index].type == CDataFile::FT_NUMBER
-                               ? CollectionBuilder::value<double>(m_item, index)
-                               : CollectionBuilder::value<int>(m_item, index);
+                               ? SkCollectionBuilder::value<double>(m_item, index)
+                               : SkCollectionBuilder::value<int>(m_item, index);
     QCOMPARE(got, stored);
 }
 
 void TestFormula::formulaFields()
 {
-    auto &calc = CollectionBuilder::value<CDataFile::sformulavalue>(m_item, m_calc);
-    auto &label = CollectionBuilder::value<CDataFile::sformulavalue>(m_item, m_text);
+    auto &calc = SkCollectionBuilder::value<CDataFile::sformulavalue>(m_item, m_calc);
+    auto &label = SkCollectionBuilder::value<CDataFile::sformulavalue>(m_item, m_text);
     QCOMPARE(m_file->updateFormulas(m_item->values, 2), 2);
     QCOMPARE(calc.number, 45.0); // the field's default expression
     QCOMPARE(label.text, QStringLiteral("12"));
 
     // An expression of its own; texts read in the standard form (a word reads as 0).
     calc.expression = "f_cat * 4 + item_id";
-    CollectionBuilder::value<QString>(m_item, m_pages) = "many";
+    SkCollectionBuilder::value<QString>(m_item, m_pages) = "many";
     m_file->updateFormulas(m_item->values, 2);
     QCOMPARE(calc.number, 31.0);
     QCOMPARE(label.text, QStringLiteral("0"));
-    CollectionBuilder::value<QString>(m_item, m_pages) = "1,234.5";
+    SkCollectionBuilder::value<QString>(m_item, m_pages) = "1,234.5";
     m_file->updateFormulas(m_item->values, 2);
     QCOMPARE(label.text, QStringLiteral("0"));
 
@@ -200,7 +200,7 @@ void TestFormula::formulaFields()
     QCOMPARE(label.text, QStringLiteral("undefined"));
     // A field of another type is left alone.
     m_file->computeFormulaField(m_item->values, m_price, 2);
-    QCOMPARE(CollectionBuilder::value<double>(m_item, m_price), 4.5);
+    QCOMPARE(SkCollectionBuilder::value<double>(m_item, m_price), 4.5);
 }
 
 SK_TEST_MAIN_CORE(TestFormula)

@@ -1,5 +1,5 @@
 #include "cdatafile.h"
-#include "collectionbuilder.h"
+#include "skcollectionbuilder.h"
 #include "sktestenv.h"
 
 class TestLayout : public QObject
@@ -24,11 +24,11 @@ private:
 void TestLayout::init()
 {
     m_file = std::make_unique<CDataFile>(nullptr, nullptr);
-    CollectionBuilder b(*m_file);
-    b.field(CDataFile::FT_STRING, "title");
-    b.field(CDataFile::FT_ICON, "icon");
-    b.field(CDataFile::FT_NOEDITOR, "hidden");
-    b.field(CDataFile::FT_NUMBER, "price");
+    SkCollectionBuilder b(m_file.get());
+    b.addField(CDataFile::FT_STRING, "title");
+    b.addField(CDataFile::FT_ICON, "icon");
+    b.addField(CDataFile::FT_NOEDITOR, "hidden");
+    b.addField(CDataFile::FT_NUMBER, "price");
     m_file->fields[0].previewArea = 4;
     m_file->fields[0].previewOrder = 0;
     m_file->fields[3].previewArea = 1;
@@ -214,7 +214,7 @@ void TestLayout::templateChangesReachLayouts()
     m_file->checkLayouts();
     m_file->layoutTexts.append(QStringLiteral("Mine") + m_file->layoutTexts.first().mid(7)
                                + QStringLiteral("&x.html"));
-    CollectionBuilder(*m_file).field(CDataFile::FT_DATE, "added");
+    SkCollectionBuilder(m_file.get()).addField(CDataFile::FT_DATE, "added");
     m_file->convertLayouts(true);
     for (const QString &text : m_file->layoutTexts)
         QVERIFY2(text.contains(QStringLiteral("|added|")), qPrintable(text));
