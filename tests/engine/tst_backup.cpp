@@ -208,6 +208,10 @@ void TestBackup::backupIsDueOncePerDay()
     QDir(backupRoot()).removeRecursively();
     QVERIFY(!m_file->isBackupDue());
     m_settings->backupCount = 2;
+    for (CDataFile::slinedata *record : qAsConst(m_file->records)) {
+        m_file->clearRecord(record->values);
+        delete record;
+    }
     m_file->records.clear();
     QVERIFY(!m_file->isBackupDue());
 }

@@ -220,7 +220,9 @@ void TestLayout::templateChangesReachLayouts()
         QVERIFY2(text.contains(QStringLiteral("|added|")), qPrintable(text));
     QVERIFY(m_file->layoutTexts.at(1).endsWith(QStringLiteral("&x.html")));
 
-    m_file->fields.remove(3); // price
+    // Price leaves the template, with its value in the default item.
+    m_file->deleteValue(m_file->defaultRecord->values.takeAt(3), CDataFile::FT_NUMBER);
+    m_file->fields.remove(3);
     m_file->convertLayouts(true);
     QList<CDataFile::layoutType> layouts;
     QVERIFY(CDataFile::getLayouts(m_file.get(), layouts));
