@@ -295,7 +295,7 @@ void CStorage::loadPreviews(int key,
 QList<QImage *> CStorage::getRecordPreviews(int key)
 {
     auto found = previewImages.constFind(key);
-    if (found != previewImages.constEnd())
+    if (found != previewImages.constEnd() && !found.value().isEmpty())
         return found.value();
     // Decoded previews are capped: whole items are dropped while too many are held.
     int held = 0;
@@ -310,7 +310,8 @@ QList<QImage *> CStorage::getRecordPreviews(int key)
     QList<QImage *> pictures;
     for (const QString &path : previewPaths.value(key))
         pictures.append(new QImage(path, "JPG"));
-    previewImages.insert(key, pictures);
+    if (!pictures.isEmpty())
+        previewImages.insert(key, pictures);
     return pictures;
 }
 

@@ -200,6 +200,9 @@ void TestStorage::removingAnItemMovesLaterPreviews()
     // key 2 now reads what was key 3's preview file
     QCOMPARE(*store.getRecordPreviews(2).first(), QImage(pathOf3, "JPG"));
     QVERIFY(store.getRecordPreviews(4).isEmpty());
+    // An item asked for before its previews were listed gets them once they are.
+    store.loadPreviews(4, images.at(0), false, true);
+    QCOMPARE(store.getRecordPreviews(4).size(), 1);
 }
 
 void TestStorage::sweepRemovesStalePreviews()
