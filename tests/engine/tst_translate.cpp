@@ -3,6 +3,7 @@
 #include "sktestenv.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 
 namespace {
 QByteArray utf16File(const QString &text)
@@ -21,7 +22,7 @@ private slots:
     void languageList();
     void translationFile();
     void longLineIsReadInPieces();
-    void missingFileLeavesTableEmpty();
+    void fileOnDiskAndMissingFile();
 };
 
 void TestTranslate::languageList_data()
@@ -92,9 +93,19 @@ void TestTranslate::longLineIsReadInPieces()
     QCOMPARE(table.at(1), qMakePair(QStringLiteral("Key"), QStringLiteral("Value")));
 }
 
-void TestTranslate::missingFileLeavesTableEmpty()
+void TestTranslate::fileOnDiskAndMissingFile()
 {
+    // A file on disk, with a character whose UTF-16 bytes read like a line end (0d 0a).
+    QTemporaryDir dir;
+    QFile file(dir.filePath("xx.lng"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(utf16File(QString::fromUtf16(u"Key##a\u0a0db\r\nNext##Line\r\n")));
+    file.close();
     CAppSettings settings;
+    settings.loadTranslation(file.fileName());
+    QCOMPARE(settings.translations->size(), 2);
+    QCOMPARE(translate(settings.translations, "Key"), QString::fromUtf16(u"a\u0a0db"));
+
     settings.translations->append(qMakePair(QStringLiteral("a"), QStringLiteral("b")));
     settings.loadTranslation(QStringLiteral("/nonexistent/xx.lng"));
     QVERIFY(settings.translations->isEmpty());
