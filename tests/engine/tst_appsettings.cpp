@@ -102,6 +102,7 @@ private slots:
     void tokenWithoutCredentialStoreStaysInMemory();
     void unknownLanguageLeavesTableEmpty();
     void recentFileAddedOnce();
+    void collectionsOfAFolder();
     void temporaryFolder();
 
 private:
@@ -330,6 +331,25 @@ void TestAppSettings::recentFileAddedOnce()
     s->addRecentFile(QStringLiteral("C:/x/y.zfk"), true);
     QVERIFY(!QFile::exists(dataRoot() + QStringLiteral("/zfkset.cfg")));
     QCOMPARE(s->recentFiles, QStringList {QStringLiteral("C:/x/y.zfk")});
+}
+
+void TestAppSettings::collectionsOfAFolder()
+{
+    const QString docs = m_dir.path() + QStringLiteral("/docs");
+    QDir().mkpath(docs + QStringLiteral("/own.zfk"));
+    QDir().mkpath(docs + QStringLiteral("/other"));
+    QFile(docs + QStringLiteral("/plain.zfk")).open(QIODevice::WriteOnly);
+    QFile(docs + QStringLiteral("/notes.txt")).open(QIODevice::WriteOnly);
+    auto s = makeSettings();
+    s->recentFiles.clear();
+    s->addCollectionsFromFolder(docs);
+    // A collection in a folder of its own name first, then every entry itself.
+    QCOMPARE(s->recentFiles.size(), 4);
+    QCOMPARE(QSet<QString>(s->recentFiles.begin(), s->recentFiles.begin() + 2),
+             QSet<QString>({docs + "/own.zfk/own.zfk", docs + "/plain.zfk/plain.zfk"}));
+    QCOMPARE(QSet<QString>(s->recentFiles.begin() + 2, s->recentFiles.end()),
+             QSet<QString>({docs + "/own.zfk", docs + "/plain.zfk"}));
+    QVERIFY(!QFile::exists(dataRoot() + QStringLiteral("/zfkset.cfg"))); // nothing saved
 }
 
 void TestAppSettings::temporaryFolder()
