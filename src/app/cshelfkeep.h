@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 class CAppSettings;
@@ -24,6 +25,7 @@ class CStatusWidget;
 class CTab;
 class QAction;
 class QActionGroup;
+class QListWidget;
 class QMenu;
 class QMouseEvent;
 class QNetworkAccessManager;
@@ -50,7 +52,8 @@ struct CParserData
 // user command is one of its slots. The slots are spread over several source files, one per
 // kind of work: cshelfkeep.cpp (construction, start-up, hand-over, exit), cshelfkeep_layout.cpp
 // (placement, styles, control state), cshelfkeep_menus.cpp (menus and wiring),
-// cshelfkeep_document.cpp (open, save, autosave, backups) and cshelfkeep_commands.cpp (the
+// cshelfkeep_document.cpp (open, save, autosave, backups), src/views/cshelfkeep_views.cpp (the
+// grid, sorting, category choice, quick search and filters) and cshelfkeep_commands.cpp (the
 // commands still to come).
 class CShelfkeep : public QWidget
 {
@@ -90,9 +93,23 @@ public:
     // Set by OnExit when a save failed and the user chose not to quit without it.
     bool exitCancelled = false;
 
-    // --- views (later) ---
+    // --- views (src/views/cshelfkeep_views.cpp) ---
+    // Rebuilds the grid's columns and rows from the collection; with keepSort the header's
+    // sort is stored first and applied again afterwards.
     void refillGrid(bool keepSort);
     void fillGridRow(int row, int record);
+    void setGridCell(int row, int column, int record, const QString &text, const QVariant &sortKey);
+    // True when the item fails the filters or the category panel's choice.
+    bool isFilteredOut(CDataFile::slinedata *item);
+    // The quick-search settings and the tag filter as the collection's options keep them.
+    void restoreSearchSettings();
+    void restoreTagFilter();
+    void refreshAfterFilterChange();
+    bool reverseAuthorNames = false;
+    // Per grid column, the actions of the header's "Fields" menu.
+    QList<QAction *> fieldsActions;
+    // The field list of the open Search Settings dialog; null otherwise.
+    QListWidget *searchFieldList = nullptr;
     void checkForUpdates();
 
     // --- style ---
@@ -135,7 +152,7 @@ public:
     int startupTicks = 0;
     int rowHeight = 64;
     CDataFile::sfiltercond fastSearchParam;
-    int searchTimerId = -1;
+    int fastSearchTimer = -1;
     bool silentUpdateCheck = false;
     bool forcedAddOnUpdate = false;
     bool altDown = false;

@@ -49,47 +49,6 @@ void CShelfkeep::OnRequest() { }
 void CShelfkeep::OnContact() { }
 void CShelfkeep::OnAbout() { }
 void CShelfkeep::OnLogo() { }
-void CShelfkeep::selectAllStart() { }
-void CShelfkeep::selectAllEnd() { }
-void CShelfkeep::OnList() { }
-void CShelfkeep::OnThumb() { }
-void CShelfkeep::OnDetails() { }
-void CShelfkeep::OnStat() { }
-void CShelfkeep::OnFastEdit() { }
-void CShelfkeep::OnFilterTrig() { }
-void CShelfkeep::OnTagsTrig() { }
-void CShelfkeep::OnFilter() { }
-void CShelfkeep::OnSearch() { }
-void CShelfkeep::slotScaledThumbs(int) { }
-void CShelfkeep::slotScaledGrid(int) { }
-void CShelfkeep::slotOnThumbSet() { }
-void CShelfkeep::OnCatChange() { }
-void CShelfkeep::OnThumbSelSet() { }
-void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *) { }
-void CShelfkeep::OnGridItemChanged(QTableWidgetItem *, QTableWidgetItem *) { }
-void CShelfkeep::OnGridMouseClick(QMouseEvent *) { }
-void CShelfkeep::OnGridMouseClicked(int, Qt::SortOrder) { }
-void CShelfkeep::OnThumbMouseContext(QPoint) { }
-void CShelfkeep::OnThreeMouseContext(QPoint) { }
-void CShelfkeep::OnClickColumnAlign() { }
-void CShelfkeep::OnGridListMouseClick(QMouseEvent *) { }
-void CShelfkeep::OnCatItemSelected(int) { }
-void CShelfkeep::OnThumbItemChanged(bool) { }
-void CShelfkeep::OnThumbItemChanged() { }
-void CShelfkeep::OnThumbItemDoubleClicked() { }
-void CShelfkeep::OnGridRowListChange() { }
-void CShelfkeep::OnSectionMoved(int, int, int) { }
-void CShelfkeep::OnSectionResized(int, int, int) { }
-void CShelfkeep::slotSubSortingList() { }
-void CShelfkeep::slotSubSorting() { }
-int CShelfkeep::slotSearchSetting(QStringList &, CDataFile::FILTERS_OP &)
-{
-    return 0;
-}
-void CShelfkeep::OnClearSelSearchFiled() { }
-void CShelfkeep::OnSelAllSearchFiled() { }
-void CShelfkeep::slotOnSearchSetting() { }
-void CShelfkeep::slotOnSearch(QString) { }
 void CShelfkeep::OnExportCSV() { }
 void CShelfkeep::OnImportCSV() { }
 void CShelfkeep::OnExportCSVSel(bool) { }
@@ -137,8 +96,6 @@ void CShelfkeep::setValueUpdateRpogress(qint64, qint64) { }
 void CShelfkeep::outMessageBox(QString) { }
 void CShelfkeep::dropBoxTokenExpired(QString) { }
 void CShelfkeep::regDropBox() { }
-void CShelfkeep::refillGrid(bool) { }
-void CShelfkeep::fillGridRow(int, int) { }
 void CShelfkeep::checkForUpdates() { }
 void CShelfkeep::OnAddItem(bool, QList<int> *, bool) { }
 
@@ -167,11 +124,4 @@ void CShelfkeep::OnAddItemWeb()
     OnAddItem(true, nullptr, false);
 }
 
-void CShelfkeep::OnRowList(bool) { }
 
-void CShelfkeep::OnRowList()
-{
-    OnRowList(false);
-}
-
-void CShelfkeep::timerEvent(QTimerEvent *) { }

@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString ListSeparator = QStringLiteral("[,]");
-
 // An option counts as present when it holds text.
 bool present(const QMap<QString, QString> &options, const QString &key)
 {
@@ -108,7 +106,7 @@ bool CShelfkeep::loadCollection(bool showProgress)
         listWidget->rowHeightSlider->setValue(rowHeight);
     updateControlStatus(false);
     if (categoryList)
-        categoryList->expandedBranches.clear();
+        categoryList->expandState.clear();
     return true;
 }
 
@@ -159,7 +157,7 @@ bool CShelfkeep::writeCollection(bool structureOnly)
                              QString::number(settings ? settings->currentTheme() : 0));
     dataFile->rowHeight = rowHeight & 0xFF;
     if (categoryList)
-        dataFile->categoryIndex = qMax(0, categoryList->sortIndex);
+        dataFile->categoryIndex = qMax(0, categoryList->groupIndex);
     if (listWidget && listWidget->grid) {
         const QHeaderView *header = listWidget->grid->horizontalHeader();
         int word = header->sortIndicatorSection() & 0xFFFF;
@@ -240,37 +238,7 @@ void CShelfkeep::restoreViewState()
 {
     QMap<QString, QString> &options = dataFile->options;
 
-    // Tag filter.
-    if (present(options, QStringLiteral("tagFilterEna"))
-        && present(options, QStringLiteral("filterEnaAndVal"))) {
-        if (options.value(QStringLiteral("tagFilterEna")) == QLatin1String("true")) {
-            dataFile->quickFilterOn = true;
-            const QStringList parts = options.value(QStringLiteral("filterEnaAndVal"))
-                                              .split(QLatin1Char('#'));
-            if (parts.size() == dataFile->fields.size()) {
-                for (int i = 0; i < parts.size(); ++i) {
-                    const QStringList pieces = parts.at(i).split(QStringLiteral("[|]"));
-                    if (pieces.size() < 2)
-                        continue;
-                    CDataFile::sfielddata &field = dataFile->fields[i];
-                    field.tagFilterOn = pieces.at(0) == QLatin1String("true");
-                    field.tagFilterValues.clear();
-                    const QString values = pieces.at(1);
-                    if (values.isEmpty())
-                        continue;
-                    if (values.contains(ListSeparator)) {
-                        for (const QString &value : values.split(ListSeparator))
-                            if (!value.isEmpty())
-                                field.tagFilterValues.append(value);
-                    } else {
-                        field.tagFilterValues.append(values);
-                    }
-                }
-            }
-        } else {
-            dataFile->quickFilterOn = false;
-        }
-    }
+    restoreTagFilter();
 
     dataFile->shownRecord = -1;
     if (preview)
@@ -312,24 +280,7 @@ void CShelfkeep::restoreViewState()
     if (options.value(QStringLiteral("dataViewer")) == QLatin1String("Thumb"))
         OnThumb();
 
-    if (present(options, QStringLiteral("fastSearchParam.fieldid"))
-        && present(options, QStringLiteral("fastSearchParam.op"))) {
-        const QString ids = options.value(QStringLiteral("fastSearchParam.fieldid"));
-        if (ids.contains(ListSeparator)) {
-            fastSearchParam.fieldIndex = 0;
-            fastSearchParam.searchFields = ids.split(ListSeparator);
-        } else {
-            fastSearchParam.searchFields.clear();
-            fastSearchParam.fieldIndex = ids.toInt();
-        }
-        fastSearchParam.op = options.value(QStringLiteral("fastSearchParam.op")).toInt();
-    } else {
-        options.insert(QStringLiteral("fastSearchParam.fieldid"),
-                       fastSearchParam.searchFields.isEmpty()
-                               ? QString::number(fastSearchParam.fieldIndex)
-                               : fastSearchParam.searchFields.join(ListSeparator));
-        options.insert(QStringLiteral("fastSearchParam.op"), QString::number(fastSearchParam.op));
-    }
+    restoreSearchSettings();
 
     if (present(options, QStringLiteral("Geometry"))) {
         const QStringList parts = options.value(QStringLiteral("Geometry")).split(QLatin1Char('#'));

@@ -117,12 +117,12 @@ void CShelfkeep::connectViews()
             static_cast<void (CShelfkeep::*)()>(&CShelfkeep::updateControlStatus));
     connect(grid, &QTableWidget::itemDoubleClicked, this, &CShelfkeep::OnGridItemDoubleClicked);
     connect(grid, &CDataGrid::mousePressEventSignal, this, &CShelfkeep::OnGridListMouseClick);
-    connect(grid->gridHeader(),
-            &CGridHeader::mousePressEventSignal,
+    connect(grid->customHeader,
+            &CCustomHeaderView::mousePressEventSignal,
             this,
             &CShelfkeep::OnGridMouseClick);
-    connect(grid->gridHeader(), &QHeaderView::sectionMoved, this, &CShelfkeep::OnSectionMoved);
-    connect(grid->gridHeader(), &QHeaderView::sectionResized, this, &CShelfkeep::OnSectionResized);
+    connect(grid->customHeader, &QHeaderView::sectionMoved, this, &CShelfkeep::OnSectionMoved);
+    connect(grid->customHeader, &QHeaderView::sectionResized, this, &CShelfkeep::OnSectionResized);
     connect(grid, &QTableWidget::currentItemChanged, this, &CShelfkeep::OnGridItemChanged);
     connect(grid, &CDataGrid::signalSelectAllStart, this, &CShelfkeep::selectAllStart);
     connect(grid, &CDataGrid::signalSelectAllEnd, this, &CShelfkeep::selectAllEnd);

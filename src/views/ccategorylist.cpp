@@ -1,56 +1,319 @@
 #include "ccategorylist.h"
 
+#include "cappsettings.h"
+#include "cdatafile.h"
+#include "cgridcells.h"
+#include "ctranslate.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
-#include <QResizeEvent>
+#include <QStyleOption>
 #include <QTreeWidget>
 
 namespace {
-const int buttonRowHeight = 24;
+
+const QString Uncategorized = QStringLiteral("Uncategorized");
+
+bool isGroupType(int type)
+{
+    return type == CDataFile::FT_CATEGORY || type == CDataFile::FT_FIXEDCATEGORY
+           || type == CDataFile::FT_TAGS;
 }
+
+// Orders rows by their displayed text with the locale-aware comparison.
+class CCategoryRow : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        return QString::localeAwareCompare(text(0), other.text(0)) < 0;
+    }
+};
+
+} // namespace
 
 CCategoryList::CCategoryList(CAppSettings *settings, QWidget *parent)
     : QWidget(parent)
+    , settings(settings)
     , tree(new QTreeWidget(this))
     , sortButton(new QPushButton(this))
     , expandButton(new QPushButton(this))
     , collapseButton(new QPushButton(this))
-    , settings(settings)
+    , sortMenu(new QMenu(QStringLiteral("Sort")))
 {
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, &CCategoryList::signalItemDoubleClicked);
+    CTranslationTable *table = settings ? settings->translations : nullptr;
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    sortButton->move(0, 7);
+    sortButton->setToolTip(translate(table, QStringLiteral("Category")));
+    expandButton->setToolTip(translate(table, QStringLiteral("Expand All")));
+    collapseButton->setToolTip(translate(table, QStringLiteral("Collapse All")));
     connect(tree, &QTreeWidget::itemClicked, this, &CCategoryList::OnItemChanged);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { emit signalItemDoubleClicked(); });
+    connect(tree, &QTreeWidget::itemExpanded, this, &CCategoryList::slotSaveExpandState);
+    connect(tree, &QTreeWidget::itemCollapsed, this, &CCategoryList::slotSaveCollapseState);
+    connect(sortButton, &QPushButton::clicked, this, &CCategoryList::OnSort);
+    connect(expandButton, &QPushButton::clicked, this, &CCategoryList::slotExpandAll);
+    connect(collapseButton, &QPushButton::clicked, this, &CCategoryList::slotCollapseAll);
 }
 
-void CCategoryList::setDataFile(CDataFile *file)
+CCategoryList::~CCategoryList()
 {
-    dataFile = file;
-    tree->clear();
+    freeValueLists();
+    delete sortMenu;
+}
+
+void CCategoryList::freeValueLists()
+{
+    qDeleteAll(valueItemLists);
+    valueItemLists.clear();
+}
+
+void CCategoryList::setDataFile(CDataFile *data)
+{
+    dataFile = data;
+    QString checkedText;
+    int checkedPosition = -1;
+    for (int i = 0; i < sortActions.size(); ++i) {
+        if (sortActions.at(i)->isChecked()) {
+            checkedText = sortActions.at(i)->text();
+            checkedPosition = i;
+            break;
+        }
+    }
+    for (QAction *action : qAsConst(sortActions)) {
+        disconnect(action, nullptr, this, nullptr);
+        sortMenu->removeAction(action);
+        delete action;
+    }
     sortActions.clear();
-    sortIndex = -1;
+    groupTitles.clear();
+    groupKeys.clear();
+    delete sortGroup;
+
+    if (dataFile) {
+        for (const CDataFile::sfielddata &field : qAsConst(dataFile->fields)) {
+            if (isGroupType(field.type)) {
+                groupTitles << field.title;
+                groupKeys << field.key;
+            }
+        }
+    }
+    sortGroup = new QActionGroup(this);
+    sortGroup->setExclusive(true);
+    for (const QString &title : qAsConst(groupTitles)) {
+        auto *action = new QAction(title, sortGroup);
+        action->setCheckable(true);
+        sortMenu->addAction(action);
+        sortActions << action;
+        connect(action, &QAction::triggered, this, &CCategoryList::OnCatChange);
+    }
+
+    QAction *chosen = nullptr;
+    if (checkedPosition >= 0 && checkedPosition < sortActions.size()
+        && sortActions.at(checkedPosition)->text() == checkedText)
+        chosen = sortActions.at(checkedPosition);
+    else if (!sortActions.isEmpty())
+        chosen = sortActions.first();
+    if (chosen) {
+        chosen->setChecked(true);
+        chosen->trigger();
+    }
+    OnCatChange();
+}
+
+void CCategoryList::OnCatChange()
+{
+    CTranslationTable *table = settings ? settings->translations : nullptr;
+    const QString all = translate(table, QStringLiteral("All"));
+    if (dataFile)
+        dataFile->modified = true;
+    tree->clear();
+    tree->setColumnCount(1);
+    auto *root = new CCategoryRow(QStringList {all});
+    tree->addTopLevelItem(root);
+    root->setExpanded(true);
+    int total = 0;
+
+    for (int j = 0; j < sortActions.size(); ++j) {
+        if (sortActions.at(j)->isChecked()) {
+            sortButton->setText(sortActions.at(j)->text());
+            groupKey = groupKeys.value(j);
+            groupIndex = j;
+            break;
+        }
+    }
+
+    freeValueLists();
+    int fieldIndex = -1;
+    if (dataFile && groupIndex >= 0) {
+        int position = 0;
+        for (int i = 0; i < dataFile->fields.size(); ++i) {
+            if (!isGroupType(dataFile->fields.at(i).type))
+                continue;
+            if (position++ == groupIndex) {
+                fieldIndex = i;
+                break;
+            }
+        }
+    }
+    if (fieldIndex < 0)
+        return;
+
+    const CDataFile::sfielddata &field = dataFile->fields.at(fieldIndex);
+    const int type = field.type;
+    // Which items pass the filters does not change while the tree is built.
+    QVector<CDataFile::slinedata *> passing;
+    passing.reserve(dataFile->records.size());
+    for (CDataFile::slinedata *record : qAsConst(dataFile->records)) {
+        if (record && dataFile->passesFilters(record->values))
+            passing << record;
+    }
+    total = passing.size();
+
+    QStringList values = field.values.toList();
+    if (type == CDataFile::FT_CATEGORY) {
+        for (CDataFile::slinedata *record : qAsConst(passing)) {
+            const auto *value = static_cast<const QString *>(
+                    CGridCells::typedValue(dataFile, record->values, fieldIndex, type));
+            if (value && !value->isEmpty() && !values.contains(*value))
+                values << *value;
+        }
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+    }
+    const QString uncategorized = translate(table, Uncategorized);
+    values << uncategorized;
+
+    for (int p = 0; p < values.size(); ++p) {
+        const QString &v = values.at(p);
+        const bool isUncategorized = p == values.size() - 1;
+        const QString key = isUncategorized ? QString() : v;
+        auto *row = new CCategoryRow(root, QStringList {v, QString(), QString(), key});
+        auto *ids = new QList<int>;
+        for (CDataFile::slinedata *record : qAsConst(passing)) {
+            const void *value = CGridCells::typedValue(dataFile, record->values, fieldIndex, type);
+            bool belongs = false;
+            if (type == CDataFile::FT_TAGS) {
+                const QList<int> tags = value ? *static_cast<const QList<int> *>(value)
+                                              : QList<int>();
+                belongs = isUncategorized ? tags.isEmpty() : tags.contains(p);
+            } else {
+                const QString text = value ? *static_cast<const QString *>(value) : QString();
+                belongs = text == key;
+            }
+            if (!belongs)
+                continue;
+            new CCategoryRow(row,
+                             QStringList {dataFile->getValueText(record->values, 0, false),
+                                          v,
+                                          QString::number(record->itemId),
+                                          key});
+            ids->append(record->itemId);
+        }
+        if (ids->isEmpty()) {
+            delete ids;
+            delete row;
+            continue;
+        }
+        valueItemLists << ids;
+        row->setText(1, v);
+        row->setText(0, v + QStringLiteral(" (") + QString::number(ids->size()) + QLatin1Char(')'));
+        if (expandState.value(v) == QLatin1String("expand"))
+            row->setExpanded(true);
+    }
+    root->setText(0, all + QStringLiteral(" (") + QString::number(total) + QLatin1Char(')'));
+    tree->sortItems(0, Qt::AscendingOrder);
+}
+
+void CCategoryList::OnItemChanged(QTreeWidgetItem *row, int)
+{
+    if (!row) {
+        selectedField = -1;
+        selectedValue.clear();
+        emit itemSelected(-1);
+        return;
+    }
+    int id = -1;
+    if (row->parent() && row->parent()->parent())
+        id = row->text(2).toInt();
+    if (row->parent()) {
+        selectedField = dataFile ? dataFile->findFieldByKey(groupKey) : -1;
+        // Column 3 holds the value itself, empty for the row of items without a value.
+        selectedValue = row->text(3);
+    } else {
+        selectedField = -1;
+        selectedValue.clear();
+    }
+    emit itemSelected(id);
+}
+
+void CCategoryList::OnSort()
+{
+    if (sortMenu->actions().isEmpty())
+        return;
+    sortMenu->popup(sortButton->mapToGlobal(QPoint(0, 0)) + QPoint(0, 31));
+    expandState.clear();
+}
+
+void CCategoryList::slotExpandAll()
+{
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    if (root && root->childCount() > 0) {
+        for (int i = 0; i < root->childCount(); ++i)
+            expandState.insert(root->child(i)->text(1), QStringLiteral("expand"));
+    }
+    tree->expandAll();
+}
+
+void CCategoryList::slotCollapseAll()
+{
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    if (!root || root->childCount() == 0)
+        return;
+    tree->collapseAll();
+    root->setExpanded(true);
+    expandState.clear();
+}
+
+void CCategoryList::slotSaveExpandState(QTreeWidgetItem *row)
+{
+    expandState.insert(row->text(1), QStringLiteral("expand"));
+}
+
+void CCategoryList::slotSaveCollapseState(QTreeWidgetItem *row)
+{
+    expandState.insert(row->text(1), QStringLiteral("collapse"));
 }
 
 void CCategoryList::sizeUpdate()
 {
-    resizeEvent(nullptr);
+    const double s = settings ? settings->uiScale : 1.0;
+    const int w = width();
+    const int h = height();
+    sortMenu->setStyleSheet(QStringLiteral("font-size: ") + QString::number(12 * s, 'g', 6)
+                            + QStringLiteral("px;"));
+    tree->setGeometry(0, int(22 * s + 13), w, int(h - 22 * s - 4 - 10));
+    sortButton->resize(int(w - 44 * s - 8 + 2), int(22 * s));
+    expandButton->resize(int(22 * s), int(22 * s));
+    collapseButton->resize(int(22 * s), int(22 * s));
+    expandButton->move(sortButton->width() + 3, 7);
+    collapseButton->move(int(sortButton->width() + 2 + 22 * s + 4), 7);
 }
 
-void CCategoryList::OnItemChanged(QTreeWidgetItem *item, int)
+void CCategoryList::paintEvent(QPaintEvent *)
 {
-    if (!item) {
-        currentText.clear();
-        currentIndex = -1;
-        emit itemSelected(-1);
-        return;
-    }
-    currentText = item->text(0);
-    currentIndex = tree->indexOfTopLevelItem(item);
-    emit itemSelected(currentIndex);
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void CCategoryList::resizeEvent(QResizeEvent *)
 {
-    const int third = width() / 3;
-    sortButton->setGeometry(0, 0, third, buttonRowHeight);
-    expandButton->setGeometry(third, 0, third, buttonRowHeight);
-    collapseButton->setGeometry(2 * third, 0, width() - 2 * third, buttonRowHeight);
-    tree->setGeometry(0, buttonRowHeight, width(), qMax(0, height() - buttonRowHeight));
+    sizeUpdate();
 }

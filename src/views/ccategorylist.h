@@ -3,47 +3,68 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class CAppSettings;
 class CDataFile;
 class QAction;
+class QActionGroup;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The category side panel: a tree of the values of one category field, with Sort, Expand All
-// and Collapse All buttons above it. The tree's content comes with the collection views.
+// The category side panel: the items grouped by the values of one Category, Fixed Category or
+// Tags field, with counts. A click on a value row makes that value the grid's category filter.
 class CCategoryList : public QWidget
 {
     Q_OBJECT
 public:
     CCategoryList(CAppSettings *settings, QWidget *parent);
+    ~CCategoryList() override;
 
-    void setDataFile(CDataFile *dataFile);
-    void sizeUpdate();
+    // Binds the collection, rebuilds the Sort menu and the tree.
+    void setDataFile(CDataFile *data);
 
+    CAppSettings *settings;
     QTreeWidget *tree;
     QPushButton *sortButton;
     QPushButton *expandButton;
     QPushButton *collapseButton;
+    QMenu *sortMenu;
     QList<QAction *> sortActions;
-    int sortIndex = -1;
-    QMap<QString, bool> expandedBranches;
-    QString currentText;
-    int currentIndex = -1;
+    QActionGroup *sortGroup = nullptr;
+    CDataFile *dataFile = nullptr;
+    QStringList groupTitles;
+    QStringList groupKeys;
+    // Position of the chosen grouping field among the list fields; -1 until one is chosen.
+    int groupIndex = -1;
+    QList<QList<int> *> valueItemLists;
+    QString groupKey;
+    // The category filter: field index (-1 none) and value (empty: items without a value).
+    int selectedField = -1;
+    QString selectedValue;
+    QMap<QString, QString> expandState;
 
 signals:
-    void itemSelected(int index);
+    void itemSelected(int id);
     void signalItemDoubleClicked();
 
 public slots:
-    void OnItemChanged(QTreeWidgetItem *item, int column);
+    void OnSort();
+    void OnCatChange();
+    void OnItemChanged(QTreeWidgetItem *row, int column);
+    void slotCollapseAll();
+    void slotExpandAll();
+    void slotSaveExpandState(QTreeWidgetItem *row);
+    void slotSaveCollapseState(QTreeWidgetItem *row);
+    void sizeUpdate();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    CAppSettings *settings;
-    CDataFile *dataFile = nullptr;
+    void freeValueLists();
 };

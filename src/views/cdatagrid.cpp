@@ -2,25 +2,25 @@
 
 #include <QMouseEvent>
 
-CGridHeader::CGridHeader(QWidget *parent)
-    : QHeaderView(Qt::Horizontal, parent)
-{
-    setSectionsMovable(true);
-    setSectionsClickable(true);
-}
+CCustomHeaderView::CCustomHeaderView(Qt::Orientation orientation, QWidget *parent)
+    : QHeaderView(orientation, parent)
+{ }
 
-void CGridHeader::mousePressEvent(QMouseEvent *event)
+void CCustomHeaderView::mousePressEvent(QMouseEvent *event)
 {
-    emit mousePressEventSignal(event);
     QHeaderView::mousePressEvent(event);
+    emit mousePressEventSignal(event);
 }
 
 CDataGrid::CDataGrid(QWidget *parent)
     : QTableWidget(parent)
-    , header(new CGridHeader(this))
+    , customHeader(new CCustomHeaderView(Qt::Horizontal))
 {
-    setHorizontalHeader(header);
+    setHorizontalHeader(customHeader);
+    customHeader->setSectionsMovable(true);
+    customHeader->setSectionsClickable(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
 }

@@ -3,12 +3,13 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-// The grid's horizontal header: reports presses so that the shell can open its header menu.
-class CGridHeader : public QHeaderView
+// The grid's horizontal header: after its own handling of a press (sorting, dragging,
+// resizing) it reports the press, so that the shell can open its header menu.
+class CCustomHeaderView : public QHeaderView
 {
     Q_OBJECT
 public:
-    explicit CGridHeader(QWidget *parent = nullptr);
+    explicit CCustomHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr);
 
 signals:
     void mousePressEventSignal(QMouseEvent *event);
@@ -17,15 +18,17 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 };
 
-// The item grid. Besides QTableWidget's own signals it reports mouse presses and the start and
-// end of a select-all.
+// The item grid (also the plain table of other windows). Besides QTableWidget's own signals it
+// reports mouse presses and brackets a select-all with two signals.
 class CDataGrid : public QTableWidget
 {
     Q_OBJECT
 public:
     explicit CDataGrid(QWidget *parent = nullptr);
 
-    CGridHeader *gridHeader() const { return header; }
+    CCustomHeaderView *gridHeader() const { return customHeader; }
+
+    CCustomHeaderView *customHeader;
 
 signals:
     void mousePressEventSignal(QMouseEvent *event);
@@ -37,7 +40,4 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    CGridHeader *header;
 };

@@ -2,18 +2,21 @@
 
 #include <QWidget>
 
+class CAppSettings;
 class CDataFile;
 class QLineEdit;
 class QPushButton;
 
 // The quick-search box of the ribbon: a line edit with a clear button that shows while there
-// is text. Clearing the box runs the search with the empty text.
+// is text. Clearing the box behaves exactly like the user deleting the text.
 class CFastSearch : public QWidget
 {
     Q_OBJECT
 public:
     CFastSearch(CDataFile *dataFile, QWidget *parent = nullptr);
 
+    CDataFile *dataFile;
+    CAppSettings *settings;
     QLineEdit *lineEdit;
     QPushButton *clearButton;
 
@@ -22,10 +25,8 @@ signals:
 
 public slots:
     void OnClear();
+    void OnTextEdited(QString text);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-
-private:
-    CDataFile *dataFile;
 };

@@ -1,6 +1,7 @@
 #include "clistwidget.h"
 
 #include "cdatagrid.h"
+#include "cgriddelegate.h"
 #include "clistview.h"
 
 #include <QResizeEvent>
@@ -28,6 +29,12 @@ CListWidget::CListWidget(CStorage *storage,
     , dataFile(dataFile)
     , searchSettings(searchSettings)
 {
+    // Every column paints as text except column 1, which shows the item's pictures.
+    textPainter = new CGridDelegate(dataFile, grid, searchSettings, nullptr);
+    imagePainter = new iconDelegate(dataFile, grid, storage, nullptr);
+    grid->setItemDelegate(textPainter);
+    grid->setItemDelegateForColumn(1, imagePainter);
+    grid->setAlternatingRowColors(true);
     // The sliders live in popups of their own; they exist from the start so that the shell
     // can connect them.
     cardSizeSlider->setParent(this, Qt::Popup);
@@ -38,6 +45,14 @@ CListWidget::CListWidget(CStorage *storage,
     rowHeightSlider->setValue(64);
     cardView->setModel(cardModel);
     cardView->hide();
+}
+
+CListWidget::~CListWidget()
+{
+    grid->setItemDelegate(nullptr);
+    grid->setItemDelegateForColumn(1, nullptr);
+    delete textPainter;
+    delete imagePainter;
 }
 
 void CListWidget::setDataFile(CDataFile *file)

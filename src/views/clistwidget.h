@@ -6,6 +6,8 @@
 
 class CAppSettings;
 class CDataGrid;
+class CGridDelegate;
+class iconDelegate;
 class CListView;
 class CStorage;
 class QSlider;
@@ -23,6 +25,7 @@ public:
                 CDataFile *dataFile,
                 CDataFile::sfiltercond *searchSettings,
                 QWidget *parent);
+    ~CListWidget() override;
 
     // Rebuilds the card view, one card per grid row.
     void setDataFile(CDataFile *dataFile);
@@ -35,6 +38,8 @@ public:
     QStandardItemModel *cardModel;
     QSlider *cardSizeSlider;
     QSlider *rowHeightSlider;
+    CGridDelegate *textPainter;
+    iconDelegate *imagePainter;
 
 public slots:
     void slotPopupScaleGrid();

@@ -1,0 +1,780 @@
+#include "cshelfkeep.h"
+
+#include "cappsettings.h"
+#include "ccategorylist.h"
+#include "cdatafilterdlg.h"
+#include "cdatagrid.h"
+#include "cfastsearch.h"
+#include "cgridcells.h"
+#include "cinfodlg.h"
+#include "cinfodlgwin.h"
+#include "citempreview.h"
+#include "clistview.h"
+#include "clistwidget.h"
+#include "ctab.h"
+#include "ctagfilterstate.h"
+#include "ctagsdlg.h"
+#include "cthemeresources.h"
+#include "mytablewidgetitem.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimerEvent>
+
+// The central widget's commands of the collection views: the grid and its columns, sorting,
+// the category choice, the quick search, the filter editor and the tag filter.
+
+namespace {
+
+const QString KeySeparator = QStringLiteral("[,]");
+const int FieldKeyRole = 44;
+
+bool isSearchableType(int type)
+{
+    switch (type) {
+    case CDataFile::FT_STRING:
+    case CDataFile::FT_NUMBER:
+    case CDataFile::FT_INTEGER:
+    case CDataFile::FT_DATE:
+    case CDataFile::FT_TEXT:
+    case CDataFile::FT_CATEGORY:
+    case CDataFile::FT_FIXEDCATEGORY:
+    case CDataFile::FT_TAGS:
+    case CDataFile::FT_AUTHORS:
+    case CDataFile::FT_RATING:
+    case CDataFile::FT_TIME:
+    case CDataFile::FT_LOCATION:
+    case CDataFile::FT_FORMULA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int sortStateWord(const QHeaderView *header)
+{
+    int word = header->sortIndicatorSection() & 0xFFFF;
+    if (header->sortIndicatorOrder() == Qt::DescendingOrder)
+        word |= 0x10000;
+    return word;
+}
+
+// Reads the quick-search field choice as the options keep it: keys joined by "[,]", or one
+// decimal field index. An index that names no field (the template lost fields since) falls
+// back to the first searchable field, so no search ever reads outside the field list.
+void readSearchFields(const CDataFile *dataFile,
+                      const QString &stored,
+                      CDataFile::sfiltercond &param)
+{
+    if (stored.contains(KeySeparator)) {
+        param.fieldIndex = 0;
+        param.searchFields = stored.split(KeySeparator);
+        return;
+    }
+    param.searchFields.clear();
+    bool ok = false;
+    int index = stored.toInt(&ok);
+    if (!ok || index < 0 || index >= dataFile->fields.size()) {
+        index = 0;
+        for (int i = 0; i < dataFile->fields.size(); ++i) {
+            if (isSearchableType(dataFile->fields.at(i).type)) {
+                index = i;
+                break;
+            }
+        }
+    }
+    param.fieldIndex = index;
+}
+
+} // namespace
+
+// --- the grid --------------------------------------------------------------------------------
+
+bool CShelfkeep::isFilteredOut(CDataFile::slinedata *item)
+{
+    if (!item)
+        return true;
+    return !dataFile->passesFilters(item->values)
+           || !CGridCells::categoryAdmits(dataFile,
+                                          item->values,
+                                          categoryList->selectedField,
+                                          categoryList->selectedValue);
+}
+
+void CShelfkeep::refillGrid(bool keepSort)
+{
+    CDataGrid *grid = listWidget->grid;
+    QHeaderView *header = grid->horizontalHeader();
+    reverseAuthorNames = dataFile->options.value(QStringLiteral("rew_author_name"))
+                         == QLatin1String("true");
+    disconnect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
+    if (keepSort) {
+        dataFile->categoryIndex = qMax(0, categoryList->groupIndex);
+        dataFile->sortKey = sortStateWord(header);
+    }
+
+    const double scale = settings ? settings->uiScale : 1.0;
+    const int rowPixels = qMax(1, int(rowHeight * scale));
+    const int n = dataFile->gridColumns.size();
+    grid->setSortingEnabled(false);
+    grid->clear();
+    grid->setColumnCount(0);
+    grid->setRowCount(0);
+    grid->setColumnCount(n);
+    // Every row takes the same height: the header's default is cheaper than one call per row.
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(rowPixels);
+    grid->setRowCount(dataFile->records.size());
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    for (int j = 0; j < n; ++j) {
+        const CDataFile::sgridcolumn &column = dataFile->gridColumns.at(j);
+        grid->setColumnWidth(j, column.width);
+        auto *item = new QTableWidgetItem(column.title);
+        item->setData(Qt::UserRole, column.fieldIndex);
+        grid->setHorizontalHeaderItem(j, item);
+        if (column.gridPosition == 0)
+            grid->setColumnHidden(j, true);
+    }
+    grid->clearSelection();
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(true);
+
+    // Restore the stored visual order among the visible columns' own sectionSlots.
+    QList<int> sectionSlots;
+    QList<int> positions;
+    for (int k = 0; k < header->count(); ++k) {
+        if (header->isSectionHidden(k))
+            continue;
+        const QTableWidgetItem *item = grid->horizontalHeaderItem(k);
+        const int field = item ? item->data(Qt::UserRole).toInt() : -1;
+        int position = 0;
+        for (const CDataFile::sgridcolumn &column : qAsConst(dataFile->gridColumns)) {
+            if (column.fieldIndex == field) {
+                position = column.gridPosition;
+                break;
+            }
+        }
+        sectionSlots << header->visualIndex(k);
+        positions << position;
+    }
+    const int m = sectionSlots.size();
+    for (int pass = 0; pass < m; ++pass) {
+        for (int s = 0; s + 1 < m; ++s) {
+            if (positions.at(s + 1) < positions.at(s)) {
+                header->swapSections(sectionSlots.at(s), sectionSlots.at(s + 1));
+                positions.swapItemsAt(s, s + 1);
+            }
+        }
+    }
+
+    int r = 0;
+    for (int i = 0; i < dataFile->records.size(); ++i) {
+        CDataFile::slinedata *record = dataFile->records.at(i);
+        if (!record || isFilteredOut(record))
+            continue;
+        fillGridRow(r, i);
+        ++r;
+    }
+    grid->setRowCount(r);
+    grid->setSortingEnabled(true);
+    grid->setIconSize(QSize(dataFile->previewCount * 80 - 2, int(rowHeight * scale - 2)));
+
+    if (keepSort && header->count() > 0) {
+        int section = dataFile->sortKey & 0xFFFF;
+        if (section >= header->count())
+            section = header->count() - 1;
+        grid->sortItems(section,
+                        (dataFile->sortKey & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
+}
+
+void CShelfkeep::fillGridRow(int row, int record)
+{
+    if (record < 0 || record >= dataFile->records.size() || !dataFile->records.at(record))
+        return;
+    const QVector<void *> &values = dataFile->records.at(record)->values;
+    QString text;
+    QVariant key;
+    for (int j = 0; j < dataFile->gridColumns.size(); ++j) {
+        CGridCells::cellContent(dataFile,
+                                values,
+                                dataFile->gridColumns.at(j),
+                                reverseAuthorNames,
+                                &text,
+                                &key);
+        setGridCell(row, j, record, text, key);
+    }
+}
+
+void CShelfkeep::setGridCell(
+        int row, int column, int record, const QString &text, const QVariant &sortKey)
+{
+    CDataGrid *grid = listWidget->grid;
+    const CDataFile::sgridcolumn &gridColumn = dataFile->gridColumns.at(column);
+    const int field = gridColumn.fieldIndex;
+    const QString key = field >= 0 && field < dataFile->fields.size()
+                                ? dataFile->fields.at(field).key
+                                : gridColumn.key;
+    QTableWidgetItem *cell = grid->item(row, column);
+    const bool created = !cell;
+    if (created) {
+        cell = new MyTableWidgetItem;
+        const int alignment = field >= 0 && field < dataFile->fields.size()
+                                      ? dataFile->fields.at(field).gridAlignment
+                                      : -1;
+        if (alignment == 0)
+            cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        else if (alignment == 1)
+            cell->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        else if (alignment == 2)
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+    cell->setText(text);
+    cell->setData(MyTableWidgetItem::SortKeyRole, sortKey);
+    cell->setData(FieldKeyRole, key);
+    if (column == 0)
+        cell->setData(Qt::UserRole, dataFile->records.at(record)->itemId);
+    if (created)
+        grid->setItem(row, column, cell);
+}
+
+void CShelfkeep::OnSectionMoved(int, int, int)
+{
+    const QHeaderView *header = listWidget->grid->horizontalHeader();
+    for (int k = 0; k < header->count(); ++k) {
+        const QTableWidgetItem *item = listWidget->grid->horizontalHeaderItem(k);
+        if (!item)
+            continue;
+        bool ok = false;
+        const int field = item->data(Qt::UserRole).toInt(&ok);
+        if (!ok || field < 0 || field >= dataFile->fields.size())
+            continue;
+        dataFile->fields[field].gridPosition = header->isSectionHidden(k)
+                                                       ? 0
+                                                       : header->visualIndex(k) + 1;
+    }
+    dataFile->updateGridColumns();
+    dataFile->modified = true;
+}
+
+void CShelfkeep::OnSectionResized(int logicalIndex, int, int newSize)
+{
+    const QTableWidgetItem *item = listWidget->grid->horizontalHeaderItem(logicalIndex);
+    if (!item || newSize == 0 || listWidget->grid->isColumnHidden(logicalIndex))
+        return;
+    bool ok = false;
+    const int field = item->data(Qt::UserRole).toInt(&ok);
+    if (!ok || field < 0 || field >= dataFile->fields.size())
+        return;
+    dataFile->fields[field].gridWidth = qMax(8, newSize);
+    dataFile->updateGridColumns();
+    dataFile->modified = true;
+}
+
+void CShelfkeep::OnGridRowListChange()
+{
+    int next = 1;
+    for (const CDataFile::sgridcolumn &column : qAsConst(dataFile->gridColumns))
+        next = qMax(next, column.gridPosition + 1);
+    for (int j = 0; j < fieldsActions.size() && j < dataFile->gridColumns.size(); ++j) {
+        CDataFile::sgridcolumn &column = dataFile->gridColumns[j];
+        const int field = column.fieldIndex;
+        if (field < 0 || field >= dataFile->fields.size())
+            continue;
+        const bool checked = fieldsActions.at(j)->isChecked();
+        if (checked && column.gridPosition == 0) {
+            column.gridPosition = next;
+            dataFile->fields[field].gridPosition = next;
+            ++next;
+            listWidget->grid->setColumnHidden(j, false);
+            listWidget->grid->setColumnWidth(j, column.width);
+        } else if (!checked && column.gridPosition != 0) {
+            column.gridPosition = 0;
+            dataFile->fields[field].gridPosition = 0;
+            listWidget->grid->setColumnHidden(j, true);
+        }
+    }
+    updateControlStatus(false);
+    slotSubSortingList();
+}
+
+void CShelfkeep::selectAllStart()
+{
+    disconnect(listWidget->grid,
+               &QTableWidget::currentItemChanged,
+               this,
+               &CShelfkeep::OnGridItemChanged);
+    if (QItemSelectionModel *selection = listWidget->cardView->selectionModel())
+        disconnect(selection,
+                   &QItemSelectionModel::selectionChanged,
+                   this,
+                   static_cast<void (CShelfkeep::*)()>(&CShelfkeep::OnThumbItemChanged));
+}
+
+void CShelfkeep::selectAllEnd()
+{
+    if (listWidget->cardView->isVisible()) {
+        OnThumbItemChanged(true);
+        if (QItemSelectionModel *selection = listWidget->cardView->selectionModel()) {
+            disconnect(selection,
+                       &QItemSelectionModel::selectionChanged,
+                       this,
+                       static_cast<void (CShelfkeep::*)()>(&CShelfkeep::OnThumbItemChanged));
+            connect(selection,
+                    &QItemSelectionModel::selectionChanged,
+                    this,
+                    static_cast<void (CShelfkeep::*)()>(&CShelfkeep::OnThumbItemChanged));
+        }
+    }
+    disconnect(listWidget->grid,
+               &QTableWidget::currentItemChanged,
+               this,
+               &CShelfkeep::OnGridItemChanged);
+    connect(listWidget->grid,
+            &QTableWidget::currentItemChanged,
+            this,
+            &CShelfkeep::OnGridItemChanged);
+}
+
+// --- the category choice ---------------------------------------------------------------------
+
+void CShelfkeep::OnCatItemSelected(int itemId)
+{
+    const QPair<QString, int> choice(categoryList->selectedValue, categoryList->selectedField);
+    if (choice != lastCategorySelection) {
+        lastCategorySelection = choice;
+        refillGrid(true);
+        listWidget->setDataFile(dataFile);
+        updateControlStatus(false);
+    }
+    if (itemId == -1)
+        return;
+    CDataGrid *grid = listWidget->grid;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const QTableWidgetItem *cell = grid->item(row, 0);
+        if (cell && cell->data(Qt::UserRole).toInt() == itemId) {
+            grid->setCurrentCell(row, 0);
+            break;
+        }
+    }
+}
+
+// --- sorting ---------------------------------------------------------------------------------
+
+void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
+{
+    CDataGrid *grid = listWidget->grid;
+    QHeaderView *header = grid->horizontalHeader();
+    disconnect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
+
+    const int code = order == Qt::AscendingOrder ? column + 1 : ~column;
+    QComboBox *sortCombo = ribbon->sortCombo;
+    disconnect(sortCombo,
+               QOverload<int>::of(&QComboBox::currentIndexChanged),
+               this,
+               &CShelfkeep::slotSubSorting);
+    const int entry = sortCombo->findData(code);
+    if (entry >= 0)
+        sortCombo->setCurrentIndex(entry);
+    connect(sortCombo,
+            QOverload<int>::of(&QComboBox::currentIndexChanged),
+            this,
+            &CShelfkeep::slotSubSorting);
+
+    const int v = ribbon->subSortCombo->currentData().toInt();
+    QMap<QString, QString> &options = dataFile->options;
+    if (v != 0) {
+        const int subColumn = v > 0 ? v - 1 : -v - 1;
+        const Qt::SortOrder subOrder = v > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+        if (subColumn < grid->columnCount()) {
+            // The sub-sort leaves the header's indicator alone; the stable primary sort below
+            // keeps its order among equal rows.
+            grid->model()->sort(subColumn, subOrder);
+            options.insert(QStringLiteral("subSortingIdAZ"),
+                           subOrder == Qt::AscendingOrder ? QStringLiteral("true") : QString());
+            const QTableWidgetItem *item = grid->horizontalHeaderItem(subColumn);
+            const int field = item ? item->data(Qt::UserRole).toInt() : -1;
+            for (const CDataFile::sgridcolumn &gridColumn : qAsConst(dataFile->gridColumns)) {
+                if (gridColumn.fieldIndex == field) {
+                    options.insert(QStringLiteral("subSortingId"), gridColumn.key);
+                    break;
+                }
+            }
+        }
+    } else {
+        options.insert(QStringLiteral("subSortingId"), QString());
+        options.insert(QStringLiteral("subSortingIdAZ"), QString());
+    }
+    grid->sortItems(column, order);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
+    if (listWidget->cardView->isVisible())
+        OnThumb();
+    dataFile->modified = true;
+}
+
+void CShelfkeep::slotSubSorting()
+{
+    const int v = ribbon->sortCombo->currentData().toInt();
+    if (v > 0)
+        OnGridMouseClicked(v - 1, Qt::AscendingOrder);
+    else if (v < 0)
+        OnGridMouseClicked(-v - 1, Qt::DescendingOrder);
+}
+
+void CShelfkeep::slotSubSortingList()
+{
+    const QString subKey = dataFile->options.value(QStringLiteral("subSortingId"));
+    const QString ascending = dataFile->options.value(QStringLiteral("subSortingIdAZ"));
+    QComboBox *sortCombo = ribbon->sortCombo;
+    QComboBox *subSortCombo = ribbon->subSortCombo;
+    for (QComboBox *combo : {sortCombo, subSortCombo})
+        disconnect(combo,
+                   QOverload<int>::of(&QComboBox::currentIndexChanged),
+                   this,
+                   &CShelfkeep::slotSubSorting);
+    sortCombo->clear();
+    subSortCombo->clear();
+    subSortCombo->addItem(translate(langTable, QStringLiteral("sub sorting")), 0);
+    const QString az = QLatin1Char(' ') + translate(langTable, QStringLiteral("(A-Z)"));
+    const QString za = QLatin1Char(' ') + translate(langTable, QStringLiteral("(Z-A)"));
+    const QHeaderView *header = listWidget->grid->horizontalHeader();
+    int sortEntry = 0;
+    int subEntry = 0;
+    for (int s = 0; s < dataFile->gridColumns.size(); ++s) {
+        const CDataFile::sgridcolumn &column = dataFile->gridColumns.at(s);
+        for (QComboBox *combo : {sortCombo, subSortCombo}) {
+            combo->addItem(column.title + az, s + 1);
+            combo->addItem(column.title + za, ~s);
+        }
+        if (s == header->sortIndicatorSection())
+            sortEntry = header->sortIndicatorOrder() == Qt::DescendingOrder ? 2 * s + 1 : 2 * s;
+        if (!subKey.isEmpty() && column.key == subKey)
+            subEntry = ascending == QLatin1String("true") ? 2 * s + 1 : 2 * s + 2;
+    }
+    sortCombo->setCurrentIndex(sortCombo->count() > 0 ? sortEntry : -1);
+    subSortCombo->setCurrentIndex(subEntry);
+    for (QComboBox *combo : {sortCombo, subSortCombo})
+        connect(combo,
+                QOverload<int>::of(&QComboBox::currentIndexChanged),
+                this,
+                &CShelfkeep::slotSubSorting);
+    dataFile->modified = true;
+}
+
+// --- quick search ----------------------------------------------------------------------------
+
+void CShelfkeep::slotOnSearch(QString text)
+{
+    if (text.isEmpty()) {
+        dataFile->activeFilter = 0;
+    } else {
+        fastSearchParam.value = text;
+        QVector<CDataFile::sfiltercond> &conditions = dataFile->searchFilter.conditions;
+        conditions.clear();
+        if (fastSearchParam.searchFields.isEmpty()) {
+            conditions.append(fastSearchParam);
+        } else {
+            for (const QString &key : qAsConst(fastSearchParam.searchFields)) {
+                CDataFile::sfiltercond condition;
+                condition.link = fastSearchParam.link;
+                condition.op = fastSearchParam.op;
+                condition.value = fastSearchParam.value;
+                condition.caseSensitive = fastSearchParam.caseSensitive;
+                condition.fieldIndex = dataFile->findFieldByKey(key);
+                conditions.append(condition);
+            }
+        }
+        dataFile->activeFilter = 1;
+    }
+    if (fastSearchTimer != -1)
+        killTimer(fastSearchTimer);
+    fastSearchTimer = startTimer(500);
+    updateControlStatus(false);
+}
+
+void CShelfkeep::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != fastSearchTimer)
+        return;
+    killTimer(fastSearchTimer);
+    fastSearchTimer = -1;
+    refillGrid(true);
+    if (listWidget->grid->rowCount() == 0)
+        categoryList->OnItemChanged(nullptr, 0);
+    if (listWidget->cardView->isVisible())
+        OnThumb();
+    categoryList->setDataFile(dataFile);
+    preview->refresh();
+}
+
+void CShelfkeep::restoreSearchSettings()
+{
+    QMap<QString, QString> &options = dataFile->options;
+    const QString fieldKey = QStringLiteral("fastSearchParam.fieldid");
+    const QString opKey = QStringLiteral("fastSearchParam.op");
+    if (!options.value(fieldKey).isEmpty() && !options.value(opKey).isEmpty()) {
+        readSearchFields(dataFile, options.value(fieldKey), fastSearchParam);
+        fastSearchParam.op = options.value(opKey).toInt();
+        return;
+    }
+    options.insert(fieldKey,
+                   fastSearchParam.searchFields.isEmpty()
+                           ? QString::number(fastSearchParam.fieldIndex)
+                           : fastSearchParam.searchFields.join(KeySeparator));
+    options.insert(opKey, QString::number(fastSearchParam.op));
+}
+
+void CShelfkeep::restoreTagFilter()
+{
+    CTagFilterState::restore(dataFile, dataFile->options);
+}
+
+int CShelfkeep::slotSearchSetting(QStringList &fields, CDataFile::FILTERS_OP &op)
+{
+    QMap<QString, QString> &options = dataFile->options;
+    readSearchFields(dataFile,
+                     options.value(QStringLiteral("fastSearchParam.fieldid")),
+                     fastSearchParam);
+    fastSearchParam.op = options.value(QStringLiteral("fastSearchParam.op")).toInt();
+
+    CInfoDlgWin window(settings, this, 1.0, 400);
+    CInfoDlg *content = window.content;
+    CThemeResources *theme = settings ? settings->theme : nullptr;
+    window.setWindowTitle(translate(langTable, QStringLiteral("Search Settings")));
+    content->textLabel->setGeometry(20, 5, 380, 40);
+    content->textLabel->setAlignment(Qt::AlignVCenter);
+    content->textLabel->setText(translate(langTable, QStringLiteral("Field (s):")));
+
+    searchFieldList = new QListWidget(content);
+    searchFieldList->setMovement(QListView::Static);
+    searchFieldList->setFlow(QListView::TopToBottom);
+    searchFieldList->setViewMode(QListView::ListMode);
+    searchFieldList->setSelectionMode(QAbstractItemView::SingleSelection);
+    searchFieldList->setGeometry(185, 10, 200, 175);
+    auto *allButton = new QPushButton(translate(langTable, QStringLiteral("All")), content);
+    allButton->setGeometry(15, 70, 70, 25);
+    connect(allButton, &QPushButton::clicked, this, &CShelfkeep::OnClearSelSearchFiled);
+    auto *noneButton = new QPushButton(translate(langTable, QStringLiteral("None")), content);
+    noneButton->setGeometry(95, 70, 70, 25);
+    connect(noneButton, &QPushButton::clicked, this, &CShelfkeep::OnSelAllSearchFiled);
+    if (theme) {
+        theme->applyStyle(searchFieldList, 12);
+        theme->applyStyle(allButton, 1);
+        theme->applyStyle(noneButton, 1);
+    }
+
+    QListWidgetItem *matchByIndex = nullptr;
+    for (int i = 0; i < dataFile->fields.size(); ++i) {
+        const CDataFile::sfielddata &field = dataFile->fields.at(i);
+        if (!isSearchableType(field.type))
+            continue;
+        auto *item = new QListWidgetItem(field.title, searchFieldList);
+        item->setData(Qt::ToolTipRole, field.key);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(fastSearchParam.searchFields.contains(field.key) ? Qt::Checked
+                                                                             : Qt::Unchecked);
+        if (i == fastSearchParam.fieldIndex)
+            matchByIndex = item;
+    }
+    if (fastSearchParam.searchFields.isEmpty() && searchFieldList->count() > 0)
+        (matchByIndex ? matchByIndex : searchFieldList->item(0))->setCheckState(Qt::Checked);
+
+    auto *operatorCombo = new QComboBox(content);
+    operatorCombo->setGeometry(15, 40, 150, 22);
+    operatorCombo->addItems({translate(langTable, QStringLiteral("Equal")),
+                             translate(langTable, QStringLiteral("Not Equal")),
+                             translate(langTable, QStringLiteral("Contains")),
+                             translate(langTable, QStringLiteral("Not Contains")),
+                             QStringLiteral(">"),
+                             QStringLiteral(">="),
+                             QStringLiteral("<"),
+                             QStringLiteral("<="),
+                             translate(langTable, QStringLiteral("Starts with")),
+                             translate(langTable, QStringLiteral("Ends with"))});
+    // Codes 1 to 10 are entries 0 to 9.
+    operatorCombo->setCurrentIndex(
+            fastSearchParam.op >= 1 && fastSearchParam.op <= 10 ? fastSearchParam.op - 1 : 0);
+    if (theme)
+        theme->applyStyle(operatorCombo, 14);
+
+    window.exec();
+    const int result = content->result;
+    fields.clear();
+    for (int i = 0; i < searchFieldList->count(); ++i) {
+        if (searchFieldList->item(i)->checkState() == Qt::Checked)
+            fields << searchFieldList->item(i)->data(Qt::ToolTipRole).toString();
+    }
+    op = CDataFile::FILTERS_OP(operatorCombo->currentIndex() + 1);
+    searchFieldList = nullptr;
+    return result;
+}
+
+void CShelfkeep::OnClearSelSearchFiled()
+{
+    if (!searchFieldList)
+        return;
+    for (int i = 0; i < searchFieldList->count(); ++i)
+        searchFieldList->item(i)->setCheckState(Qt::Checked);
+}
+
+void CShelfkeep::OnSelAllSearchFiled()
+{
+    if (!searchFieldList)
+        return;
+    for (int i = 0; i < searchFieldList->count(); ++i)
+        searchFieldList->item(i)->setCheckState(Qt::Unchecked);
+}
+
+void CShelfkeep::slotOnSearchSetting()
+{
+    QStringList keys;
+    CDataFile::FILTERS_OP op = CDataFile::OP_CONTAINS;
+    if (slotSearchSetting(keys, op) != 0)
+        return;
+    if (keys.isEmpty()) {
+        fastSearchParam.fieldIndex = 0;
+        fastSearchParam.searchFields.clear();
+    } else if (keys.size() == 1) {
+        fastSearchParam.searchFields.clear();
+        fastSearchParam.fieldIndex = qMax(0, dataFile->findFieldByKey(keys.first()));
+    } else {
+        fastSearchParam.fieldIndex = 0;
+        fastSearchParam.searchFields = keys;
+    }
+    fastSearchParam.op = op;
+    dataFile->options.insert(QStringLiteral("fastSearchParam.fieldid"),
+                             fastSearchParam.searchFields.isEmpty()
+                                     ? QString::number(fastSearchParam.fieldIndex)
+                                     : fastSearchParam.searchFields.join(KeySeparator));
+    dataFile->options.insert(QStringLiteral("fastSearchParam.op"), QString::number(op));
+    slotOnSearch(ribbon->searchBox->lineEdit->text());
+    dataFile->modified = true;
+}
+
+void CShelfkeep::OnSearch()
+{
+    QStringList titles;
+    QList<int> indexes;
+    for (int i = 0; i < dataFile->fields.size(); ++i) {
+        if (isSearchableType(dataFile->fields.at(i).type)) {
+            titles << dataFile->fields.at(i).title;
+            indexes << i;
+        }
+    }
+    QString text;
+    int chosen = 0;
+    if (CInfoDlgWin::searchText(settings, &text, titles, &chosen, this) != 0 || text.isEmpty()
+        || chosen < 0 || chosen >= indexes.size())
+        return;
+    CDataFile::sfiltercond condition;
+    condition.fieldIndex = indexes.at(chosen);
+    condition.link = CDataFile::LINK_OR;
+    condition.op = CDataFile::OP_CONTAINS;
+    condition.value = text;
+    condition.caseSensitive = false;
+    dataFile->searchFilter.conditions.clear();
+    dataFile->searchFilter.conditions.append(condition);
+    dataFile->activeFilter = 1;
+    refillGrid(true);
+    if (listWidget->cardView->isVisible())
+        OnThumb();
+    categoryList->setDataFile(dataFile);
+    updateControlStatus(false);
+}
+
+// --- filters ---------------------------------------------------------------------------------
+
+void CShelfkeep::refreshAfterFilterChange()
+{
+    refillGrid(true);
+    if (listWidget->cardView->isVisible())
+        OnThumb();
+    categoryList->setDataFile(dataFile);
+    updateControlStatus(false);
+}
+
+void CShelfkeep::OnFilter()
+{
+    suspendAutoSave();
+    auto *window = new CDataFilterDlgWin(dataFile, settings, this);
+    window->content->filterList->setCurrentRow(dataFile->activeFilter);
+    window->exec();
+    dataFile->activeFilter = qMax(0, window->content->filterList->currentRow());
+    dataFile->lastFilter = dataFile->activeFilter;
+    dataFile->options.insert(QStringLiteral("filterId"), QString::number(dataFile->activeFilter));
+    dataFile->options.insert(QStringLiteral("lastFilterId"),
+                             QString::number(dataFile->activeFilter));
+    delete window;
+    dataFile->modified = true;
+    resumeAutoSave();
+    refreshAfterFilterChange();
+}
+
+void CShelfkeep::OnFilterTrig()
+{
+    if (dataFile->activeFilter != 0) {
+        dataFile->lastFilter = dataFile->activeFilter;
+        dataFile->activeFilter = 0;
+        dataFile->options.insert(QStringLiteral("lastFilterId"),
+                                 QString::number(dataFile->lastFilter));
+        dataFile->options.insert(QStringLiteral("filterId"),
+                                 QString::number(dataFile->activeFilter));
+    } else if (dataFile->lastFilter != 0) {
+        dataFile->activeFilter = dataFile->lastFilter;
+        dataFile->options.insert(QStringLiteral("filterId"),
+                                 QString::number(dataFile->activeFilter));
+    }
+    refreshAfterFilterChange();
+    preview->refresh();
+}
+
+void CShelfkeep::OnTagsTrig()
+{
+    suspendAutoSave();
+    {
+        CTagsDlgWin window(dataFile, settings, this);
+        window.exec();
+    }
+    CTagFilterState::store(dataFile, dataFile->options);
+    resumeAutoSave();
+    refreshAfterFilterChange();
+}
+
+// --- commands of views still to come ----------------------------------------------------------
+
+void CShelfkeep::OnList() { }
+void CShelfkeep::OnThumb() { }
+void CShelfkeep::OnDetails() { }
+void CShelfkeep::OnStat() { }
+void CShelfkeep::OnFastEdit() { }
+void CShelfkeep::slotScaledThumbs(int) { }
+void CShelfkeep::slotScaledGrid(int) { }
+void CShelfkeep::slotOnThumbSet() { }
+void CShelfkeep::OnCatChange() { }
+void CShelfkeep::OnThumbSelSet() { }
+void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *) { }
+void CShelfkeep::OnGridItemChanged(QTableWidgetItem *, QTableWidgetItem *) { }
+void CShelfkeep::OnGridMouseClick(QMouseEvent *) { }
+void CShelfkeep::OnThumbMouseContext(QPoint) { }
+void CShelfkeep::OnThreeMouseContext(QPoint) { }
+void CShelfkeep::OnClickColumnAlign() { }
+void CShelfkeep::OnGridListMouseClick(QMouseEvent *) { }
+void CShelfkeep::OnThumbItemChanged(bool) { }
+void CShelfkeep::OnThumbItemChanged() { }
+void CShelfkeep::OnThumbItemDoubleClicked() { }
+void CShelfkeep::OnRowList(bool) { }
+
+void CShelfkeep::OnRowList()
+{
+    OnRowList(false);
+}
