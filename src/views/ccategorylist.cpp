@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -119,10 +120,9 @@ void CCategoryList::setDataFile(CDataFile *data)
         chosen = sortActions.at(checkedPosition);
     else if (!sortActions.isEmpty())
         chosen = sortActions.first();
-    if (chosen) {
+    // Checking the entry chooses the grouping; the one rebuild below shows it.
+    if (chosen)
         chosen->setChecked(true);
-        chosen->trigger();
-    }
     OnCatChange();
 }
 
@@ -189,25 +189,46 @@ void CCategoryList::OnCatChange()
     const QString uncategorized = translate(table, Uncategorized);
     values << uncategorized;
 
+    // One pass over the items sorts them into their value rows, in item order.
+    QVector<QVector<CDataFile::slinedata *>> members(values.size());
+    const int uncategorizedRow = values.size() - 1;
+    QHash<QString, int> rowOfText;
+    if (type != CDataFile::FT_TAGS) {
+        for (int p = uncategorizedRow - 1; p >= 0; --p)
+            rowOfText.insert(values.at(p), p);
+    }
+    for (CDataFile::slinedata *record : qAsConst(passing)) {
+        const void *value = CGridCells::typedValue(dataFile, record->values, fieldIndex, type);
+        if (type == CDataFile::FT_TAGS) {
+            const QList<int> tags = value ? *static_cast<const QList<int> *>(value) : QList<int>();
+            if (tags.isEmpty()) {
+                members[uncategorizedRow] << record;
+                continue;
+            }
+            QVector<bool> seen(uncategorizedRow, false);
+            for (const int tag : tags) {
+                if (tag >= 0 && tag < uncategorizedRow && !seen.at(tag)) {
+                    seen[tag] = true;
+                    members[tag] << record;
+                }
+            }
+        } else {
+            const QString text = value ? *static_cast<const QString *>(value) : QString();
+            if (text.isEmpty())
+                members[uncategorizedRow] << record;
+            else if (rowOfText.contains(text))
+                members[rowOfText.value(text)] << record;
+        }
+    }
+    // A Tags row lists its items in collection order even when an item holds several tags.
     for (int p = 0; p < values.size(); ++p) {
         const QString &v = values.at(p);
-        const bool isUncategorized = p == values.size() - 1;
-        const QString key = isUncategorized ? QString() : v;
-        auto *row = new CCategoryRow(root, QStringList {v, QString(), QString(), key});
+        const QString key = p == uncategorizedRow ? QString() : v;
+        if (members.at(p).isEmpty())
+            continue;
+        auto *row = new CCategoryRow(root, QStringList {v, v, QString(), key});
         auto *ids = new QList<int>;
-        for (CDataFile::slinedata *record : qAsConst(passing)) {
-            const void *value = CGridCells::typedValue(dataFile, record->values, fieldIndex, type);
-            bool belongs = false;
-            if (type == CDataFile::FT_TAGS) {
-                const QList<int> tags = value ? *static_cast<const QList<int> *>(value)
-                                              : QList<int>();
-                belongs = isUncategorized ? tags.isEmpty() : tags.contains(p);
-            } else {
-                const QString text = value ? *static_cast<const QString *>(value) : QString();
-                belongs = text == key;
-            }
-            if (!belongs)
-                continue;
+        for (CDataFile::slinedata *record : qAsConst(members.at(p))) {
             new CCategoryRow(row,
                              QStringList {dataFile->getValueText(record->values, 0, false),
                                           v,
@@ -215,13 +236,7 @@ void CCategoryList::OnCatChange()
                                           key});
             ids->append(record->itemId);
         }
-        if (ids->isEmpty()) {
-            delete ids;
-            delete row;
-            continue;
-        }
         valueItemLists << ids;
-        row->setText(1, v);
         row->setText(0, v + QStringLiteral(" (") + QString::number(ids->size()) + QLatin1Char(')'));
         if (expandState.value(v) == QLatin1String("expand"))
             row->setExpanded(true);
