@@ -195,7 +195,6 @@ void paintIcons()
             {"rep-pdf.png", "x-office-document", 48, 48, gold, false},
             {"rep-wiz-card.png", "view-app-grid", 48, 48, violet, false},
             {"rep-wiz-list.png", "view-list-bullet", 48, 48, green, false},
-            {"aimg.png", "image-x-generic", 24, 24, teal, false},
             {"thumb.png", "image-x-generic", 64, 64, grey, false},
             {"shon.png", "edit-find", 24, 24, green, false},
             {"shoff.png", "edit-find", 24, 24, grey, false},
@@ -512,16 +511,35 @@ void paintProgramPictures()
         save(image, QLatin1String(entry.first));
     }
 
-    // Book picture of the default template's category.
+    // The sixteen collection icons of the new-collection wizard; the first, the program's
+    // own picture, is also the icon of a collection made without a choice.
     {
-        QImage image = canvas(32, 32);
+        QImage image = canvas(96, 96);
         QPainter painter(&image);
-        painter.drawImage(0,
-                          0,
-                          QImage(outFolder + QStringLiteral("/zfkicon.png"))
-                                  .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        icon.render(&painter, QRectF(8, 8, 80, 80));
         painter.end();
         save(image, QStringLiteral("ctbook01.png"));
+    }
+    {
+        const char *symbols[] = {"user-bookmarks", "x-office-document", "emblem-favorite",
+                                 "bookmark-new"};
+        for (int n = 2; n <= 16; ++n) {
+            const QColor colour = QColor::fromHsv((n - 2) * 24 % 360, 150, 190);
+            save(tile(QLatin1String(symbols[n % 4]), 96, 96, colour),
+                 QStringLiteral("ctbook%1.png").arg(n, 2, 10, QLatin1Char('0')));
+        }
+    }
+
+    // The mask whose alpha channel rounds the corners of the collection icons.
+    {
+        QImage image = canvas(96, 96);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(0, 0, 96, 96), 14, 14);
+        painter.end();
+        save(image, QStringLiteral("aimg.png"));
     }
 
     // Backdrop of the database manager.

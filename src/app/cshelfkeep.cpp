@@ -7,6 +7,7 @@
 #include "citempreview.h"
 #include "clistview.h"
 #include "clistwidget.h"
+#include "cmakeraddresses.h"
 #include "cprogressdialog.h"
 #include "cstatuswidget.h"
 #include "ctab.h"
@@ -57,7 +58,7 @@ quint16 CShelfkeep::handOverPort()
 
 QString CShelfkeep::firstRunPageAddress()
 {
-    return QStringLiteral("https://www.shelfkeep.org/welcome.html");
+    return CMakerAddresses::firstRunPage();
 }
 
 CShelfkeep::CShelfkeep(QWidget *parent)

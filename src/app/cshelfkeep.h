@@ -3,6 +3,7 @@
 #include "cdatafile.h"
 #include "cstorage.h"
 #include "ctranslate.h"
+#include "templateimagefile.h"
 
 #include <QEventLoop>
 #include <QList>
@@ -50,8 +51,9 @@ struct CParserData
 // user command is one of its slots. The slots are spread over several source files, one per
 // kind of work: cshelfkeep.cpp (construction, start-up, hand-over, exit), cshelfkeep_layout.cpp
 // (placement, styles, control state), cshelfkeep_menus.cpp (menus and wiring),
-// cshelfkeep_document.cpp (open, save, autosave, backups) and cshelfkeep_commands.cpp (the
-// commands still to come).
+// cshelfkeep_document.cpp (open, save, autosave, backups), cshelfkeep_newdoc.cpp (new
+// collections, copies, password), cshelfkeep_support.cpp (preferences, help) and
+// cshelfkeep_commands.cpp (the commands still to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
@@ -148,8 +150,17 @@ public:
     // Working members of the document commands.
     QString identityStash[4];
     QPair<QString, int> lastCategorySelection;
+    // The collection file and pictures that the next new collection starts from.
     QByteArray templateBytes;
-    QStringList templateFiles;
+    TemplateImageFiles templateFiles;
+
+    // --- new collections (cshelfkeep_newdoc.cpp) ---
+    // Asks for a folder, runs the new-collection wizard and creates the collection; false
+    // when nothing was created.
+    bool newDatabase(bool fromTemplate);
+    // Offers to translate a new collection's field titles and value lists into the interface
+    // language; true when it did.
+    bool localizeTemplate();
 
     // --- menus (cshelfkeep_menus.cpp) ---
     QMenu *itemMenu = nullptr;

@@ -1,6 +1,7 @@
 #include "cinfodlg.h"
 
 #include "cappsettings.h"
+#include "cmakeraddresses.h"
 #include "cthemeresources.h"
 #include "uihelpers.h"
 
@@ -12,7 +13,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-QString CInfoDlg::changeLogAddress = QStringLiteral("https://www.shelfkeep.org/changes.html");
+QString CInfoDlg::changeLogAddress = CMakerAddresses::changeLogPage();
 
 CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent, double scale, int unscaledWidth)
     : QWidget(parent)

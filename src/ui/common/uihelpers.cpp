@@ -33,6 +33,21 @@ void fitWindowToScreen(QWidget *window)
         window->move(x, y);
 }
 
+void centreWindowOver(QWidget *window, const QWidget *over, const QSize &size)
+{
+    if (!window)
+        return;
+    QRect area;
+    if (over) {
+        area = QRect(over->isWindow() ? over->pos() : over->mapToGlobal(QPoint(0, 0)),
+                     over->size());
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    window->move(qMax(0, area.x() + (area.width() - size.width()) / 2),
+                 qMax(0, area.y() + (area.height() - size.height()) / 2));
+}
+
 void setupDialogWindow(QWidget *) { }
 
 void setFixedDialogFrame(QWidget *window, const QString &title, int width, int height)

@@ -16,6 +16,10 @@ class QWidget;
 // ignored.
 void fitWindowToScreen(QWidget *window);
 
+// Centres a window of the given size over `over` (over the desktop when it is null); a
+// coordinate that would be negative becomes 0.
+void centreWindowOver(QWidget *window, const QWidget *over, const QSize &size);
+
 // Hooks that every dialog window constructor and every dialog content resize handler call.
 void setupDialogWindow(QWidget *window);
 void dialogResizeHook(QWidget *widget, QResizeEvent *event);
