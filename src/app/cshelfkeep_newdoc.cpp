@@ -139,16 +139,6 @@ void CShelfkeep::OnNewDoc(bool fromTemplate)
 
 bool CShelfkeep::newDatabase(bool fromTemplate)
 {
-    QString folder = QFileDialog::getExistingDirectory(this,
-                                                       translate(langTable,
-                                                                 QStringLiteral("Add DataBase")),
-                                                       settings->getDocsPath(),
-                                                       QFileDialog::ShowDirsOnly);
-    if (folder.size() < 2)
-        return false;
-    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-
     // Nothing is created from bytes that are no collection.
     if (fromTemplate && !CDBCreatorManager::loadsAsCollection(templateBytes)) {
         templateBytes.clear();
@@ -163,6 +153,16 @@ bool CShelfkeep::newDatabase(bool fromTemplate)
                              this);
         return false;
     }
+
+    QString folder = QFileDialog::getExistingDirectory(this,
+                                                       translate(langTable,
+                                                                 QStringLiteral("Add DataBase")),
+                                                       settings->getDocsPath(),
+                                                       QFileDialog::ShowDirsOnly);
+    if (folder.size() < 2)
+        return false;
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
 
     CNewFileDlgWin window(dataFile, settings, this, fromTemplate ? 1 : 0, &templateBytes);
     CNewFileDlg *wizard = window.content;
@@ -194,6 +194,11 @@ bool CShelfkeep::newDatabase(bool fromTemplate)
         if (writeCollection(false))
             OnOpenDoc(true);
     } else {
+        // The template is used once, whatever becomes of this attempt.
+        const QByteArray bytes = templateBytes;
+        const TemplateImageFiles pictures = templateFiles;
+        templateBytes.clear();
+        templateFiles.clear();
         const QString wrapper = info.absolutePath();
         const QString imageFolder = withoutExtension(path);
         auto cannotWrite = [this, &wrapper] {
@@ -206,12 +211,11 @@ bool CShelfkeep::newDatabase(bool fromTemplate)
         };
         QDir().mkpath(wrapper);
         QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(templateBytes) != templateBytes.size()
-            || !out.commit())
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
             return cannotWrite();
         if (!QDir().mkpath(imageFolder))
             return cannotWrite();
-        for (const TemplateImageFile &picture : qAsConst(templateFiles)) {
+        for (const TemplateImageFile &picture : pictures) {
             if (!isPlainFileName(picture.fileName))
                 continue;
             QFile file(imageFolder + QLatin1Char('/') + picture.fileName);
@@ -245,10 +249,8 @@ bool CShelfkeep::newDatabase(bool fromTemplate)
         if (cardViewShown(this))
             OnThumb();
         updateControlStatus(false);
-        if (!templateFiles.isEmpty())
+        if (!pictures.isEmpty())
             OnChangeStructure(true);
-        templateFiles.clear();
-        templateBytes.clear();
         saveDatabase(false);
         return true;
     }
@@ -336,14 +338,7 @@ void CShelfkeep::OnSaveCopy(bool templateOnly)
     auto error = [this](const QString &text) {
         CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")), text, settings, this);
     };
-    // Another collection is never written over unasked.
-    if (QFileInfo::exists(path)) {
-        error(translate(langTable,
-                        QStringLiteral("Files or folders for new collection already exists!"))
-              + QStringLiteral("\r\n")
-              + translate(langTable, QStringLiteral("Use another file name!")));
-        return;
-    }
+    // A chosen file of that name leaves no room for the folder: nothing changes.
     if (!QDir().mkpath(wrapper)) {
         error(translate(langTable, QStringLiteral("Can't save DB!")));
         return;

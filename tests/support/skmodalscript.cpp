@@ -33,6 +33,8 @@ void ModalScript::start()
 void ModalScript::poll()
 {
     QWidget *dialog = QApplication::activeModalWidget();
+    if (dialog && skipProgressWindows && dialog->inherits("CProgressDialog"))
+        return;
     if (!dialog) {
         idleMs = 0;
         if (steps.isEmpty())

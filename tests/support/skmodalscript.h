@@ -45,6 +45,8 @@ public:
     QStringList seen;
     QStringList problems;
     int graceMs = 5000;
+    // Progress windows come and go while work runs; steps wait for the window after them.
+    bool skipProgressWindows = true;
 
 private:
     void poll();
