@@ -522,7 +522,7 @@ void paintProgramPictures()
     }
     {
         const char *symbols[] = {"user-bookmarks", "x-office-document", "emblem-favorite",
-                                 "bookmark-new"};
+                                 "help-contents"};
         for (int n = 2; n <= 16; ++n) {
             const QColor colour = QColor::fromHsv((n - 2) * 24 % 360, 150, 190);
             save(tile(QLatin1String(symbols[n % 4]), 96, 96, colour),

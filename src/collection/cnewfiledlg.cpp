@@ -173,6 +173,7 @@ void CNewFileDlg::setupWindow()
 
 QImage CNewFileDlg::maskedIcon(const QImage &image) const
 {
+    // The mask cuts the picture's outline; what the picture leaves clear stays clear.
     QImage icon = image.size() == QSize(IconEdge, IconEdge)
                           ? image
                           : image.scaled(IconEdge,
@@ -186,7 +187,10 @@ QImage CNewFileDlg::maskedIcon(const QImage &image) const
         QRgb *line = reinterpret_cast<QRgb *>(icon.scanLine(y));
         const uchar *alpha = iconMask.constScanLine(y);
         for (int x = 0; x < IconEdge; ++x)
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), alpha[x]);
+            line[x] = qRgba(qRed(line[x]),
+                            qGreen(line[x]),
+                            qBlue(line[x]),
+                            qAlpha(line[x]) * alpha[x] / 255);
     }
     return icon;
 }

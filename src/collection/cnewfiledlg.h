@@ -81,7 +81,7 @@ private:
     void setupWindow();
     QString tr2(const char *text) const;
     void showError(const QString &text);
-    // The picture at 96x96 with the mask's alpha channel.
+    // The picture at 96x96, cut to the mask's outline.
     QImage maskedIcon(const QImage &image) const;
     void addBuiltInIcons(const char *textPrefix, bool translatePrefix);
 

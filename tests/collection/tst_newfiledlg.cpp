@@ -190,6 +190,7 @@ private slots:
         QCOMPARE(open->records.size(), 0);
         QCOMPARE(open->icon.size(), QSize(96, 96));
         QCOMPARE(open->icon, dlg->currentIcon());
+        QCOMPARE(qAlpha(open->icon.pixel(0, 0)), 0);
     }
 
     // Taken places, missing names and an unwritable folder are refused with their messages;
@@ -305,6 +306,12 @@ private slots:
         QCOMPARE(first.size(), QSize(96, 96));
         QCOMPARE(qAlpha(first.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(first.pixel(48, 48)), 255);
+        // What the picture leaves clear stays clear inside the outline too.
+        QImage clear(96, 96, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        clear.setPixel(48, 48, qRgba(0, 0, 255, 255));
+        const QString hole = dir->filePath("hole.png");
+        QVERIFY(clear.save(hole));
 
         QImage wide(300, 30, QImage::Format_RGB32);
         wide.fill(Qt::red);
@@ -322,6 +329,14 @@ private slots:
         QCOMPARE(QColor(custom.pixel(48, 90)), QColor(Qt::red));
         QCOMPARE(qAlpha(custom.pixel(0, 95)), 0);
 
+        ModalScript holeScript;
+        holeScript.then(ModalScript::choosePath(hole));
+        holeScript.start();
+        dlg->OnCustomIcon();
+        finish(holeScript);
+        QCOMPARE(qAlpha(dlg->currentIcon().pixel(20, 20)), 0);
+        QCOMPARE(dlg->iconList->count(), 18);
+
         // A file that is no picture changes nothing.
         ModalScript none;
         QFile text(dir->filePath("notes.png"));
@@ -332,7 +347,7 @@ private slots:
         none.start();
         dlg->OnCustomIcon();
         finish(none);
-        QCOMPARE(dlg->iconList->count(), 17);
+        QCOMPARE(dlg->iconList->count(), 18);
     }
 
     // With a template collection the wizard shows the template's icon and preview count,
