@@ -8,7 +8,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -254,17 +253,11 @@ void CSettingsDlg::OnCancel()
 
 void CSettingsDlg::OnBrowse()
 {
-    QString folder = QFileDialog::getExistingDirectory(this,
-                                                       tr2("Backup folder"),
-                                                       backupFolderEdit->text(),
-                                                       QFileDialog::ShowDirsOnly
-                                                               | QFileDialog::DontResolveSymlinks);
-    if (folder.isEmpty())
-        return;
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    backupFolderEdit->setText(folder);
+    const QString folder = chooseFolderWithSlash(this,
+                                                 tr2("Backup folder"),
+                                                 backupFolderEdit->text());
+    if (!folder.isEmpty())
+        backupFolderEdit->setText(folder);
 }
 
 void CSettingsDlg::paintEvent(QPaintEvent *)

@@ -77,10 +77,17 @@ static void applyPreviewSettings(CShelfkeep *shelf)
     }
 }
 
-static bool cardViewShown(const CShelfkeep *shelf)
+// The new collection in the interface language when the user wants it, and the views on it.
+static void refreshNewCollection(CShelfkeep *shelf)
 {
+    shelf->localizeTemplate();
+    shelf->refillGrid(true);
+    if (shelf->categoryList)
+        shelf->categoryList->setDataFile(shelf->dataFile);
     const CListWidget *views = shelf->listWidget;
-    return views && views->cardView && !views->cardView->isHidden();
+    if (views && views->cardView && !views->cardView->isHidden())
+        shelf->OnThumb();
+    shelf->updateControlStatus(false);
 }
 
 // --- new collection -------------------------------------------------------------------------
@@ -242,13 +249,7 @@ bool CShelfkeep::newDatabase(bool fromTemplate)
         dataFile->idText = CDefaultTemplate::randomIdText();
         applyPreviewSettings(this);
 
-        localizeTemplate();
-        refillGrid(true);
-        if (categoryList)
-            categoryList->setDataFile(dataFile);
-        if (cardViewShown(this))
-            OnThumb();
-        updateControlStatus(false);
+        refreshNewCollection(this);
         if (!pictures.isEmpty())
             OnChangeStructure(true);
         saveDatabase(false);
@@ -257,13 +258,7 @@ bool CShelfkeep::newDatabase(bool fromTemplate)
 
     dataFile->updateGridColumns();
     dataFile->modified = false;
-    localizeTemplate();
-    refillGrid(true);
-    if (categoryList)
-        categoryList->setDataFile(dataFile);
-    if (cardViewShown(this))
-        OnThumb();
-    updateControlStatus(false);
+    refreshNewCollection(this);
     return true;
 }
 

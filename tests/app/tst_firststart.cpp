@@ -37,12 +37,7 @@ class TestFirstStart : public QObject
         };
     }
 
-    static void finish(ModalScript &script)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 20000);
-        QVERIFY2(script.problems.isEmpty(),
-                 qPrintable(script.problems.join("; ") + " / seen: " + script.seen.join(", ")));
-    }
+    static void finish(ModalScript &script) { SkTest::verifyFinished(script, 20000); }
 
     static void expectTitle(QWidget *window, const char *title)
     {

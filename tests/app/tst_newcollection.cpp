@@ -34,22 +34,9 @@ class TestNewCollection : public QObject
         shelf->OnOpenDoc(true);
     }
 
-    static ModalScript::Step expectMessage(const QString &title,
-                                           const QString &text,
-                                           const QString &button)
-    {
-        return [title, text, button](QWidget *dialog) {
-            QCOMPARE(dialog->windowTitle(), title);
-            bool found = false;
-            for (const QLabel *label : dialog->findChildren<QLabel *>())
-                found = found || label->text().contains(text);
-            QVERIFY2(found, qPrintable(text));
-            ModalScript::click(button)(dialog);
-        };
-    }
     static ModalScript::Step saveQuestion(const QString &answer)
     {
-        return expectMessage("Warning", "Would you like to save changes?", answer);
+        return ModalScript::expectMessage("Warning", "Would you like to save changes?", answer);
     }
     // Names the collection in the wizard and presses Create.
     static ModalScript::Step create(const QString &name, const QString &fileName = QString())
@@ -64,12 +51,7 @@ class TestNewCollection : public QObject
         };
     }
 
-    static void finish(ModalScript &script)
-    {
-        QTRY_VERIFY(script.finished());
-        QVERIFY2(script.problems.isEmpty(),
-                 qPrintable(script.problems.join("; ") + " / seen: " + script.seen.join(", ")));
-    }
+    static void finish(ModalScript &script) { SkTest::verifyFinished(script); }
 
     static CollectionInfo header(const QString &path)
     {
@@ -202,7 +184,8 @@ private slots:
         const QByteArray before = fileBytes(alpha);
         ModalScript script;
         if (where == "save") {
-            script.then(saveQuestion("Yes")).then(expectMessage("Error", "Can't save DB!", "Ok"));
+            script.then(saveQuestion("Yes"))
+                    .then(ModalScript::expectMessage("Error", "Can't save DB!", "Ok"));
         } else {
             script.then(saveQuestion("No"));
             if (where == "folder") {
@@ -211,7 +194,9 @@ private slots:
                 script.then(ModalScript::choosePath(target));
                 if (where == "refused")
                     script.then(create("   "))
-                            .then(expectMessage("Error", "Wrong collection name!", "Ok"));
+                            .then(ModalScript::expectMessage("Error",
+                                                             "Wrong collection name!",
+                                                             "Ok"));
                 script.then(ModalScript::click("Cancel"));
             }
         }
@@ -284,11 +269,11 @@ private slots:
         if (kind == "chooser") {
             script.then(ModalScript::click("Use existing DB as Template"))
                     .then(ModalScript::choosePath(damaged))
-                    .then(expectMessage("Error", noCollection, "Ok"))
+                    .then(ModalScript::expectMessage("Error", noCollection, "Ok"))
                     .then(ModalScript::closeWindow());
         } else if (kind == "bytes") {
             shelf->templateBytes = fileBytes(damaged);
-            script.then(expectMessage("Error", noCollection, "Ok"));
+            script.then(ModalScript::expectMessage("Error", noCollection, "Ok"));
         } else if (kind == "password") {
             script.then(ModalScript::click("Use existing DB as Template"))
                     .then(ModalScript::choosePath(beta))
@@ -300,7 +285,7 @@ private slots:
             script.then(ModalScript::click("Use existing DB as Template"))
                     .then(ModalScript::choosePath(gamma))
                     .then(saveQuestion("Yes"))
-                    .then(expectMessage("Error", "Can't save DB!", "Ok"));
+                    .then(ModalScript::expectMessage("Error", "Can't save DB!", "Ok"));
         }
         script.start();
         {
@@ -361,7 +346,7 @@ private slots:
         ModalScript script;
         script.then(ModalScript::choosePath(gamma))
                 .then(ModalScript::click("&Yes"))
-                .then(expectMessage("Error", "Can't save DB!", "Ok"));
+                .then(ModalScript::expectMessage("Error", "Can't save DB!", "Ok"));
         script.start();
         shelf->OnSaveCopy();
         finish(script);
@@ -457,7 +442,7 @@ private slots:
             ModalScript::click("Ok")(dialog);
         });
         if (!message.isEmpty())
-            script.then(expectMessage("Error", message, "Ok"));
+            script.then(ModalScript::expectMessage("Error", message, "Ok"));
         script.start();
         shelf->OnSetPassword();
         finish(script);
@@ -532,7 +517,9 @@ private slots:
         ModalScript script;
         script.then(saveQuestion("No")).then(ModalScript::choosePath(target)).then(create("Lokal"));
         if (!answer.isEmpty())
-            script.then(expectMessage("Localize", "Localize to Current Language ?", answer));
+            script.then(ModalScript::expectMessage("Localize",
+                                                   "Localize to Current Language ?",
+                                                   answer));
         script.start();
         shelf->OnNewDoc(false);
         finish(script);

@@ -67,21 +67,10 @@ class TestNewFileDlg : public QObject
 
     static ModalScript::Step expectMessage(const QString &text)
     {
-        return [text](QWidget *dialog) {
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Error"));
-            bool found = false;
-            for (const QLabel *label : dialog->findChildren<QLabel *>())
-                found = found || label->text() == text;
-            QVERIFY2(found, qPrintable(text));
-            ModalScript::click(QStringLiteral("Ok"))(dialog);
-        };
+        return ModalScript::expectMessage(QStringLiteral("Error"), text, QStringLiteral("Ok"));
     }
 
-    static void finish(ModalScript &script)
-    {
-        QTRY_VERIFY(script.finished());
-        QVERIFY2(script.problems.isEmpty(), qPrintable(script.problems.join("; ")));
-    }
+    static void finish(ModalScript &script) { SkTest::verifyFinished(script); }
 
     QByteArray templateBytes(int previewCount, const QImage &icon)
     {

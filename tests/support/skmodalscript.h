@@ -40,6 +40,9 @@ public:
     static Step closeWindow();
     // Answers a file or folder chooser with a path (an empty path cancels it).
     static Step choosePath(const QString &path);
+    // Checks that the window has the title and a label that contains the text, then clicks
+    // the button.
+    static Step expectMessage(const QString &title, const QString &text, const QString &button);
 
     // The windows the script acted on, by title, and what went wrong.
     QStringList seen;
@@ -56,5 +59,9 @@ private:
     int idleMs = 0;
     bool pending = false;
 };
+
+// Fails the running test unless every step ran and nothing went wrong; waits up to timeoutMs
+// for the last steps.
+void verifyFinished(ModalScript &script, int timeoutMs = 5000);
 
 } // namespace SkTest

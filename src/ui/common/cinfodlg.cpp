@@ -113,17 +113,9 @@ void CInfoDlg::OnBrowseBackUp()
 {
     if (!lineEdit)
         return;
-    QString folder = QFileDialog::getExistingDirectory(this,
-                                                       caption("Backup folder"),
-                                                       lineEdit->text(),
-                                                       QFileDialog::ShowDirsOnly
-                                                               | QFileDialog::DontResolveSymlinks);
-    if (folder.isEmpty())
-        return;
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    lineEdit->setText(folder);
+    const QString folder = chooseFolderWithSlash(this, caption("Backup folder"), lineEdit->text());
+    if (!folder.isEmpty())
+        lineEdit->setText(folder);
 }
 
 void CInfoDlg::paintEvent(QPaintEvent *)

@@ -20,6 +20,10 @@ void fitWindowToScreen(QWidget *window);
 // coordinate that would be negative becomes 0.
 void centreWindowOver(QWidget *window, const QWidget *over, const QSize &size);
 
+// Asks for a folder (folders only, links not resolved); the answer with "/" separators and a
+// trailing "/", or empty when the chooser was cancelled.
+QString chooseFolderWithSlash(QWidget *parent, const QString &caption, const QString &start);
+
 // Hooks that every dialog window constructor and every dialog content resize handler call.
 void setupDialogWindow(QWidget *window);
 void dialogResizeHook(QWidget *widget, QResizeEvent *event);
