@@ -87,6 +87,9 @@ public:
     // The file that the collection in memory was last read from or written to.
     QString boundFolder;
     QString boundFileName;
+    // Asks the question (title "Warning") when the open collection is modified and saves on
+    // Yes. False only when the save failed: the changes then exist in memory alone.
+    bool offerToSave(const QString &question);
     // Set by OnExit when a save failed and the user chose not to quit without it.
     bool exitCancelled = false;
 

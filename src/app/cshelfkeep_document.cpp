@@ -385,20 +385,10 @@ void CShelfkeep::OnOpenDoc(bool direct)
     enum { Closed = -1, Create = 1, Open = 2 };
     int choice = Open;
     QString typedPassword;
-    bool keepCurrent = false;
 
-    if (!direct && !dataFile->isNull() && dataFile->modified) {
-        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                  translate(langTable,
-                                            QStringLiteral("Would you like to save changes?")),
-                                  settings,
-                                  this)
-            == 0) {
-            OnSaveDoc();
-            // A save that failed leaves the changes only in memory: keep them open.
-            keepCurrent = dataFile->modified;
-        }
-    }
+    // A save that failed leaves the changes only in memory: keep them open.
+    const bool keepCurrent = !direct
+                             && !offerToSave(QStringLiteral("Would you like to save changes?"));
 
     if (keepCurrent) {
         choice = Closed;
@@ -446,6 +436,20 @@ void CShelfkeep::OnOpenDoc(bool direct)
     if (!selectFirsItem() && listWidget && listWidget->grid)
         listWidget->grid->setCurrentCell(-1, -1);
     updateControlStatus(false);
+}
+
+bool CShelfkeep::offerToSave(const QString &question)
+{
+    if (dataFile->isNull() || !dataFile->modified)
+        return true;
+    if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
+                              translate(langTable, question),
+                              settings,
+                              this)
+        != 0)
+        return true;
+    OnSaveDoc();
+    return !dataFile->modified;
 }
 
 bool CShelfkeep::selectFirsItem()
