@@ -50,7 +50,10 @@ class TestOpenDlg : public QObject
         std::unique_ptr<COpenFileDlgWin> window(new COpenFileDlgWin(file, settings.get(), nullptr));
         script.start();
         window->exec();
-        [&] { QVERIFY2(script.problems.isEmpty(), qPrintable(script.problems.join("; "))); }();
+        [&] {
+            QVERIFY2(script.problems.isEmpty(),
+                     qPrintable(script.problems.join("; ") + " / seen: " + script.seen.join(", ")));
+        }();
         [&] { QVERIFY(script.finished()); }();
         return window;
     }
@@ -270,10 +273,19 @@ private slots:
         script.then(onRow(0, ModalScript::click("Backup Now")))
                 .then(ModalScript::choosePath(QString()))
                 .then(ModalScript::click("Backup Now"))
-                .then(ModalScript::choosePath(target.path()))
-                .then(ModalScript::closeWindow());
+                .then([&target](QWidget *chooser) {
+                    // The copy may show a progress window of its own; the manager is closed
+                    // once the copy is under way.
+                    QTimer::singleShot(0, [] {
+                        for (QWidget *window : QApplication::topLevelWidgets())
+                            if (qobject_cast<COpenFileDlgWin *>(window))
+                                window->close();
+                    });
+                    ModalScript::choosePath(target.path())(chooser);
+                });
         run(script);
-        const QStringList backups = QDir(target.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        const QStringList backups = QDir(target.path())
+                                            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         QCOMPARE(backups.size(), 1);
         QVERIFY(backups.first().startsWith("alpha_"));
     }
