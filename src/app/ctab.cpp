@@ -322,12 +322,15 @@ QSpacerItem *CTab::closeRow(QHBoxLayout *row)
 QString CTab::quickButtonSheet(const QString &normal, const QString &active) const
 {
     const QString folder = settings ? settings->imagesFolder : QString();
+    // Qt 5 paints a tool button whose sheet makes the background transparent but leaves the
+    // native border as a black box: the border goes too.
     auto rule = [&folder](const QString &state, const QString &image, bool transparent) {
         return QStringLiteral("QPushButton%1, QToolButton%1 { image: url(%2%3);%4 } ")
                 .arg(state,
                      folder,
                      image,
-                     transparent ? QStringLiteral(" background: transparent;") : QString());
+                     transparent ? QStringLiteral(" background: transparent; border: none;")
+                                 : QString());
     };
     return rule(QString(), normal, true) + rule(QStringLiteral(":hover"), active, false)
            + rule(QStringLiteral(":pressed"), active, false)
