@@ -74,6 +74,8 @@ public:
     // loaded, or when the file on disk kept its previous content.
     bool loadCollection(bool showProgress);
     bool writeCollection(bool structureOnly);
+    // The write itself, without the guard against a second write meanwhile.
+    bool writeCollectionFile(bool structureOnly);
     // Asks for the password of a protected collection file unless `typed` opens it already.
     bool collectionPasswordAccepted(const QString &path, const QString &typed);
     // Loads the file the data file names; on failure binds the collection in memory back to
@@ -83,7 +85,8 @@ public:
     void restoreViewState();
     // Nesting depth of suspendAutoSave: autosave runs again when the outermost command ends.
     int autoSaveSuspensions = 0;
-    bool autoSaveRunning = false;
+    // True while the collection file is written (and while a failed write's message shows).
+    bool writingCollection = false;
     // The file that the collection in memory was last read from or written to.
     QString boundFolder;
     QString boundFileName;

@@ -119,8 +119,16 @@ void CShelfkeep::saveDatabase(bool structureOnly)
 
 bool CShelfkeep::writeCollection(bool structureOnly)
 {
-    if (dataFile->folder.isEmpty() || dataFile->fileName.isEmpty())
+    if (writingCollection || dataFile->folder.isEmpty() || dataFile->fileName.isEmpty())
         return false;
+    writingCollection = true;
+    const bool written = writeCollectionFile(structureOnly);
+    writingCollection = false;
+    return written;
+}
+
+bool CShelfkeep::writeCollectionFile(bool structureOnly)
+{
     const QFileInfo info(dataFile->folder + QLatin1Char('/') + dataFile->fileName);
 
     auto putBackIdentity = [this, structureOnly] {
@@ -528,17 +536,16 @@ void CShelfkeep::OnAutoSave()
 {
     dataFile->savePending = false;
     // An unchanged collection is not written again: each write costs the one previous
-    // generation kept beside the file. A failed save's message must not stack up either.
-    if (autoSaveRunning || dataFile->isNull() || !dataFile->modified || dataFile->isEmpty())
+    // generation kept beside the file. A tick during a write (a failed one shows its message)
+    // waits for the next.
+    if (writingCollection || dataFile->isNull() || !dataFile->modified || dataFile->isEmpty())
         return;
-    autoSaveRunning = true;
     const QString text = translate(langTable, QStringLiteral("Auto saving..."));
     if (statusWidget)
         statusWidget->showMessage(text);
     if (writeCollection(false) && statusWidget)
         statusWidget->postMessage(text + QStringLiteral("done"));
     repaint();
-    autoSaveRunning = false;
 }
 
 // --- backups --------------------------------------------------------------------------------

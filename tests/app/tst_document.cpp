@@ -140,7 +140,11 @@ private slots:
             QVERIFY(QDir(dir->path()).mkpath("alpha.zfk.tmp/inside"));
         change();
         ModalScript script;
-        script.then(expectMessage("Error", "Can't save DB!", "Ok"));
+        script.then([this](QWidget *message) {
+            // An autosave tick while the message shows adds no second attempt and message.
+            tick();
+            expectMessage("Error", "Can't save DB!", "Ok")(message);
+        });
         script.start();
         {
             std::unique_ptr<FileSizeLimit> limit;
