@@ -81,6 +81,7 @@ public:
     // Loads the file the data file names; on failure binds the collection in memory back to
     // its own file.
     bool openBoundFile(const QString &typedPassword);
+    void checkLayouts();
     // Turns the view state kept in the collection's options back into the views' state.
     void restoreViewState();
     // Nesting depth of suspendAutoSave: autosave runs again when the outermost command ends.

@@ -235,13 +235,19 @@ bool CShelfkeep::openBoundFile(const QString &typedPassword)
     }
     if (preview)
         preview->currentItem = nullptr;
+    checkLayouts();
+    return true;
+}
+
+// A collection whose layouts cannot be read gets the default one.
+void CShelfkeep::checkLayouts()
+{
     dataFile->checkLayouts();
     if (!CDataFile::getLayouts(dataFile, dataFile->layouts)) {
         dataFile->makeDefaultLayout();
         dataFile->convertLayouts(false);
         CDataFile::getLayouts(dataFile, dataFile->layouts);
     }
-    return true;
 }
 
 void CShelfkeep::restoreViewState()
@@ -421,12 +427,8 @@ void CShelfkeep::OnOpenDoc(bool direct)
     } else if (choice == Create) {
         slotCreatDBDialog();
         slotSubSortingList();
-        dataFile->checkLayouts();
-        if (!CDataFile::getLayouts(dataFile, dataFile->layouts)) {
-            dataFile->makeDefaultLayout();
-            dataFile->convertLayouts(false);
-            CDataFile::getLayouts(dataFile, dataFile->layouts);
-        }
+        if (!dataFile->isNull())
+            checkLayouts();
         if (preview)
             preview->fillTemplateMenu();
     } else {

@@ -357,13 +357,19 @@ private slots:
     void pictures()
     {
         const QString folder = SkTest::outputPath("app");
-        resetRecent({alpha, beta, gamma});
+        const QString longName = writeCollectionFile(dir.filePath("long.zfk"),
+                                                     "The collection of my grandmother's cookery "
+                                                     "books and travel guides",
+                                                     12);
+        resetRecent({alpha, beta, gamma, longName});
         {
             CDataFile file(nullptr, settings.get());
             COpenFileDlgWin window(&file, settings.get(), nullptr);
             window.show();
             window.content->list->setCurrentRow(1);
             QVERIFY(window.grab().save(folder + "/database-manager.png"));
+            window.content->list->setCurrentRow(3);
+            QVERIFY(window.grab().save(folder + "/database-manager-long-name.png"));
         }
         resetRecent({});
         settings->hideDatabasePath = true;
