@@ -86,6 +86,12 @@ public:
     void restoreViewState();
     // Nesting depth of suspendAutoSave: autosave runs again when the outermost command ends.
     int autoSaveSuspensions = 0;
+    // Fast editing in the preview holds one suspension from its start until the preview
+    // leaves it; repeated starts and ends count once, so they never end another command's
+    // suspension.
+    void suspendForFastEdit();
+    void endFastEditSuspension();
+    bool fastEditSuspended = false;
     // True while the collection file is written (and while a failed write's message shows).
     bool writingCollection = false;
     // The file that the collection in memory was last read from or written to.

@@ -529,6 +529,22 @@ void CShelfkeep::resumeAutoSave()
     }
 }
 
+void CShelfkeep::suspendForFastEdit()
+{
+    if (fastEditSuspended)
+        return;
+    fastEditSuspended = true;
+    suspendAutoSave();
+}
+
+void CShelfkeep::endFastEditSuspension()
+{
+    if (!fastEditSuspended)
+        return;
+    fastEditSuspended = false;
+    resumeAutoSave();
+}
+
 void CShelfkeep::OnSaveAfterClosing()
 {
     dataFile->savePending = true;

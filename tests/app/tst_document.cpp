@@ -493,6 +493,25 @@ private slots:
         QCOMPARE(shelf->autoSaveTimer->interval(), shelf->settings->autoSaveMinutes * 60000);
     }
 
+    // Fast editing holds one suspension however often it starts or ends, and its end does not
+    // end a command's suspension.
+    void fastEditSuspension()
+    {
+        openDirect(alpha);
+        change();
+        shelf->suspendForFastEdit();
+        shelf->suspendForFastEdit();
+        shelf->suspendAutoSave(); // a command runs meanwhile
+        shelf->endFastEditSuspension();
+        shelf->endFastEditSuspension();
+        tick();
+        QVERIFY(shelf->busy);
+        QVERIFY(data->modified);
+        shelf->resumeAutoSave(); // the command ends
+        QVERIFY(!shelf->busy);
+        QVERIFY(!data->modified);
+    }
+
     // The same through a real modal command: a tick while the database manager is open saves
     // nothing; the save comes when the command ends.
     void tickDuringModalCommand()
