@@ -14,6 +14,9 @@
 #include <functional>
 #include <memory>
 
+class QDataStream;
+class QIODevice;
+class CCredentialStore;
 class CThemeResources;
 
 // The one application object every window receives: folders, preferences, window geometry,
@@ -53,6 +56,37 @@ public:
     int currentTheme() const;
     void setCurrentTheme(int index);
 
+    // The cloud access token pair lives in the platform's credential store, never in the
+    // settings file. `cloudToken` and `cloudTokenSecret` hold it for this run: call
+    // fetchCloudToken before reading them (it asks the store once) and storeCloudToken to
+    // change them (empty texts forget the pair). When no store is reachable the pair lives
+    // for this run only, cloudTokenSessionOnly() turns true and credentialStoreUnavailable is
+    // emitted once, so the shell can tell the user.
+    void fetchCloudToken();
+    void storeCloudToken(const QString &token, const QString &secret);
+    bool cloudTokenSessionOnly() const { return tokenSessionOnly; }
+    // The store used by every settings object; null restores the desktop's secret service.
+    // Not owned. Tests install a double here.
+    static void setCredentialStore(CCredentialStore *store);
+
+    // The settings file's path: dataRoot + "/zfkset.cfg".
+    QString settingsFilePath() const;
+    // Reads settings from a stream positioned at the start of a settings file (the body of
+    // load, kept apart so damaged files can be fed in directly).
+    void readFrom(QDataStream &stream);
+    void writeTo(QDataStream &stream) const;
+    // Reads a list of language lines ("name,file") into the two lists.
+    static void parseLanguageList(QIODevice *device,
+                                  const QString &languagesFolder,
+                                  QStringList *names,
+                                  QStringList *files);
+    // Reads source##translation lines of a UTF-16 text into a table (appending).
+    static void parseTranslation(QIODevice *device, CTranslationTable *table);
+
+signals:
+    void credentialStoreUnavailable();
+
+public:
     double marginLeft = 5.0;
     double marginRight = 5.0;
     double marginTop = 5.0;
@@ -96,11 +130,23 @@ public:
     int themeIndex = 0;
 
 private:
+    void resetAfterDamage();
+    void noteTokenStoreFailure();
+    void syncCloudToken();
+
     std::unique_ptr<CThemeBase> themeHolder;
     std::unique_ptr<CTranslationTable> translationTable;
+    // What the credential store is known to hold; the store is asked only when needed.
+    bool tokenFetched = false;
+    QString storedToken;
+    QString storedTokenSecret;
+    bool tokenSessionOnly = false;
 };
 
-// The run's temporary folder, computed once.
+// The run's temporary folder, computed once: a folder of this user only, below the
+// platform's temporary location.
 QString getTempPath();
+// The temporary folder's path for a given temporary location and user.
+QString tempPathFor(const QString &tempLocation, const QString &user);
 // Empties (files only) or creates the temporary folder; called once at start-up.
 void initTempFolder();

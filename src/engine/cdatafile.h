@@ -17,6 +17,7 @@
 #include <QVector>
 
 class CAppSettings;
+class CDiskSpace;
 class CProgress;
 class CStorage;
 struct CollectionInfo;
@@ -296,6 +297,9 @@ public:
     int updateFormulas(QVector<void *> &values, int position);
 
     // --- preview layouts ---
+    // Whether a layout name typed by the user can be stored: not empty, none of the
+    // separators of the layout text ("&", "#", "|"), and not the built-in layout's name.
+    static bool isValidLayoutName(const QString &name);
     static bool getLayouts(const CDataFile *collection, QList<layoutType> &result);
     static void setLayouts(CDataFile *collection, const QList<layoutType> &list);
     void checkLayouts();
@@ -315,6 +319,11 @@ public:
     bool makeManualBackup(const QString &targetFolder);
     bool backupCollectionFile(const QString &collectionPath, const QString &targetFolder);
     int restoreBackup(const QString &backupFilePath);
+    // How free disk space is measured before a backup; null restores the volume's own
+    // figures. Not owned. Tests install a double here.
+    static void setDiskSpace(const CDiskSpace *space);
+    // Base name of the open collection file, as backups name their folders after it.
+    QString backupBaseName() const;
 
     // --- members: flag and decoded layouts ---
     bool maxImageSizeFlag = false;
@@ -376,3 +385,6 @@ public:
     bool oldVersion = false;
     bool headerOnly = false;
 };
+
+// Merges a folder tree into another without overwriting files that are already there.
+void copyDirFiles(const QString &source, const QString &target);

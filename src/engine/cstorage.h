@@ -61,6 +61,11 @@ signals:
     void OutOfFreeSpace(const QString &message);
 
 private:
+    int storeWorkImage();
+    void putInSlot(int id, const QImage &image);
+    int previewEdge() const;
+    QImage buildPreviewFile(int id, const QString &cachePath, bool writeEmpty);
+
     struct cacheSlot
     {
         int id = -1;

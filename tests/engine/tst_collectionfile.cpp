@@ -170,7 +170,7 @@ void fillRichCollection(CDataFile &file)
         builder.set(item, QStringLiteral("read"), SkCollectionBuilder::packDate(1999, 7, i));
         builder.set(item, QStringLiteral("time"), SkCollectionBuilder::packTime(13, 45));
         builder.set(item, QStringLiteral("where"), QPointF(51.5, -0.12));
-        builder.set(item, QStringLiteral("calc"), 24.5);
+        builder.set(item, QStringLiteral("calc"), (12.25 + i) * 2); // as loading computes it
     }
     CPersonData person;
     person.firstName = QStringLiteral("John");

@@ -31,6 +31,13 @@ public:
     // "id:caption" texts for Image Lists.
     void set(CDataFile::slinedata *item, const QString &key, const QVariant &value);
 
+    // The value object of field `index` of an item, as its field type keeps it.
+    template<class T>
+    static T &value(CDataFile::slinedata *item, int index)
+    {
+        return *static_cast<T *>(item->values[index]);
+    }
+
     static int packDate(int year, int month, int day) { return (year << 16) | (month << 8) | day; }
     static int packTime(int hour, int minute, int second = 0)
     {
