@@ -503,13 +503,13 @@ void paintProgramPictures()
         QImage image = canvas(88, 44);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        icon.render(&painter, QRectF(2, 6, 32, 32));
+        icon.render(&painter, QRectF(1, 9, 26, 26));
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setBold(true);
-        font.setPixelSize(11);
+        font.setPixelSize(10);
         painter.setFont(font);
         painter.setPen(entry.second);
-        painter.drawText(QRect(36, 0, 52, 44), Qt::AlignVCenter | Qt::AlignLeft,
+        painter.drawText(QRect(28, 0, 60, 44), Qt::AlignVCenter | Qt::AlignLeft,
                          QStringLiteral("Shelfkeep"));
         painter.end();
         save(image, QString::fromLatin1(entry.first));

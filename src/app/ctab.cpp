@@ -231,6 +231,13 @@ CTab::CTab(CDataFile *dataFile, QWidget *parent)
 
     for (CRibbonPanel *panel : qAsConst(panels))
         connect(this, &CTab::signalRepaint, panel, &CRibbonPanel::slotInitStyle);
+
+    // A compact font, so that every tab's panels fit a window of the minimum width. Set on each
+    // button: the style sheets of the ribbon would not pass an inherited one on.
+    QFont compact = font();
+    compact.setPixelSize(11);
+    for (CDrawButton *button : findChildren<CDrawButton *>())
+        button->setFont(compact);
 }
 
 QString CTab::tr2(const char *text) const

@@ -1,6 +1,7 @@
 #include "cappsettings.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
+#include "ctab.h"
 #include "cthemeresources.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
@@ -8,6 +9,7 @@
 #include "sktestenv.h"
 
 #include <QScreen>
+#include <QTabWidget>
 
 // The main window on a real display: where it opens, what it stores when it closes, and a
 // picture of it for review.
@@ -132,6 +134,13 @@ void TestMainWindow::screenshot()
                          + QStringLiteral("/mainwindow.png");
     QVERIFY(window.grab().save(path));
     qInfo("Main window picture: %s", qPrintable(path));
+    CTab *ribbon = window.mainWidget->ribbon;
+    for (int tab = 1; tab < ribbon->tabWidget->count(); ++tab) {
+        ribbon->tabWidget->setCurrentIndex(tab);
+        QTest::qWait(100);
+        QVERIFY(ribbon->grab().save(SkTest::outputPath(QStringLiteral("app"))
+                                    + QStringLiteral("/ribbon-%1.png").arg(tab)));
+    }
 }
 
 SK_TEST_MAIN(TestMainWindow)
