@@ -273,16 +273,8 @@ private slots:
         script.then(onRow(0, ModalScript::click("Backup Now")))
                 .then(ModalScript::choosePath(QString()))
                 .then(ModalScript::click("Backup Now"))
-                .then([&target](QWidget *chooser) {
-                    // The copy may show a progress window of its own; the manager is closed
-                    // once the copy is under way.
-                    QTimer::singleShot(0, [] {
-                        for (QWidget *window : QApplication::topLevelWidgets())
-                            if (qobject_cast<COpenFileDlgWin *>(window))
-                                window->close();
-                    });
-                    ModalScript::choosePath(target.path())(chooser);
-                });
+                .then(ModalScript::choosePath(target.path()))
+                .then(ModalScript::closeWindow());
         run(script);
         const QStringList backups = QDir(target.path())
                                             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
