@@ -47,6 +47,10 @@ private slots:
     void handOverAsksToSaveModified();
     void exitAsksToSaveModified();
     void firstStartOpensWelcomePage();
+    void updateCheckWhenDue_data();
+    void updateCheckWhenDue();
+    void seedFolders_data();
+    void seedFolders();
 
 private:
     void openEmptyCollection();
@@ -425,6 +429,96 @@ void TestCentralWidget::firstStartOpensWelcomePage()
     window->show();
     QTRY_VERIFY(central->startupTimer == nullptr);
     QCOMPARE(recorder.urls, QList<QUrl> {QUrl(CShelfkeep::firstRunPageAddress())});
+}
+
+void TestCentralWidget::updateCheckWhenDue_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("hoursSinceCheck");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("never checks") << 0 << 24 * 400 << false;
+    QTest::newRow("daily, 20 hours") << 1 << 20 << false;
+    QTest::newRow("daily, 25 hours") << 1 << 25 << true;
+    QTest::newRow("weekly, 5 days") << 2 << 24 * 5 << false;
+    QTest::newRow("weekly, 8 days") << 2 << 24 * 8 << true;
+    QTest::newRow("monthly, 20 days") << 3 << 24 * 20 << false;
+    QTest::newRow("monthly, 40 days") << 3 << 24 * 40 << true;
+}
+
+void TestCentralWidget::updateCheckWhenDue()
+{
+    QFETCH(int, interval);
+    QFETCH(int, hoursSinceCheck);
+    QFETCH(bool, due);
+    delete window;
+    window = nullptr;
+    {
+        CAppSettings settings;
+        settings.load();
+        settings.updateCheckInterval = interval;
+        settings.lastUpdateCheck = QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursSinceCheck);
+        settings.save();
+    }
+    window = new FS;
+    central = window->mainWidget;
+    central->startupTimer->stop();
+    // A check started at start-up says nothing when the version is current.
+    QCOMPARE(central->silentUpdateCheck, due);
+}
+
+void TestCentralWidget::seedFolders_data()
+{
+    QTest::addColumn<bool>("firstStart");
+    QTest::addColumn<bool>("userParsers");
+    QTest::addColumn<bool>("userTemplate");
+    QTest::newRow("first start, nothing there") << true << false << false;
+    QTest::newRow("later start, nothing there") << false << false << false;
+    QTest::newRow("user's parser package there") << false << true << false;
+    QTest::newRow("user's preview template there") << false << false << true;
+}
+
+void TestCentralWidget::seedFolders()
+{
+    QFETCH(bool, firstStart);
+    QFETCH(bool, userParsers);
+    QFETCH(bool, userTemplate);
+    QTemporaryDir root;
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QString app = root.path() + QStringLiteral("/fsdata/");
+    write(app + QStringLiteral("templates/parsers/parser.prb"), "shipped");
+    write(app + QStringLiteral("templates/templatePreview/shipped.html"), "<html/>");
+    write(app + QStringLiteral("samples/sample.zfk"), SkCollectionBuilder::save(*central->dataFile));
+    const QString data = root.path() + QStringLiteral("/data");
+    const QString parser = data + QStringLiteral("/TavrinFS/parser.prb");
+    const QString templates = data + QStringLiteral("/TavrinFS/templatePreview.zfk/");
+    if (userParsers)
+        write(parser, "mine");
+    if (userTemplate)
+        write(templates + QStringLiteral("mine.html"), "<html/>");
+
+    CAppSettings settings;
+    settings.appFolder = app;
+    settings.templatesFolder = app + QStringLiteral("templates/");
+    settings.dataRoot = data;
+    settings.recentFiles.clear();
+    CShelfkeep::seedFolders(&settings, firstStart);
+
+    QFile parserFile(parser);
+    QVERIFY(parserFile.open(QIODevice::ReadOnly));
+    QCOMPARE(parserFile.readAll(), userParsers ? QByteArray("mine") : QByteArray("shipped"));
+    QCOMPARE(QFileInfo::exists(templates + QStringLiteral("shipped.html")), !userTemplate);
+
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                         + QStringLiteral("/Tavrin Folio Shelfkeep Docs/sample.zfk");
+    QCOMPARE(QFileInfo::exists(docs), firstStart);
+    QCOMPARE(settings.recentFiles.contains(docs), firstStart);
+    QCOMPARE(QFileInfo::exists(data + QStringLiteral("/zfkset.cfg")), firstStart);
+    QFile::remove(docs);
 }
 
 SK_TEST_MAIN(TestCentralWidget)
