@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 
 class TestCentralWidget : public QObject
@@ -42,6 +43,8 @@ private slots:
     void layoutChange();
     void styleChangeMarksModified();
     void menusAsTabled();
+    void splitButtonsPopUpMenus_data();
+    void splitButtonsPopUpMenus();
     void handOver_data();
     void handOver();
     void handOverAsksToSaveModified();
@@ -344,6 +347,63 @@ void TestCentralWidget::menusAsTabled()
     // With nothing open the Import popup's CSV entry is off, its cloud entry is not.
     QVERIFY(!central->importMenu->actions().at(0)->isEnabled());
     QVERIFY(central->importMenu->actions().at(1)->isEnabled());
+}
+
+void TestCentralWidget::splitButtonsPopUpMenus_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("split");
+    QTest::addColumn<bool>("arrow");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Export arrow") << 1 << QStringLiteral("exportSplit") << true
+                                  << QStringLiteral("exportMenu");
+    QTest::newRow("Export main part")
+            << 1 << QStringLiteral("exportSplit") << false << QStringLiteral("");
+    QTest::newRow("Import arrow") << 1 << QStringLiteral("importSplit") << true
+                                  << QStringLiteral("importMenu");
+    QTest::newRow("Import main part")
+            << 1 << QStringLiteral("importSplit") << false << QStringLiteral("");
+    QTest::newRow("Layout arrow") << 2 << QStringLiteral("layoutSplit") << true
+                                  << QStringLiteral("layoutMenu");
+    QTest::newRow("Layout main part")
+            << 2 << QStringLiteral("layoutSplit") << false << QStringLiteral("layoutMenu");
+    QTest::newRow("Style arrow") << 2 << QStringLiteral("styleSplit") << true
+                                 << QStringLiteral("styleMenu");
+    QTest::newRow("Style main part")
+            << 2 << QStringLiteral("styleSplit") << false << QStringLiteral("styleMenu");
+}
+
+void TestCentralWidget::splitButtonsPopUpMenus()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, split);
+    QFETCH(bool, arrow);
+    QFETCH(QString, menu);
+    openEmptyCollection();
+    CTab *r = central->ribbon;
+    const QMap<QString, CComboButton *> splits = {{"exportSplit", r->exportSplit},
+                                                  {"importSplit", r->importSplit},
+                                                  {"layoutSplit", r->layoutSplit},
+                                                  {"styleSplit", r->styleSplit}};
+    const QMap<QString, QMenu *> menus = {{"exportMenu", central->exportMenu},
+                                          {"importMenu", central->importMenu},
+                                          {"layoutMenu", central->layoutMenu},
+                                          {"styleMenu", central->styleMenu}};
+    r->tabWidget->setCurrentIndex(tab);
+    QApplication::processEvents();
+    CComboButton *button = splits.value(split);
+    (arrow ? button->arrowButton : button->mainButton)->click();
+    for (QMenu *each : menus) {
+        if (each != menus.value(menu))
+            QVERIFY(!each->isVisible());
+    }
+    if (menu.isEmpty())
+        return;
+    QMenu *shown = menus.value(menu);
+    QTRY_VERIFY(shown->isVisible());
+    // Under the arrow part's top-left corner, 17 px lower.
+    QCOMPARE(shown->pos(), button->arrowButton->mapToGlobal(QPoint(0, 0)) + QPoint(0, 17));
+    shown->hide();
 }
 
 void TestCentralWidget::handOver_data()
