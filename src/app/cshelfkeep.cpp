@@ -183,7 +183,7 @@ CShelfkeep::CShelfkeep(QWidget *parent)
     layoutActions.at(layoutIndex)->setChecked(true);
     layoutActions.at(layoutIndex)->activate(QAction::Trigger);
 
-    seedFolders();
+    seedFolders(settings, firstStart);
     updateControlStatus(false);
     statusWidget->showMessage(
             translate(langTable, QStringLiteral("Starting Tavrin Books Folio Shelfkeep...")));
@@ -286,7 +286,7 @@ void CShelfkeep::restoreGeometry()
     update();
 }
 
-void CShelfkeep::seedFolders()
+void CShelfkeep::seedFolders(CAppSettings *settings, bool firstStart)
 {
     const QString dataFolder = settings->dataRoot;
     if (firstStart) {

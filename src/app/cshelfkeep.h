@@ -64,6 +64,10 @@ public:
     static quint16 handOverPort();
     // The maker's page opened on the first start.
     static QString firstRunPageAddress();
+    // Puts the shipped files where the program looks for them: on a first start the sample
+    // collections into the documents folder (and into the recent list); the site parsers when
+    // the user has no parser package; the preview templates when the user has none.
+    static void seedFolders(CAppSettings *settings, bool firstStart);
 
     // --- autosave bracket and document work (cshelfkeep_document.cpp) ---
     void suspendAutoSave();
@@ -391,7 +395,6 @@ private:
     void connectViews();
     void connectRibbon();
     void restoreGeometry();
-    void seedFolders();
     void checkUpdatesWhenDue();
     // The main window (the parent of the central widget and of the ribbon).
     QWidget *mainWindow() const;

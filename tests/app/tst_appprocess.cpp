@@ -127,10 +127,12 @@ void TestAppProcess::startFirstInstance()
     first = std::make_unique<QProcess>();
     first->setProcessEnvironment(environment());
     first->setProcessChannelMode(QProcess::ForwardedChannels);
-    first->start(QStringLiteral(SK_PROGRAM_PATH), {collection});
+    // Named relatively to the folder the program starts in.
+    first->setWorkingDirectory(QFileInfo(collection).absolutePath());
+    first->start(QStringLiteral(SK_PROGRAM_PATH), {QFileInfo(collection).fileName()});
     QVERIFY(first->waitForStarted());
-    // The collection named on the command line is listed once the window exists, after the
-    // hand-over receiver was bound.
+    // The collection named on the command line is listed, by its absolute path, once the
+    // window exists, after the hand-over receiver was bound.
     QTRY_VERIFY_WITH_TIMEOUT(storedRecentFiles().contains(collection), 20000);
 }
 
