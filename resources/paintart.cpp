@@ -496,6 +496,24 @@ void paintProgramPictures()
         save(image, QStringLiteral("logo.png"));
     }
 
+    // The logo button under the panes of the main window, plain and under the pointer.
+    for (const auto &entry : {std::make_pair("logo1.png", QColor(60, 60, 60)),
+                              std::make_pair("logo1h.png", QColor(230, 230, 230))}) {
+        QImage image = canvas(88, 44);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        icon.render(&painter, QRectF(1, 9, 26, 26));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.setPen(entry.second);
+        painter.drawText(QRect(28, 0, 60, 44), Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("Shelfkeep"));
+        painter.end();
+        save(image, QString::fromLatin1(entry.first));
+    }
+
     for (const auto &entry :
          {std::make_pair("noimage.png", 128), std::make_pair("thumb-noimage.png", 64)}) {
         const int size = entry.second;

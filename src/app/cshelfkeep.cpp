@@ -184,7 +184,7 @@ CShelfkeep::CShelfkeep(QWidget *parent)
     layoutActions.at(layoutIndex)->setChecked(true);
     layoutActions.at(layoutIndex)->activate(QAction::Trigger);
 
-    seedFolders();
+    seedFolders(settings, firstStart);
     updateControlStatus(false);
     statusWidget->showMessage(
             translate(langTable, QStringLiteral("Starting Tavrin Books Folio Shelfkeep...")));
@@ -287,7 +287,7 @@ void CShelfkeep::restoreGeometry()
     update();
 }
 
-void CShelfkeep::seedFolders()
+void CShelfkeep::seedFolders(CAppSettings *settings, bool firstStart)
 {
     const QString dataFolder = settings->dataRoot;
     if (firstStart) {
@@ -360,19 +360,9 @@ void CShelfkeep::listenUPDParam()
     pendingHandOver.clear();
     if (list.size() < 2 || busy || !CHandOverMessage::isCollectionPath(list.at(1)))
         return;
-    if (!dataFile->isNull() && dataFile->modified) {
-        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                  translate(langTable,
-                                            QStringLiteral("Would you like to save changes?")),
-                                  settings,
-                                  this)
-            == 0) {
-            OnSaveDoc();
-            // The save failed and said so: the changes stay open rather than being replaced.
-            if (dataFile->modified)
-                return;
-        }
-    }
+    // A save that failed said so; the changes stay open rather than being replaced.
+    if (!offerToSave(QStringLiteral("Would you like to save changes?")))
+        return;
     const QFileInfo info(list.at(1));
     settings->addRecentFile(info.absoluteFilePath(), true);
     dataFile->fileName = info.fileName();
@@ -380,33 +370,24 @@ void CShelfkeep::listenUPDParam()
     OnOpenDoc(true);
 }
 
-// Closing the main window: offer to save, then end the event loop. There is no way back.
+// Closing the main window: offer to save, then end the event loop. Only a save that failed
+// can keep the window open.
 void CShelfkeep::OnExit()
 {
     exitCancelled = false;
-    if (!dataFile->isNull() && dataFile->modified) {
-        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                  translate(langTable, QStringLiteral("Save changes?")),
-                                  settings,
-                                  this)
-            == 0) {
-            OnSaveDoc();
-            // A save that failed leaves the changes in memory only: quit without them only
-            // when the user says so.
-            if (dataFile->modified
-                && CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                         translate(langTable, QStringLiteral("Can't save DB!"))
-                                                 + QStringLiteral("\r\n")
-                                                 + translate(langTable,
-                                                             QStringLiteral(
-                                                                     "Quit without saving?")),
-                                         settings,
-                                         this)
-                           != 0) {
-                exitCancelled = true;
-                return;
-            }
-        }
+    // A save that failed leaves the changes in memory only: quit without them only when the
+    // user says so.
+    if (!offerToSave(QStringLiteral("Save changes?"))
+        && CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
+                                 translate(langTable, QStringLiteral("Can't save DB!"))
+                                         + QStringLiteral("\r\n")
+                                         + translate(langTable,
+                                                     QStringLiteral("Quit without saving?")),
+                                 settings,
+                                 this)
+                   != 0) {
+        exitCancelled = true;
+        return;
     }
     QCoreApplication::exit(0);
 }

@@ -66,6 +66,10 @@ public:
     static quint16 handOverPort();
     // The maker's page opened on the first start.
     static QString firstRunPageAddress();
+    // Puts the shipped files where the program looks for them: on a first start the sample
+    // collections into the documents folder (and into the recent list); the site parsers when
+    // the user has no parser package; the preview templates when the user has none.
+    static void seedFolders(CAppSettings *settings, bool firstStart);
 
     // --- autosave bracket and document work (cshelfkeep_document.cpp) ---
     void suspendAutoSave();
@@ -76,19 +80,32 @@ public:
     // loaded, or when the file on disk kept its previous content.
     bool loadCollection(bool showProgress);
     bool writeCollection(bool structureOnly);
+    // The write itself, without the guard against a second write meanwhile.
+    bool writeCollectionFile(bool structureOnly);
     // Asks for the password of a protected collection file unless `typed` opens it already.
     bool collectionPasswordAccepted(const QString &path, const QString &typed);
     // Loads the file the data file names; on failure binds the collection in memory back to
     // its own file.
     bool openBoundFile(const QString &typedPassword);
+    void checkLayouts();
     // Turns the view state kept in the collection's options back into the views' state.
     void restoreViewState();
     // Nesting depth of suspendAutoSave: autosave runs again when the outermost command ends.
     int autoSaveSuspensions = 0;
-    bool autoSaveRunning = false;
+    // Fast editing in the preview holds one suspension from its start until the preview
+    // leaves it; repeated starts and ends count once, so they never end another command's
+    // suspension.
+    void suspendForFastEdit();
+    void endFastEditSuspension();
+    bool fastEditSuspended = false;
+    // True while the collection file is written (and while a failed write's message shows).
+    bool writingCollection = false;
     // The file that the collection in memory was last read from or written to.
     QString boundFolder;
     QString boundFileName;
+    // Asks the question (title "Warning") when the open collection is modified and saves on
+    // Yes. False only when the save failed: the changes then exist in memory alone.
+    bool offerToSave(const QString &question);
     // Set by OnExit when a save failed and the user chose not to quit without it.
     bool exitCancelled = false;
 
@@ -389,7 +406,6 @@ private:
     void connectViews();
     void connectRibbon();
     void restoreGeometry();
-    void seedFolders();
     void checkUpdatesWhenDue();
     // The main window (the parent of the central widget and of the ribbon).
     QWidget *mainWindow() const;

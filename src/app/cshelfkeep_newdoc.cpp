@@ -46,24 +46,6 @@ bool isPlainFileName(const QString &name)
 
 } // namespace
 
-// Offers to save a modified open collection. False when the user wanted it saved and the save
-// failed: the command must not go on and replace what is only in memory.
-static bool offerToSave(CShelfkeep *shelf)
-{
-    CDataFile *data = shelf->dataFile;
-    if (data->isNull() || !data->modified)
-        return true;
-    if (CInfoDlgWin::question(translate(shelf->langTable, QStringLiteral("Warning")),
-                              translate(shelf->langTable,
-                                        QStringLiteral("Would you like to save changes?")),
-                              shelf->settings,
-                              shelf)
-        != 0)
-        return true;
-    shelf->OnSaveDoc();
-    return !data->modified;
-}
-
 static void applyPreviewSettings(CShelfkeep *shelf)
 {
     CDataFile *data = shelf->dataFile;
@@ -103,7 +85,7 @@ void CShelfkeep::slotCreatDBDialog()
     connect(window.content, &CDBCreatorManager::newDocRequested, this, [this](bool fromTemplate) {
         // The new collection from a template replaces the open one too: offer to save it
         // first, as the other two ways do.
-        if (fromTemplate && !offerToSave(this)) {
+        if (fromTemplate && !offerToSave(QStringLiteral("Would you like to save changes?"))) {
             templateBytes.clear();
             templateFiles.clear();
             return;
@@ -120,7 +102,7 @@ void CShelfkeep::OnNewDoc()
 
 void CShelfkeep::OnNewDoc(bool fromTemplate)
 {
-    if (!fromTemplate && !offerToSave(this))
+    if (!fromTemplate && !offerToSave(QStringLiteral("Would you like to save changes?")))
         return;
     suspendAutoSave();
     if (!newDatabase(fromTemplate)) {

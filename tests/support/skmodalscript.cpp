@@ -34,12 +34,16 @@ void ModalScript::start()
 void ModalScript::poll()
 {
     QWidget *dialog = QApplication::activeModalWidget();
-    if (dialog && skipProgressWindows && dialog->inherits("CProgressDialog"))
-        return;
     if (!dialog) {
         idleMs = 0;
         if (steps.isEmpty())
             timer.stop();
+        return;
+    }
+    // A progress window closes by itself when its work is done: the steps are for the windows
+    // that come after it.
+    if (dialog->inherits("CProgressDialog")) {
+        idleMs = 0;
         return;
     }
     if (steps.isEmpty()) {
