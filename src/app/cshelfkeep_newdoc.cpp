@@ -363,8 +363,12 @@ void CShelfkeep::OnSaveCopy(bool templateOnly)
     }
     const bool saved = writeCollection(templateOnly);
     if (templateOnly) {
-        if (storage)
+        if (storage) {
+            // A template has no previews: the cache folder made for it goes again.
+            if (storage->storageSettings.cacheFolder != storeBefore.cacheFolder)
+                QDir().rmdir(storage->storageSettings.cacheFolder);
             storage->storageSettings = storeBefore;
+        }
         dataFile->currentFolder = currentFolderBefore;
         dataFile->baseName = baseNameBefore;
     }

@@ -19,9 +19,9 @@ const int ContentWidth = 604;
 const int ContentHeight = 180;
 } // namespace
 
-CDBCreatorManager::CDBCreatorManager(CDataFile *dataFile, CAppSettings *settings, QWidget *parent)
+// The open collection is not needed: the chooser's buttons hand over to the program's commands.
+CDBCreatorManager::CDBCreatorManager(CDataFile *, CAppSettings *settings, QWidget *parent)
     : QWidget(parent)
-    , dataFile(dataFile)
     , settings(settings)
     , translations(settings ? settings->translations : nullptr)
 {

@@ -54,7 +54,6 @@ private:
     QString tr2(const char *text) const;
     QToolButton *makeButton(int position, const char *text, const QString &icon);
 
-    CDataFile *dataFile;
     CAppSettings *settings;
     const CTranslationTable *translations = nullptr;
 };

@@ -373,6 +373,8 @@ private slots:
         QCOMPARE(header(path).itemCount, 0);
         QVERIFY(header(path).idText != oldId);
         QVERIFY(entries(target + "/shelfplan/shelfplan").isEmpty());
+        QVERIFY(!QFileInfo::exists(shelf->settings->dataRoot + "/TavrinFS/" + header(path).idText
+                                   + "shelfplan.cch"));
         QCOMPARE(data->fileName, QStringLiteral("alpha.zfk"));
         QCOMPARE(data->name, QStringLiteral("Changed"));
         QCOMPARE(data->idText, oldId);
