@@ -1,8 +1,6 @@
 #include "cappsettings.h"
 #include "chandovermessage.h"
-#include "cprogressdialog.h"
 #include "cstorage.h"
-#include "cthemeresources.h"
 #include "skcollectionbuilder.h"
 #include "sktestenv.h"
 
@@ -41,8 +39,7 @@ private:
 
 void TestAppProcess::initTestCase()
 {
-    CThemeResources::install();
-    CProgressDialog::install();
+    // No theme: the settings objects here only read and write the program's settings file.
     QVERIFY(QFileInfo(QStringLiteral(SK_PROGRAM_PATH)).isExecutable());
 }
 
