@@ -359,15 +359,9 @@ void CShelfkeep::listenUPDParam()
     pendingHandOver.clear();
     if (list.size() < 2 || busy || !CHandOverMessage::isCollectionPath(list.at(1)))
         return;
-    if (!dataFile->isNull() && dataFile->modified) {
-        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                  translate(langTable,
-                                            QStringLiteral("Would you like to save changes?")),
-                                  settings,
-                                  this)
-            == 0)
-            OnSaveDoc();
-    }
+    // A save that failed said so; the changes stay open rather than being replaced.
+    if (!offerToSave(QStringLiteral("Would you like to save changes?")))
+        return;
     const QFileInfo info(list.at(1));
     settings->addRecentFile(info.absoluteFilePath(), true);
     dataFile->fileName = info.fileName();
@@ -375,16 +369,24 @@ void CShelfkeep::listenUPDParam()
     OnOpenDoc(true);
 }
 
-// Closing the main window: offer to save, then end the event loop. There is no way back.
+// Closing the main window: offer to save, then end the event loop. Only a save that failed
+// can keep the window open.
 void CShelfkeep::OnExit()
 {
-    if (!dataFile->isNull() && dataFile->modified) {
-        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                  translate(langTable, QStringLiteral("Save changes?")),
-                                  settings,
-                                  this)
-            == 0)
-            OnSaveDoc();
+    exitCancelled = false;
+    // A save that failed leaves the changes in memory only: quit without them only when the
+    // user says so.
+    if (!offerToSave(QStringLiteral("Save changes?"))
+        && CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
+                                 translate(langTable, QStringLiteral("Can't save DB!"))
+                                         + QStringLiteral("\r\n")
+                                         + translate(langTable,
+                                                     QStringLiteral("Quit without saving?")),
+                                 settings,
+                                 this)
+                   != 0) {
+        exitCancelled = true;
+        return;
     }
     QCoreApplication::exit(0);
 }

@@ -74,6 +74,38 @@ public:
     void resumeAutoSave();
     void loadDatabase(bool showProgress);
     void saveDatabase(bool structureOnly);
+    // What loadDatabase and saveDatabase do, with their outcome: false when nothing was
+    // loaded, or when the file on disk kept its previous content.
+    bool loadCollection(bool showProgress);
+    bool writeCollection(bool structureOnly);
+    // The write itself, without the guard against a second write meanwhile.
+    bool writeCollectionFile(bool structureOnly);
+    // Asks for the password of a protected collection file unless `typed` opens it already.
+    bool collectionPasswordAccepted(const QString &path, const QString &typed);
+    // Loads the file the data file names; on failure binds the collection in memory back to
+    // its own file.
+    bool openBoundFile(const QString &typedPassword);
+    void checkLayouts();
+    // Turns the view state kept in the collection's options back into the views' state.
+    void restoreViewState();
+    // Nesting depth of suspendAutoSave: autosave runs again when the outermost command ends.
+    int autoSaveSuspensions = 0;
+    // Fast editing in the preview holds one suspension from its start until the preview
+    // leaves it; repeated starts and ends count once, so they never end another command's
+    // suspension.
+    void suspendForFastEdit();
+    void endFastEditSuspension();
+    bool fastEditSuspended = false;
+    // True while the collection file is written (and while a failed write's message shows).
+    bool writingCollection = false;
+    // The file that the collection in memory was last read from or written to.
+    QString boundFolder;
+    QString boundFileName;
+    // Asks the question (title "Warning") when the open collection is modified and saves on
+    // Yes. False only when the save failed: the changes then exist in memory alone.
+    bool offerToSave(const QString &question);
+    // Set by OnExit when a save failed and the user chose not to quit without it.
+    bool exitCancelled = false;
 
     // --- views (later) ---
     void refillGrid(bool keepSort);

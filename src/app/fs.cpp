@@ -17,10 +17,12 @@ void FS::resizeEvent(QResizeEvent *event)
     mainWidget->resize(event->size());
 }
 
-// The window always closes: the exit command may save, but it cannot be cancelled.
-void FS::closeEvent(QCloseEvent *)
+// The window closes unless a failed save made the user keep it open.
+void FS::closeEvent(QCloseEvent *event)
 {
     mainWidget->OnExit();
+    if (mainWidget->exitCancelled)
+        event->ignore();
 }
 
 // A hide that comes from the window system minimises the window instead.

@@ -128,6 +128,8 @@ void TestCentralWidget::startupTickOpensOnFifthTick()
     QVERIFY(central->startupTimer);
     QCOMPARE(central->startupTimer->interval(), 15);
     std::unique_ptr<SkTest::ModalScript> closeAll(makeCloser());
+    // The fifth tick shows the database manager.
+    closeAll->then(SkTest::ModalScript::closeWindow());
     central->startupTimer->start();
     QTRY_VERIFY(central->startupTimer == nullptr);
     QCOMPARE(central->startupTicks, 5);

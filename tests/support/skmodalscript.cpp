@@ -39,6 +39,12 @@ void ModalScript::poll()
             timer.stop();
         return;
     }
+    // A progress window closes by itself when its work is done: the steps are for the windows
+    // that come after it.
+    if (dialog->inherits("CProgressDialog")) {
+        idleMs = 0;
+        return;
+    }
     if (steps.isEmpty()) {
         idleMs += timer.interval();
         if (idleMs >= graceMs) {

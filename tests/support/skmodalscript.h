@@ -12,7 +12,8 @@ namespace SkTest {
 
 // Scripted answers for the modal dialogs and file choosers that the code under test opens.
 // Each step acts on the active modal window when one is showing, in order; a step that leaves
-// the window open lets the next step act on the same window. A window that is still open when
+// the window open lets the next step act on the same window. Progress windows are passed over:
+// they close by themselves. A window that is still open when
 // the steps have run out is closed after a grace period and noted in `problems`, so that a
 // test fails instead of hanging.
 class ModalScript : public QObject

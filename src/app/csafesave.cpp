@@ -1,0 +1,107 @@
+#include "csafesave.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+CSafeSave::CSafeSave(const QString &path)
+    : targetPath(path)
+    , tempFile(path + tempSuffix())
+{ }
+
+CSafeSave::~CSafeSave()
+{
+    if (!committed)
+        cancel();
+}
+
+bool CSafeSave::open()
+{
+    error.clear();
+    committed = false;
+    contentComplete = false;
+    const QString folder = QFileInfo(targetPath).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("cannot create the folder ") + folder);
+    if (!tempFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(tempFile.errorString());
+    return true;
+}
+
+bool CSafeSave::fail(const QString &message)
+{
+    if (error.isEmpty())
+        error = message;
+    return false;
+}
+
+void CSafeSave::cancel()
+{
+    if (tempFile.isOpen())
+        tempFile.close();
+    if (!committed && !contentComplete)
+        QFile::remove(tempFile.fileName());
+}
+
+// rename(2) replaces the target in one step; QFile::rename refuses an existing target.
+bool CSafeSave::renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+void CSafeSave::syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool CSafeSave::commit()
+{
+    if (!tempFile.isOpen())
+        return fail(QStringLiteral("nothing was written"));
+    // Errors of buffered writes (a full disk, a size limit) surface here at the latest.
+    bool written = tempFile.error() == QFileDevice::NoError && tempFile.flush();
+    if (written && ::fsync(tempFile.handle()) != 0)
+        written = false;
+    if (!written) {
+        fail(tempFile.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno))
+                                              : tempFile.errorString());
+        cancel();
+        return false;
+    }
+    tempFile.close();
+    if (tempFile.error() != QFileDevice::NoError) {
+        fail(tempFile.errorString());
+        cancel();
+        return false;
+    }
+
+    // From here on ".tmp" holds the whole new content: it stays when a rename fails.
+    contentComplete = true;
+    const QString temp = tempPath();
+    const QString previous = previousPath();
+    const bool hadFile = QFileInfo::exists(targetPath);
+    if (hadFile && !renameOver(targetPath, previous)) {
+        // The file stays where it was; the complete new content stays in ".tmp".
+        return fail(QStringLiteral("cannot rename ") + targetPath + QStringLiteral(": ")
+                    + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!renameOver(temp, targetPath)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        // Put the previous generation back under the file's name.
+        if (hadFile)
+            renameOver(previous, targetPath);
+        return fail(QStringLiteral("cannot rename ") + temp + QStringLiteral(": ") + reason);
+    }
+    committed = true;
+    syncFolder(QFileInfo(targetPath).absolutePath());
+    return true;
+}

@@ -1,0 +1,114 @@
+#include "csafesave.h"
+#include "sktestenv.h"
+
+#include "filesizelimit.h"
+
+#include <QTemporaryDir>
+
+class TestSafeSave : public QObject
+{
+    Q_OBJECT
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static bool save(const QString &path, const QByteArray &bytes)
+    {
+        CSafeSave out(path);
+        if (!out.open())
+            return false;
+        out.device()->write(bytes);
+        return out.commit();
+    }
+
+private slots:
+    // Each save keeps exactly one previous generation beside the file and leaves no ".tmp".
+    void generations()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub/folder/books.zfk"));
+        QVERIFY(save(path, "first"));
+        QCOMPARE(readAll(path), QByteArray("first"));
+        QVERIFY(!QFile::exists(path + ".000"));
+        QVERIFY(save(path, "second"));
+        QVERIFY(save(path, "third"));
+        QCOMPARE(readAll(path), QByteArray("third"));
+        QCOMPARE(readAll(path + ".000"), QByteArray("second"));
+        QVERIFY(!QFile::exists(path + ".tmp"));
+    }
+
+    // A write that runs out of room reports failure and leaves the file and its previous
+    // generation as they were.
+    void fullDisk()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("books.zfk"));
+        writeFile(path, "old content");
+        writeFile(path + ".000", "older content");
+        {
+            FileSizeLimit limit(64 * 1024);
+            CSafeSave out(path);
+            QVERIFY(out.open());
+            const QByteArray block(16 * 1024, 'x');
+            for (int i = 0; i < 8; ++i)
+                out.device()->write(block);
+            QVERIFY(!out.commit());
+            QVERIFY(!out.errorString().isEmpty());
+        }
+        QCOMPARE(readAll(path), QByteArray("old content"));
+        QCOMPARE(readAll(path + ".000"), QByteArray("older content"));
+        QVERIFY(!QFile::exists(path + ".tmp"));
+    }
+
+    // A folder that cannot be created (a file stands in its place) fails at open.
+    void folderCannotBeMade()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("blocker")), "a file, not a folder");
+        CSafeSave out(dir.filePath(QStringLiteral("blocker/books.zfk")));
+        QVERIFY(!out.open());
+        QVERIFY(!out.commit());
+    }
+
+    // When the previous file cannot be moved aside (a folder blocks its ".000" name), the file
+    // keeps its content and the complete new content stays in ".tmp".
+    void previousCannotMove()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("books.zfk"));
+        writeFile(path, "old content");
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("books.zfk.000/keep")));
+        CSafeSave out(path);
+        QVERIFY(out.open());
+        out.device()->write("new content");
+        QVERIFY(!out.commit());
+        QCOMPARE(readAll(path), QByteArray("old content"));
+        QCOMPARE(readAll(path + ".tmp"), QByteArray("new content"));
+    }
+
+    // An abandoned write leaves nothing behind.
+    void abandoned()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("books.zfk"));
+        writeFile(path, "old content");
+        {
+            CSafeSave out(path);
+            QVERIFY(out.open());
+            out.device()->write("partial");
+        }
+        QCOMPARE(readAll(path), QByteArray("old content"));
+        QVERIFY(!QFile::exists(path + ".tmp"));
+    }
+};
+
+SK_TEST_MAIN_CORE(TestSafeSave)
+#include "tst_safesave.moc"
