@@ -52,7 +52,8 @@ quint16 CShelfkeep::handOverPort()
 {
     bool ok = false;
     const uint port = qEnvironmentVariableIntValue("SHELFKEEP_HANDOVER_PORT", &ok);
-    return ok && port > 0 && port < 65536 ? quint16(port) : CHandOverMessage::defaultPort;
+    // 0 lets the receiver take any free port (tests that must not touch the real one).
+    return ok && port < 65536 ? quint16(port) : CHandOverMessage::defaultPort;
 }
 
 QString CShelfkeep::firstRunPageAddress()

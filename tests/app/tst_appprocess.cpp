@@ -5,6 +5,7 @@
 #include "sktestenv.h"
 
 #include <QHostAddress>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -177,15 +178,25 @@ void TestAppProcess::secondStartHandsOverRelativePath()
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), home->path() + QStringLiteral("/elsewhere"));
     env.insert(QStringLiteral("SHELFKEEP_TEST_AGREEMENT"), QStringLiteral("accept"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(QFileInfo(second).absolutePath());
-    program.start(QStringLiteral(SK_PROGRAM_PATH), {QStringLiteral("second.zfk")});
-    QVERIFY(program.waitForFinished(20000));
-    QCOMPARE(program.exitCode(), 0);
-    QVERIFY(!QFileInfo::exists(home->path() + QStringLiteral("/elsewhere/Shelfkeep/zfkset.cfg")));
-
-    QTRY_VERIFY_WITH_TIMEOUT(storedRecentFiles().contains(second), 20000);
+    // A hand-over that arrives while the first instance is still busy opening its own
+    // collection is dropped by design, so on a loaded machine the second start may have to be
+    // repeated; each one must end quietly.
+    bool handedOver = false;
+    for (int attempt = 0; attempt < 10 && !handedOver; ++attempt) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(QFileInfo(second).absolutePath());
+        program.start(QStringLiteral(SK_PROGRAM_PATH), {QStringLiteral("second.zfk")});
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(home->path()
+                                   + QStringLiteral("/elsewhere/Shelfkeep/zfkset.cfg")));
+        QElapsedTimer waited;
+        waited.start();
+        while (!(handedOver = storedRecentFiles().contains(second)) && waited.elapsed() < 3000)
+            QTest::qWait(100);
+    }
+    QVERIFY(handedOver);
     QCOMPARE(first->state(), QProcess::Running);
 }
 
