@@ -4,8 +4,8 @@
 #include "skcollectionbuilder.h"
 #include "sktestenv.h"
 
-#include <QHostAddress>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUdpSocket>
