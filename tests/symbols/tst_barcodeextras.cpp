@@ -134,6 +134,8 @@ void TestBarcodeExtras::decodes_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("expected");
 
+    QTest::newRow("set A") << "set A" << QByteArray("SHELF_7 [A]") << QByteArray("SHELF_7 [A]");
+    QTest::newRow("set C") << "set C" << QByteArray("123456789") << QByteArray("0123456789");
     QTest::newRow("auto mixed") << "auto" << QByteArray("Shelf 12345 row 7")
                                 << QByteArray("Shelf 12345 row 7");
     QTest::newRow("auto control characters")
