@@ -12,16 +12,19 @@
 #include "cstatuswidget.h"
 #include "ctab.h"
 #include "cudphandoverreceiver.h"
+#include "cuihooks.h"
 #include "curlopener.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -53,7 +56,8 @@ quint16 CShelfkeep::handOverPort()
 {
     bool ok = false;
     const uint port = qEnvironmentVariableIntValue("SHELFKEEP_HANDOVER_PORT", &ok);
-    return ok && port > 0 && port < 65536 ? quint16(port) : CHandOverMessage::defaultPort;
+    // 0 lets the receiver take any free port (tests that must not touch the real one).
+    return ok && port < 65536 ? quint16(port) : CHandOverMessage::defaultPort;
 }
 
 QString CShelfkeep::firstRunPageAddress()
@@ -208,6 +212,29 @@ CShelfkeep::CShelfkeep(QWidget *parent)
 
     // The file association of ".zfk" is installed with the program's desktop files; nothing
     // is written at run time.
+
+    // Engine operations (backups, restores) report and ask through these hooks; once this
+    // widget is gone they only log and cancel.
+    const QPointer<CShelfkeep> self(this);
+    CUiHooks::setMessageHandler([self](const QString &caption, const QString &text) {
+        if (self)
+            CInfoDlgWin::message(caption, text, self->settings, self);
+        else
+            qWarning("%s: %s", qPrintable(caption), qPrintable(text));
+    });
+    CUiHooks::setFolderChooser([self](const QString &caption) {
+        return self ? QFileDialog::getExistingDirectory(self, caption, self->settings->getDocsPath())
+                    : QString();
+    });
+    connect(settings, &CAppSettings::credentialStoreUnavailable, this, [this] {
+        CInfoDlgWin::message(translate(langTable, QStringLiteral("Warning")),
+                             translate(langTable,
+                                       QStringLiteral("No password store is available: the cloud "
+                                                      "account stays signed in for this session "
+                                                      "only.")),
+                             settings,
+                             this);
+    });
 }
 
 CShelfkeep::~CShelfkeep()

@@ -13,6 +13,7 @@
 #include "cstatuswidget.h"
 #include "ctab.h"
 #include "cthemeresources.h"
+#include "cuihooks.h"
 #include "curlrecorder.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
@@ -48,6 +49,7 @@ private slots:
     void handOver_data();
     void handOver();
     void handOverAsksToSaveModified();
+    void engineMessagesReachTheUser();
     void exitAsksToSaveModified();
     void firstStartOpensWelcomePage();
     void updateCheckWhenDue_data();
@@ -474,6 +476,32 @@ void TestCentralWidget::exitAsksToSaveModified()
     SkTest::ModalScript none;
     none.start();
     central->OnExit();
+    QVERIFY(none.seen.isEmpty());
+}
+
+// Backups and restores report from inside the engine; the central widget shows those reports
+// and answers its folder questions, and stops doing so once it is gone.
+void TestCentralWidget::engineMessagesReachTheUser()
+{
+    SkTest::ModalScript script;
+    script.then(SkTest::ModalScript::click(QStringLiteral("Ok")));
+    script.start();
+    CUiHooks::message(QStringLiteral("Error"), QStringLiteral("Can't create Backup!"));
+    QVERIFY2(script.problems.isEmpty(), qPrintable(script.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(script.seen.value(0), QStringLiteral("Error"));
+    SkTest::ModalScript chooser;
+    chooser.then(SkTest::ModalScript::choosePath(SkTest::homePath()));
+    chooser.start();
+    QCOMPARE(CUiHooks::chooseFolder(QStringLiteral("Select path to recovery")), SkTest::homePath());
+    QVERIFY(chooser.problems.isEmpty());
+
+    delete window;
+    window = nullptr;
+    central = nullptr;
+    SkTest::ModalScript none;
+    none.start();
+    CUiHooks::message(QStringLiteral("Error"), QStringLiteral("Can't create Backup!"));
+    QVERIFY(CUiHooks::chooseFolder(QStringLiteral("Select path to recovery")).isEmpty());
     QVERIFY(none.seen.isEmpty());
 }
 
