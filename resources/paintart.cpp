@@ -195,7 +195,6 @@ void paintIcons()
             {"rep-pdf.png", "x-office-document", 48, 48, gold, false},
             {"rep-wiz-card.png", "view-app-grid", 48, 48, violet, false},
             {"rep-wiz-list.png", "view-list-bullet", 48, 48, green, false},
-            {"aimg.png", "image-x-generic", 24, 24, teal, false},
             {"thumb.png", "image-x-generic", 64, 64, grey, false},
             {"shon.png", "edit-find", 24, 24, green, false},
             {"shoff.png", "edit-find", 24, 24, grey, false},
@@ -497,6 +496,24 @@ void paintProgramPictures()
         save(image, QStringLiteral("logo.png"));
     }
 
+    // The logo button under the panes of the main window, plain and under the pointer.
+    for (const auto &entry : {std::make_pair("logo1.png", QColor(60, 60, 60)),
+                              std::make_pair("logo1h.png", QColor(230, 230, 230))}) {
+        QImage image = canvas(88, 44);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        icon.render(&painter, QRectF(1, 9, 26, 26));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(10);
+        painter.setFont(font);
+        painter.setPen(entry.second);
+        painter.drawText(QRect(28, 0, 60, 44), Qt::AlignVCenter | Qt::AlignLeft,
+                         QStringLiteral("Shelfkeep"));
+        painter.end();
+        save(image, QString::fromLatin1(entry.first));
+    }
+
     for (const auto &entry :
          {std::make_pair("noimage.png", 128), std::make_pair("thumb-noimage.png", 64)}) {
         const int size = entry.second;
@@ -512,16 +529,35 @@ void paintProgramPictures()
         save(image, QLatin1String(entry.first));
     }
 
-    // Book picture of the default template's category.
+    // The sixteen collection icons of the new-collection wizard; the first, the program's
+    // own picture, is also the icon of a collection made without a choice.
     {
-        QImage image = canvas(32, 32);
+        QImage image = canvas(96, 96);
         QPainter painter(&image);
-        painter.drawImage(0,
-                          0,
-                          QImage(outFolder + QStringLiteral("/zfkicon.png"))
-                                  .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        icon.render(&painter, QRectF(8, 8, 80, 80));
         painter.end();
         save(image, QStringLiteral("ctbook01.png"));
+    }
+    {
+        const char *symbols[] = {"user-bookmarks", "x-office-document", "emblem-favorite",
+                                 "help-contents"};
+        for (int n = 2; n <= 16; ++n) {
+            const QColor colour = QColor::fromHsv((n - 2) * 24 % 360, 150, 190);
+            save(tile(QLatin1String(symbols[n % 4]), 96, 96, colour),
+                 QStringLiteral("ctbook%1.png").arg(n, 2, 10, QLatin1Char('0')));
+        }
+    }
+
+    // The mask whose alpha channel rounds the corners of the collection icons.
+    {
+        QImage image = canvas(96, 96);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(0, 0, 96, 96), 14, 14);
+        painter.end();
+        save(image, QStringLiteral("aimg.png"));
     }
 
     // Backdrop of the database manager.

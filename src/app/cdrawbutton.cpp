@@ -25,6 +25,20 @@ QImage CDrawButton::defaultIcon()
     return image;
 }
 
+QSize CDrawButton::sizeHint() const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
+    const QSize iconArea = iconSize();
+    if (toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+        const int textHeight = text().isEmpty() ? 0 : metrics.height();
+        return QSize(qMax(iconArea.width() + 10, textWidth + 10),
+                     iconArea.height() + 6 + textHeight + 4);
+    }
+    return QSize(iconArea.width() + 8 + textWidth + 8,
+                 qMax(iconArea.height() + 6, metrics.height() + 6));
+}
+
 void CDrawButton::enterEvent(QEvent *)
 {
     hovered = true;

@@ -14,6 +14,10 @@ public:
     // The 5 x 3 downward triangle shown by buttons that have no icon of their own.
     static QImage defaultIcon();
 
+    // Room for the icon and the text where paintEvent puts them, which is not where the tool
+    // button's own layout would.
+    QSize sizeHint() const override;
+
     bool hovered = false;
 
 protected:

@@ -3,6 +3,7 @@
 #include "cappsettings.h"
 #include "cdatafile.h"
 #include "celistwidget.h"
+#include "cmakeraddresses.h"
 #include "cinfodlgwin.h"
 #include "cstorage.h"
 #include "cthemeresources.h"
@@ -19,7 +20,7 @@
 #include <QPainter>
 #include <QUrl>
 
-QString COpenFileDlg::manualAddress = QStringLiteral("https://www.shelfkeep.org/manual.html");
+QString COpenFileDlg::manualAddress = CMakerAddresses::manualPage();
 
 namespace {
 

@@ -7,20 +7,24 @@
 #include "citempreview.h"
 #include "clistview.h"
 #include "clistwidget.h"
+#include "cmakeraddresses.h"
 #include "cprogressdialog.h"
 #include "cstatuswidget.h"
 #include "ctab.h"
 #include "cudphandoverreceiver.h"
+#include "cuihooks.h"
 #include "curlopener.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -52,12 +56,13 @@ quint16 CShelfkeep::handOverPort()
 {
     bool ok = false;
     const uint port = qEnvironmentVariableIntValue("SHELFKEEP_HANDOVER_PORT", &ok);
-    return ok && port > 0 && port < 65536 ? quint16(port) : CHandOverMessage::defaultPort;
+    // 0 lets the receiver take any free port (tests that must not touch the real one).
+    return ok && port < 65536 ? quint16(port) : CHandOverMessage::defaultPort;
 }
 
 QString CShelfkeep::firstRunPageAddress()
 {
-    return QStringLiteral("https://www.shelfkeep.org/welcome.html");
+    return CMakerAddresses::firstRunPage();
 }
 
 CShelfkeep::CShelfkeep(QWidget *parent)
@@ -183,7 +188,7 @@ CShelfkeep::CShelfkeep(QWidget *parent)
     layoutActions.at(layoutIndex)->setChecked(true);
     layoutActions.at(layoutIndex)->activate(QAction::Trigger);
 
-    seedFolders();
+    seedFolders(settings, firstStart);
     updateControlStatus(false);
     statusWidget->showMessage(
             translate(langTable, QStringLiteral("Starting Tavrin Books Folio Shelfkeep...")));
@@ -207,6 +212,29 @@ CShelfkeep::CShelfkeep(QWidget *parent)
 
     // The file association of ".zfk" is installed with the program's desktop files; nothing
     // is written at run time.
+
+    // Engine operations (backups, restores) report and ask through these hooks; once this
+    // widget is gone they only log and cancel.
+    const QPointer<CShelfkeep> self(this);
+    CUiHooks::setMessageHandler([self](const QString &caption, const QString &text) {
+        if (self)
+            CInfoDlgWin::message(caption, text, self->settings, self);
+        else
+            qWarning("%s: %s", qPrintable(caption), qPrintable(text));
+    });
+    CUiHooks::setFolderChooser([self](const QString &caption) {
+        return self ? QFileDialog::getExistingDirectory(self, caption, self->settings->getDocsPath())
+                    : QString();
+    });
+    connect(settings, &CAppSettings::credentialStoreUnavailable, this, [this] {
+        CInfoDlgWin::message(translate(langTable, QStringLiteral("Warning")),
+                             translate(langTable,
+                                       QStringLiteral("No password store is available: the cloud "
+                                                      "account stays signed in for this session "
+                                                      "only.")),
+                             settings,
+                             this);
+    });
 }
 
 CShelfkeep::~CShelfkeep()
@@ -286,7 +314,7 @@ void CShelfkeep::restoreGeometry()
     update();
 }
 
-void CShelfkeep::seedFolders()
+void CShelfkeep::seedFolders(CAppSettings *settings, bool firstStart)
 {
     const QString dataFolder = settings->dataRoot;
     if (firstStart) {
@@ -359,19 +387,9 @@ void CShelfkeep::listenUPDParam()
     pendingHandOver.clear();
     if (list.size() < 2 || busy || !CHandOverMessage::isCollectionPath(list.at(1)))
         return;
-    if (!dataFile->isNull() && dataFile->modified) {
-        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                  translate(langTable,
-                                            QStringLiteral("Would you like to save changes?")),
-                                  settings,
-                                  this)
-            == 0) {
-            OnSaveDoc();
-            // The save failed and said so: the changes stay open rather than being replaced.
-            if (dataFile->modified)
-                return;
-        }
-    }
+    // A save that failed said so; the changes stay open rather than being replaced.
+    if (!offerToSave(QStringLiteral("Would you like to save changes?")))
+        return;
     const QFileInfo info(list.at(1));
     settings->addRecentFile(info.absoluteFilePath(), true);
     dataFile->fileName = info.fileName();
@@ -379,33 +397,24 @@ void CShelfkeep::listenUPDParam()
     OnOpenDoc(true);
 }
 
-// Closing the main window: offer to save, then end the event loop. There is no way back.
+// Closing the main window: offer to save, then end the event loop. Only a save that failed
+// can keep the window open.
 void CShelfkeep::OnExit()
 {
     exitCancelled = false;
-    if (!dataFile->isNull() && dataFile->modified) {
-        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                  translate(langTable, QStringLiteral("Save changes?")),
-                                  settings,
-                                  this)
-            == 0) {
-            OnSaveDoc();
-            // A save that failed leaves the changes in memory only: quit without them only
-            // when the user says so.
-            if (dataFile->modified
-                && CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                         translate(langTable, QStringLiteral("Can't save DB!"))
-                                                 + QStringLiteral("\r\n")
-                                                 + translate(langTable,
-                                                             QStringLiteral(
-                                                                     "Quit without saving?")),
-                                         settings,
-                                         this)
-                           != 0) {
-                exitCancelled = true;
-                return;
-            }
-        }
+    // A save that failed leaves the changes in memory only: quit without them only when the
+    // user says so.
+    if (!offerToSave(QStringLiteral("Save changes?"))
+        && CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
+                                 translate(langTable, QStringLiteral("Can't save DB!"))
+                                         + QStringLiteral("\r\n")
+                                         + translate(langTable,
+                                                     QStringLiteral("Quit without saving?")),
+                                 settings,
+                                 this)
+                   != 0) {
+        exitCancelled = true;
+        return;
     }
     QCoreApplication::exit(0);
 }

@@ -3,6 +3,7 @@
 #include "cdatafile.h"
 #include "cstorage.h"
 #include "ctranslate.h"
+#include "templateimagefile.h"
 
 #include <QEventLoop>
 #include <QList>
@@ -52,9 +53,10 @@ struct CParserData
 // user command is one of its slots. The slots are spread over several source files, one per
 // kind of work: cshelfkeep.cpp (construction, start-up, hand-over, exit), cshelfkeep_layout.cpp
 // (placement, styles, control state), cshelfkeep_menus.cpp (menus and wiring),
-// cshelfkeep_document.cpp (open, save, autosave, backups), src/views/cshelfkeep_views.cpp (the
-// grid, sorting, category choice, quick search and filters) and cshelfkeep_commands.cpp (the
-// commands still to come).
+// cshelfkeep_document.cpp (open, save, autosave, backups), cshelfkeep_newdoc.cpp (new
+// collections, copies, password), cshelfkeep_support.cpp (preferences, help),
+// src/views/cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
+// filters) and cshelfkeep_commands.cpp (the commands still to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
@@ -67,6 +69,10 @@ public:
     static quint16 handOverPort();
     // The maker's page opened on the first start.
     static QString firstRunPageAddress();
+    // Puts the shipped files where the program looks for them: on a first start the sample
+    // collections into the documents folder (and into the recent list); the site parsers when
+    // the user has no parser package; the preview templates when the user has none.
+    static void seedFolders(CAppSettings *settings, bool firstStart);
 
     // --- autosave bracket and document work (cshelfkeep_document.cpp) ---
     void suspendAutoSave();
@@ -77,19 +83,32 @@ public:
     // loaded, or when the file on disk kept its previous content.
     bool loadCollection(bool showProgress);
     bool writeCollection(bool structureOnly);
+    // The write itself, without the guard against a second write meanwhile.
+    bool writeCollectionFile(bool structureOnly);
     // Asks for the password of a protected collection file unless `typed` opens it already.
     bool collectionPasswordAccepted(const QString &path, const QString &typed);
     // Loads the file the data file names; on failure binds the collection in memory back to
     // its own file.
     bool openBoundFile(const QString &typedPassword);
+    void checkLayouts();
     // Turns the view state kept in the collection's options back into the views' state.
     void restoreViewState();
     // Nesting depth of suspendAutoSave: autosave runs again when the outermost command ends.
     int autoSaveSuspensions = 0;
-    bool autoSaveRunning = false;
+    // Fast editing in the preview holds one suspension from its start until the preview
+    // leaves it; repeated starts and ends count once, so they never end another command's
+    // suspension.
+    void suspendForFastEdit();
+    void endFastEditSuspension();
+    bool fastEditSuspended = false;
+    // True while the collection file is written (and while a failed write's message shows).
+    bool writingCollection = false;
     // The file that the collection in memory was last read from or written to.
     QString boundFolder;
     QString boundFileName;
+    // Asks the question (title "Warning") when the open collection is modified and saves on
+    // Yes. False only when the save failed: the changes then exist in memory alone.
+    bool offerToSave(const QString &question);
     // Set by OnExit when a save failed and the user chose not to quit without it.
     bool exitCancelled = false;
 
@@ -165,8 +184,17 @@ public:
     // Working members of the document commands.
     QString identityStash[4];
     QPair<QString, int> lastCategorySelection;
+    // The collection file and pictures that the next new collection starts from.
     QByteArray templateBytes;
-    QStringList templateFiles;
+    TemplateImageFiles templateFiles;
+
+    // --- new collections (cshelfkeep_newdoc.cpp) ---
+    // Asks for a folder, runs the new-collection wizard and creates the collection; false
+    // when nothing was created.
+    bool newDatabase(bool fromTemplate);
+    // Offers to translate a new collection's field titles and value lists into the interface
+    // language; true when it did.
+    bool localizeTemplate();
 
     // --- menus (cshelfkeep_menus.cpp) ---
     QMenu *itemMenu = nullptr;
@@ -395,7 +423,6 @@ private:
     void connectViews();
     void connectRibbon();
     void restoreGeometry();
-    void seedFolders();
     void checkUpdatesWhenDue();
     // The main window (the parent of the central widget and of the ribbon).
     QWidget *mainWindow() const;

@@ -3,14 +3,8 @@
 // Commands whose work arrives with later parts of the program. Until then each does nothing,
 // so that the ribbon and the menus can already be wired to them.
 
-void CShelfkeep::OnNewDoc(bool) { }
-void CShelfkeep::OnNewDoc() { }
-void CShelfkeep::slotCreatDBDialog() { }
-void CShelfkeep::OnSaveTemplate() { }
+// The online template gallery.
 void CShelfkeep::OnLoadTemplate() { }
-void CShelfkeep::OnSaveCopy(bool) { }
-void CShelfkeep::OnSaveCopy() { }
-void CShelfkeep::OnSetPassword() { }
 void CShelfkeep::onSelectItem(int) { }
 void CShelfkeep::OnDelItem() { }
 void CShelfkeep::OnEditItem() { }
@@ -29,7 +23,6 @@ void CShelfkeep::OnChangeStructure(bool) { }
 void CShelfkeep::OnChangeStructure() { }
 void CShelfkeep::OnEditTemplate(bool) { }
 void CShelfkeep::OnEditTemplate() { }
-void CShelfkeep::OnPreferences() { }
 void CShelfkeep::OnShowUserFiles() { }
 void CShelfkeep::OnDataDefValues() { }
 void CShelfkeep::OnLayoutManager() { }
@@ -42,13 +35,6 @@ void CShelfkeep::OnShowFormulaEditor() { }
 void CShelfkeep::OnCalcSelectedItemsStat(bool) { }
 void CShelfkeep::OnCalcSelectedItemsStat() { }
 void CShelfkeep::OnCalcVisibleItemsStat() { }
-void CShelfkeep::OnManual() { }
-void CShelfkeep::OnSupport() { }
-void CShelfkeep::OnRequest(bool) { }
-void CShelfkeep::OnRequest() { }
-void CShelfkeep::OnContact() { }
-void CShelfkeep::OnAbout() { }
-void CShelfkeep::OnLogo() { }
 void CShelfkeep::OnExportCSV() { }
 void CShelfkeep::OnImportCSV() { }
 void CShelfkeep::OnExportCSVSel(bool) { }

@@ -117,8 +117,16 @@ void CShelfkeep::saveDatabase(bool structureOnly)
 
 bool CShelfkeep::writeCollection(bool structureOnly)
 {
-    if (dataFile->folder.isEmpty() || dataFile->fileName.isEmpty())
+    if (writingCollection || dataFile->folder.isEmpty() || dataFile->fileName.isEmpty())
         return false;
+    writingCollection = true;
+    const bool written = writeCollectionFile(structureOnly);
+    writingCollection = false;
+    return written;
+}
+
+bool CShelfkeep::writeCollectionFile(bool structureOnly)
+{
     const QFileInfo info(dataFile->folder + QLatin1Char('/') + dataFile->fileName);
 
     auto putBackIdentity = [this, structureOnly] {
@@ -225,13 +233,19 @@ bool CShelfkeep::openBoundFile(const QString &typedPassword)
     }
     if (preview)
         preview->currentItem = nullptr;
+    checkLayouts();
+    return true;
+}
+
+// A collection whose layouts cannot be read gets the default one.
+void CShelfkeep::checkLayouts()
+{
     dataFile->checkLayouts();
     if (!CDataFile::getLayouts(dataFile, dataFile->layouts)) {
         dataFile->makeDefaultLayout();
         dataFile->convertLayouts(false);
         CDataFile::getLayouts(dataFile, dataFile->layouts);
     }
-    return true;
 }
 
 void CShelfkeep::restoreViewState()
@@ -336,20 +350,10 @@ void CShelfkeep::OnOpenDoc(bool direct)
     enum { Closed = -1, Create = 1, Open = 2 };
     int choice = Open;
     QString typedPassword;
-    bool keepCurrent = false;
 
-    if (!direct && !dataFile->isNull() && dataFile->modified) {
-        if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
-                                  translate(langTable,
-                                            QStringLiteral("Would you like to save changes?")),
-                                  settings,
-                                  this)
-            == 0) {
-            OnSaveDoc();
-            // A save that failed leaves the changes only in memory: keep them open.
-            keepCurrent = dataFile->modified;
-        }
-    }
+    // A save that failed leaves the changes only in memory: keep them open.
+    const bool keepCurrent = !direct
+                             && !offerToSave(QStringLiteral("Would you like to save changes?"));
 
     if (keepCurrent) {
         choice = Closed;
@@ -374,12 +378,8 @@ void CShelfkeep::OnOpenDoc(bool direct)
     } else if (choice == Create) {
         slotCreatDBDialog();
         slotSubSortingList();
-        dataFile->checkLayouts();
-        if (!CDataFile::getLayouts(dataFile, dataFile->layouts)) {
-            dataFile->makeDefaultLayout();
-            dataFile->convertLayouts(false);
-            CDataFile::getLayouts(dataFile, dataFile->layouts);
-        }
+        if (!dataFile->isNull())
+            checkLayouts();
         if (preview)
             preview->fillTemplateMenu();
     } else {
@@ -397,6 +397,20 @@ void CShelfkeep::OnOpenDoc(bool direct)
     if (!selectFirsItem() && listWidget && listWidget->grid)
         listWidget->grid->setCurrentCell(-1, -1);
     updateControlStatus(false);
+}
+
+bool CShelfkeep::offerToSave(const QString &question)
+{
+    if (dataFile->isNull() || !dataFile->modified)
+        return true;
+    if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
+                              translate(langTable, question),
+                              settings,
+                              this)
+        != 0)
+        return true;
+    OnSaveDoc();
+    return !dataFile->modified;
 }
 
 bool CShelfkeep::selectFirsItem()
@@ -466,6 +480,22 @@ void CShelfkeep::resumeAutoSave()
     }
 }
 
+void CShelfkeep::suspendForFastEdit()
+{
+    if (fastEditSuspended)
+        return;
+    fastEditSuspended = true;
+    suspendAutoSave();
+}
+
+void CShelfkeep::endFastEditSuspension()
+{
+    if (!fastEditSuspended)
+        return;
+    fastEditSuspended = false;
+    resumeAutoSave();
+}
+
 void CShelfkeep::OnSaveAfterClosing()
 {
     dataFile->savePending = true;
@@ -475,17 +505,16 @@ void CShelfkeep::OnAutoSave()
 {
     dataFile->savePending = false;
     // An unchanged collection is not written again: each write costs the one previous
-    // generation kept beside the file. A failed save's message must not stack up either.
-    if (autoSaveRunning || dataFile->isNull() || !dataFile->modified || dataFile->isEmpty())
+    // generation kept beside the file. A tick during a write (a failed one shows its message)
+    // waits for the next.
+    if (writingCollection || dataFile->isNull() || !dataFile->modified || dataFile->isEmpty())
         return;
-    autoSaveRunning = true;
     const QString text = translate(langTable, QStringLiteral("Auto saving..."));
     if (statusWidget)
         statusWidget->showMessage(text);
     if (writeCollection(false) && statusWidget)
         statusWidget->postMessage(text + QStringLiteral("done"));
     repaint();
-    autoSaveRunning = false;
 }
 
 // --- backups --------------------------------------------------------------------------------

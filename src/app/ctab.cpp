@@ -231,6 +231,13 @@ CTab::CTab(CDataFile *dataFile, QWidget *parent)
 
     for (CRibbonPanel *panel : qAsConst(panels))
         connect(this, &CTab::signalRepaint, panel, &CRibbonPanel::slotInitStyle);
+
+    // A compact font, so that every tab's panels fit a window of the minimum width. Set on each
+    // button: the style sheets of the ribbon would not pass an inherited one on.
+    QFont compact = font();
+    compact.setPixelSize(11);
+    for (CDrawButton *button : findChildren<CDrawButton *>())
+        button->setFont(compact);
 }
 
 QString CTab::tr2(const char *text) const
@@ -322,12 +329,15 @@ QSpacerItem *CTab::closeRow(QHBoxLayout *row)
 QString CTab::quickButtonSheet(const QString &normal, const QString &active) const
 {
     const QString folder = settings ? settings->imagesFolder : QString();
+    // Qt 5 paints a tool button whose sheet makes the background transparent but leaves the
+    // native border as a black box: the border goes too.
     auto rule = [&folder](const QString &state, const QString &image, bool transparent) {
         return QStringLiteral("QPushButton%1, QToolButton%1 { image: url(%2%3);%4 } ")
                 .arg(state,
                      folder,
                      image,
-                     transparent ? QStringLiteral(" background: transparent;") : QString());
+                     transparent ? QStringLiteral(" background: transparent; border: none;")
+                                 : QString());
     };
     return rule(QString(), normal, true) + rule(QStringLiteral(":hover"), active, false)
            + rule(QStringLiteral(":pressed"), active, false)

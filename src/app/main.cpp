@@ -43,8 +43,10 @@ int main(int argc, char *argv[])
 
     if (args.size() >= 2 && args.at(1).endsWith(QStringLiteral(".zfk"))) {
         CShelfkeep *central = window->mainWidget;
-        central->settings->addRecentFile(args.at(1), true);
         const QFileInfo info(args.at(1));
+        // Listed by its absolute path: a relative one would later be looked for in whatever
+        // folder the program was started from.
+        central->settings->addRecentFile(info.absoluteFilePath(), true);
         central->dataFile->fileName = info.fileName();
         central->dataFile->folder = info.absolutePath();
     }

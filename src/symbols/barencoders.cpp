@@ -1,5 +1,7 @@
 #include "barencoders.h"
 
+#include <QVector>
+
 namespace {
 
 // BAR_EMPTY, BAR_TOO_LONG or BAR_OK.
@@ -228,28 +230,272 @@ int encodeEan8(const QByteArray &text, QByteArray &glyphs)
     return BAR_OK;
 }
 
-int encodeCode128(const QByteArray &text, QByteArray &glyphs)
+namespace {
+
+constexpr int CODE128_START_A = 103;
+constexpr int CODE128_START_B = 104;
+constexpr int CODE128_START_C = 105;
+constexpr int CODE128_CODE_C = 99;
+constexpr int CODE128_CODE_B = 100;
+constexpr int CODE128_CODE_A = 101;
+constexpr int CODE128_FNC1 = 102;
+
+// The glyph-string byte of a symbol value. Value 0 has its own byte so that a space never
+// ends up in the glyph string; 95 and up skip the bytes 127 to 194.
+char code128Glyph(int value)
+{
+    return char(value == 0 ? 194 : value <= 94 ? value + 32 : value + 100);
+}
+
+// Glyph string of symbol values that begin with the start value: the values, the check
+// character (start value plus the sum of position times value, modulo 103) and Stop.
+QByteArray code128Glyphs(const QVector<int> &values)
+{
+    QByteArray out;
+    out.reserve(values.size() + 2);
+    int sum = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        sum += qMax(i, 1) * values.at(i);
+        out += code128Glyph(values.at(i));
+    }
+    out += code128Glyph(sum % 103);
+    out += char(206);
+    return out;
+}
+
+// Glyph string of a text that code set A or B writes as it stands (value = byte - 32); a
+// byte below the space or above last is refused.
+int code128Direct(const QByteArray &text, int start, char last, QByteArray &glyphs)
 {
     if (const int r = textLength(text))
         return r;
+    QVector<int> values {start};
+    for (char c : text) {
+        if (c < 32 || c > last)
+            return BAR_INVALID;
+        values += c - 32;
+    }
+    glyphs = code128Glyphs(values);
+    return BAR_OK;
+}
+
+} // namespace
+
+int encodeCode128(const QByteArray &text, QByteArray &glyphs)
+{
     // Code set B holds the printable ASCII characters only; other bytes would land on the
     // glyphs of the control and stop characters.
-    for (char c : text) {
-        if (c < 32 || c > 126)
+    return code128Direct(text, CODE128_START_B, 126, glyphs);
+}
+
+int encodeCode128SetA(const QByteArray &text, QByteArray &glyphs)
+{
+    // The lower-case letters and the signs after them are control characters in code set A:
+    // written as they stand they would be read as a different text.
+    return code128Direct(text, CODE128_START_A, 95, glyphs);
+}
+
+int encodeCode128SetC(const QByteArray &text, QByteArray &glyphs)
+{
+    QByteArray digits;
+    if (const int r = numberDigits(text, digits))
+        return r;
+    if (digits.size() % 2)
+        digits.prepend('0');
+    QVector<int> values {CODE128_START_C};
+    for (int i = 0; i < digits.size(); i += 2)
+        values += digits.mid(i, 2).toInt();
+    glyphs = code128Glyphs(values);
+    return BAR_OK;
+}
+
+namespace {
+
+bool isFnc1(quint8 b)
+{
+    return b == BAR_FNC1 || (b >= BAR_AI_MARKER_FIRST && b <= BAR_AI_MARKER_LAST);
+}
+
+// Replaces the escapes of a Code 128 text by the bytes they stand for.
+int code128Unescape(const QByteArray &text, QByteArray &data)
+{
+    data.clear();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != '~') {
+            data += text.at(i);
+            continue;
+        }
+        const QByteArray code = text.mid(i + 1, 3);
+        if (code.startsWith('~')) {
+            data += '~';
+            i += 1;
+            continue;
+        }
+        if (code.size() < 3 || !isDigit(code.at(1)) || !isDigit(code.at(2)))
+            return BAR_INVALID;
+        if (code.at(0) == 'm') {
+            const int count = code.mid(1).toInt();
+            QByteArray digits;
+            for (int j = data.size() - 1; j >= 0 && digits.size() < count; --j) {
+                if (isDigit(data.at(j)))
+                    digits.prepend(data.at(j));
+            }
+            if (count == 0 || digits.size() < count)
+                return BAR_INVALID;
+            data += mod10CheckChar(digits);
+        } else {
+            if (!isDigit(code.at(0)))
+                return BAR_INVALID;
+            const int byte = code.toInt();
+            if (!((byte >= 1 && byte <= 31) || byte == BAR_FNC2 || isFnc1(quint8(byte))))
+                return BAR_INVALID;
+            data += char(byte);
+        }
+        i += 3;
+    }
+    return BAR_OK;
+}
+
+// The bytes a Code 128 text stands for, refused when one of them has no symbol character.
+int code128Data(const QByteArray &text, bool escapes, QByteArray &data)
+{
+    if (const int r = textLength(text))
+        return r;
+    if (!escapes)
+        data = text;
+    else if (const int r = code128Unescape(text, data))
+        return r;
+    if (data.isEmpty())
+        return BAR_INVALID;
+    for (char c : data) {
+        const quint8 b = quint8(c);
+        if (b == 0 || (b > 126 && b != BAR_FNC2 && !isFnc1(b)))
             return BAR_INVALID;
     }
-    QByteArray out;
-    out += char(204);
-    int sum = 104;
-    for (int i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
-        sum += (i + 1) * (c - 32);
-        out += c == ' ' ? char(194) : c;
+    return BAR_OK;
+}
+
+int digitRun(const QByteArray &data, int from)
+{
+    int end = from;
+    while (end < data.size() && isDigit(data.at(end)))
+        ++end;
+    return end - from;
+}
+
+enum Code128Set { SetA, SetB, SetC };
+
+int encodeCode128Data(const QByteArray &data, QByteArray &glyphs)
+{
+    const quint8 first = quint8(data.at(0));
+    Code128Set set = first < 32 ? SetA : digitRun(data, 0) >= 4 || isFnc1(first) ? SetC : SetB;
+    QVector<int> values {set == SetA   ? CODE128_START_A
+                         : set == SetB ? CODE128_START_B
+                                       : CODE128_START_C};
+    const auto switchTo = [&](Code128Set to) {
+        if (set != to)
+            values += to == SetA ? CODE128_CODE_A : to == SetB ? CODE128_CODE_B : CODE128_CODE_C;
+        set = to;
+    };
+    for (int i = 0; i < data.size();) {
+        const quint8 b = quint8(data.at(i));
+        if (isFnc1(b)) {
+            values += CODE128_FNC1;
+            ++i;
+            continue;
+        }
+        int run = digitRun(data, i);
+        if (run >= 4 || (set == SetC && run >= 2)) {
+            if (set != SetC && run % 2) {
+                values += b - 32;
+                ++i;
+                --run;
+            }
+            switchTo(SetC);
+            for (; run >= 2; run -= 2, i += 2)
+                values += data.mid(i, 2).toInt();
+            continue; // an odd digit left over in set C goes to set A or B below
+        }
+        if (b == BAR_FNC2) {
+            if (set == SetC)
+                switchTo(SetB);
+            values += b - 100;
+        } else if (b < 32) {
+            switchTo(SetA);
+            values += b + 64;
+        } else {
+            if (set != SetA || b > 95)
+                switchTo(SetB);
+            values += b - 32;
+        }
+        ++i;
     }
-    const int check = sum % 103;
-    out += char(check == 0 ? 194 : check <= 94 ? check + 32 : check + 100);
-    out += char(206);
-    glyphs = out;
+    glyphs = code128Glyphs(values);
+    return BAR_OK;
+}
+
+// Characters an application identifier takes, by its first two digits.
+int applicationIdentifierLength(int lead)
+{
+    if (lead == 80 || lead == 81 || (lead >= 31 && lead <= 34))
+        return 4;
+    if ((lead >= 40 && lead <= 49) || (lead >= 23 && lead <= 25))
+        return 3;
+    if (lead <= 30 || lead >= 90)
+        return 2;
+    return 4;
+}
+
+} // namespace
+
+int encodeCode128Auto(const QByteArray &text, QByteArray &glyphs, bool escapes)
+{
+    QByteArray data;
+    if (const int r = code128Data(text, escapes, data))
+        return r;
+    return encodeCode128Data(data, glyphs);
+}
+
+int encodeUccEan128(const QByteArray &text, QByteArray &glyphs)
+{
+    QByteArray data;
+    if (const int r = code128Data(text, true, data))
+        return r;
+    // Looked at after the escapes: a text that begins with an escaped FNC1 already has one.
+    if (!isFnc1(quint8(data.at(0))))
+        data.prepend(char(BAR_FNC1));
+    return encodeCode128Data(data, glyphs);
+}
+
+int code128HumanText(const QByteArray &text, QByteArray &human, bool escapes)
+{
+    QByteArray data;
+    if (const int r = code128Data(text, escapes, data))
+        return r;
+    QByteArray out;
+    const auto plain = [&](quint8 b) {
+        if (b < 32)
+            out += ' ';
+        else if (b <= 126)
+            out += char(b);
+    };
+    for (int i = 0; i < data.size(); ++i) {
+        const quint8 b = quint8(data.at(i));
+        int span = 0;
+        if (b >= BAR_AI_MARKER_FIRST && b <= BAR_AI_MARKER_LAST)
+            span = b - BAR_AI_MARKER_FIRST + 2;
+        else if (b == BAR_FNC1 && digitRun(data, i + 1) >= 2)
+            span = applicationIdentifierLength(data.mid(i + 1, 2).toInt());
+        if (span == 0) {
+            plain(b);
+            continue;
+        }
+        out += " (";
+        for (; span > 0 && i + 1 < data.size(); --span)
+            plain(quint8(data.at(++i)));
+        out += ") ";
+    }
+    human = out;
     return BAR_OK;
 }
 
@@ -399,4 +645,63 @@ int encodeInterleaved2of5(const QByteArray &text, QByteArray &modules)
     out += QByteArray("\1\1\0\1", 4);
     modules = out;
     return BAR_OK;
+}
+
+int encodeInterleaved2of5Check(const QByteArray &text, QByteArray &glyphs)
+{
+    QByteArray digits;
+    if (const int r = numberDigits(text, digits))
+        return r;
+    digits += mod10CheckChar(digits);
+    if (digits.size() % 2)
+        digits.prepend('0');
+    QByteArray out;
+    out += char(203);
+    for (int i = 0; i < digits.size(); i += 2) {
+        const int value = digits.mid(i, 2).toInt();
+        out += char(value <= 93 ? value + 33 : value + 103);
+    }
+    out += char(204);
+    glyphs = out;
+    return BAR_OK;
+}
+
+int encodeCode39Mod43(const QByteArray &text, QByteArray &glyphs)
+{
+    QByteArray kept;
+    if (const int r = code39Text(text, kept))
+        return r;
+    int sum = 0;
+    for (char c : kept)
+        sum += code93Value(c);
+    kept.replace(' ', '=');
+    glyphs = '*' + kept + code93CheckGlyph(sum % 43) + '*';
+    return BAR_OK;
+}
+
+int expandUpcE(QByteArray &number)
+{
+    if (number.isEmpty())
+        return BAR_EMPTY;
+    const QByteArray e = number.size() == 6 ? '0' + number : number;
+    if (e.size() != 7 || digitRun(e, 0) != 7)
+        return BAR_INVALID;
+    const char last = e.at(6);
+    const QByteArray c = e.mid(1, 5);
+    QByteArray out(1, e.at(0));
+    if (last <= '2')
+        out += c.left(2) + last + "0000" + c.mid(2);
+    else if (last == '3')
+        out += c.left(3) + "00000" + c.mid(3);
+    else if (last == '4')
+        out += c.left(4) + "00000" + c.mid(4);
+    else
+        out += c + "0000" + last;
+    number = out;
+    return BAR_OK;
+}
+
+char mod10CheckChar(const QByteArray &digits)
+{
+    return char('0' + mod10Check(digits));
 }

@@ -13,6 +13,7 @@
 #include "cstatuswidget.h"
 #include "ctab.h"
 #include "cthemeresources.h"
+#include "cuihooks.h"
 #include "curlrecorder.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 
 class TestCentralWidget : public QObject
@@ -42,11 +44,18 @@ private slots:
     void layoutChange();
     void styleChangeMarksModified();
     void menusAsTabled();
+    void splitButtonsPopUpMenus_data();
+    void splitButtonsPopUpMenus();
     void handOver_data();
     void handOver();
     void handOverAsksToSaveModified();
+    void engineMessagesReachTheUser();
     void exitAsksToSaveModified();
     void firstStartOpensWelcomePage();
+    void updateCheckWhenDue_data();
+    void updateCheckWhenDue();
+    void seedFolders_data();
+    void seedFolders();
 
 private:
     void openEmptyCollection();
@@ -121,6 +130,8 @@ void TestCentralWidget::startupTickOpensOnFifthTick()
     QVERIFY(central->startupTimer);
     QCOMPARE(central->startupTimer->interval(), 15);
     std::unique_ptr<SkTest::ModalScript> closeAll(makeCloser());
+    // The fifth tick shows the database manager.
+    closeAll->then(SkTest::ModalScript::closeWindow());
     central->startupTimer->start();
     QTRY_VERIFY(central->startupTimer == nullptr);
     QCOMPARE(central->startupTicks, 5);
@@ -342,6 +353,63 @@ void TestCentralWidget::menusAsTabled()
     QVERIFY(central->importMenu->actions().at(1)->isEnabled());
 }
 
+void TestCentralWidget::splitButtonsPopUpMenus_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("split");
+    QTest::addColumn<bool>("arrow");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Export arrow") << 1 << QStringLiteral("exportSplit") << true
+                                  << QStringLiteral("exportMenu");
+    QTest::newRow("Export main part")
+            << 1 << QStringLiteral("exportSplit") << false << QStringLiteral("");
+    QTest::newRow("Import arrow") << 1 << QStringLiteral("importSplit") << true
+                                  << QStringLiteral("importMenu");
+    QTest::newRow("Import main part")
+            << 1 << QStringLiteral("importSplit") << false << QStringLiteral("");
+    QTest::newRow("Layout arrow") << 2 << QStringLiteral("layoutSplit") << true
+                                  << QStringLiteral("layoutMenu");
+    QTest::newRow("Layout main part")
+            << 2 << QStringLiteral("layoutSplit") << false << QStringLiteral("layoutMenu");
+    QTest::newRow("Style arrow") << 2 << QStringLiteral("styleSplit") << true
+                                 << QStringLiteral("styleMenu");
+    QTest::newRow("Style main part")
+            << 2 << QStringLiteral("styleSplit") << false << QStringLiteral("styleMenu");
+}
+
+void TestCentralWidget::splitButtonsPopUpMenus()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, split);
+    QFETCH(bool, arrow);
+    QFETCH(QString, menu);
+    openEmptyCollection();
+    CTab *r = central->ribbon;
+    const QMap<QString, CComboButton *> splits = {{"exportSplit", r->exportSplit},
+                                                  {"importSplit", r->importSplit},
+                                                  {"layoutSplit", r->layoutSplit},
+                                                  {"styleSplit", r->styleSplit}};
+    const QMap<QString, QMenu *> menus = {{"exportMenu", central->exportMenu},
+                                          {"importMenu", central->importMenu},
+                                          {"layoutMenu", central->layoutMenu},
+                                          {"styleMenu", central->styleMenu}};
+    r->tabWidget->setCurrentIndex(tab);
+    QApplication::processEvents();
+    CComboButton *button = splits.value(split);
+    (arrow ? button->arrowButton : button->mainButton)->click();
+    for (QMenu *each : menus) {
+        if (each != menus.value(menu))
+            QVERIFY(!each->isVisible());
+    }
+    if (menu.isEmpty())
+        return;
+    QMenu *shown = menus.value(menu);
+    QTRY_VERIFY(shown->isVisible());
+    // Under the arrow part's top-left corner, 17 px lower.
+    QCOMPARE(shown->pos(), button->arrowButton->mapToGlobal(QPoint(0, 0)) + QPoint(0, 17));
+    shown->hide();
+}
+
 void TestCentralWidget::handOver_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -411,6 +479,32 @@ void TestCentralWidget::exitAsksToSaveModified()
     QVERIFY(none.seen.isEmpty());
 }
 
+// Backups and restores report from inside the engine; the central widget shows those reports
+// and answers its folder questions, and stops doing so once it is gone.
+void TestCentralWidget::engineMessagesReachTheUser()
+{
+    SkTest::ModalScript script;
+    script.then(SkTest::ModalScript::click(QStringLiteral("Ok")));
+    script.start();
+    CUiHooks::message(QStringLiteral("Error"), QStringLiteral("Can't create Backup!"));
+    QVERIFY2(script.problems.isEmpty(), qPrintable(script.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(script.seen.value(0), QStringLiteral("Error"));
+    SkTest::ModalScript chooser;
+    chooser.then(SkTest::ModalScript::choosePath(SkTest::homePath()));
+    chooser.start();
+    QCOMPARE(CUiHooks::chooseFolder(QStringLiteral("Select path to recovery")), SkTest::homePath());
+    QVERIFY(chooser.problems.isEmpty());
+
+    delete window;
+    window = nullptr;
+    central = nullptr;
+    SkTest::ModalScript none;
+    none.start();
+    CUiHooks::message(QStringLiteral("Error"), QStringLiteral("Can't create Backup!"));
+    QVERIFY(CUiHooks::chooseFolder(QStringLiteral("Select path to recovery")).isEmpty());
+    QVERIFY(none.seen.isEmpty());
+}
+
 void TestCentralWidget::firstStartOpensWelcomePage()
 {
     delete window;
@@ -425,6 +519,96 @@ void TestCentralWidget::firstStartOpensWelcomePage()
     window->show();
     QTRY_VERIFY(central->startupTimer == nullptr);
     QCOMPARE(recorder.urls, QList<QUrl> {QUrl(CShelfkeep::firstRunPageAddress())});
+}
+
+void TestCentralWidget::updateCheckWhenDue_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("hoursSinceCheck");
+    QTest::addColumn<bool>("due");
+    QTest::newRow("never checks") << 0 << 24 * 400 << false;
+    QTest::newRow("daily, 20 hours") << 1 << 20 << false;
+    QTest::newRow("daily, 25 hours") << 1 << 25 << true;
+    QTest::newRow("weekly, 5 days") << 2 << 24 * 5 << false;
+    QTest::newRow("weekly, 8 days") << 2 << 24 * 8 << true;
+    QTest::newRow("monthly, 20 days") << 3 << 24 * 20 << false;
+    QTest::newRow("monthly, 40 days") << 3 << 24 * 40 << true;
+}
+
+void TestCentralWidget::updateCheckWhenDue()
+{
+    QFETCH(int, interval);
+    QFETCH(int, hoursSinceCheck);
+    QFETCH(bool, due);
+    delete window;
+    window = nullptr;
+    {
+        CAppSettings settings;
+        settings.load();
+        settings.updateCheckInterval = interval;
+        settings.lastUpdateCheck = QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursSinceCheck);
+        settings.save();
+    }
+    window = new FS;
+    central = window->mainWidget;
+    central->startupTimer->stop();
+    // A check started at start-up says nothing when the version is current.
+    QCOMPARE(central->silentUpdateCheck, due);
+}
+
+void TestCentralWidget::seedFolders_data()
+{
+    QTest::addColumn<bool>("firstStart");
+    QTest::addColumn<bool>("userParsers");
+    QTest::addColumn<bool>("userTemplate");
+    QTest::newRow("first start, nothing there") << true << false << false;
+    QTest::newRow("later start, nothing there") << false << false << false;
+    QTest::newRow("user's parser package there") << false << true << false;
+    QTest::newRow("user's preview template there") << false << false << true;
+}
+
+void TestCentralWidget::seedFolders()
+{
+    QFETCH(bool, firstStart);
+    QFETCH(bool, userParsers);
+    QFETCH(bool, userTemplate);
+    QTemporaryDir root;
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QString app = root.path() + QStringLiteral("/fsdata/");
+    write(app + QStringLiteral("templates/parsers/parser.prb"), "shipped");
+    write(app + QStringLiteral("templates/templatePreview/shipped.html"), "<html/>");
+    write(app + QStringLiteral("samples/sample.zfk"), SkCollectionBuilder::save(*central->dataFile));
+    const QString data = root.path() + QStringLiteral("/data");
+    const QString parser = data + QStringLiteral("/TavrinFS/parser.prb");
+    const QString templates = data + QStringLiteral("/TavrinFS/templatePreview.zfk/");
+    if (userParsers)
+        write(parser, "mine");
+    if (userTemplate)
+        write(templates + QStringLiteral("mine.html"), "<html/>");
+
+    CAppSettings settings;
+    settings.appFolder = app;
+    settings.templatesFolder = app + QStringLiteral("templates/");
+    settings.dataRoot = data;
+    settings.recentFiles.clear();
+    CShelfkeep::seedFolders(&settings, firstStart);
+
+    QFile parserFile(parser);
+    QVERIFY(parserFile.open(QIODevice::ReadOnly));
+    QCOMPARE(parserFile.readAll(), userParsers ? QByteArray("mine") : QByteArray("shipped"));
+    QCOMPARE(QFileInfo::exists(templates + QStringLiteral("shipped.html")), !userTemplate);
+
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                         + QStringLiteral("/Tavrin Folio Shelfkeep Docs/sample.zfk");
+    QCOMPARE(QFileInfo::exists(docs), firstStart);
+    QCOMPARE(settings.recentFiles.contains(docs), firstStart);
+    QCOMPARE(QFileInfo::exists(data + QStringLiteral("/zfkset.cfg")), firstStart);
+    QFile::remove(docs);
 }
 
 SK_TEST_MAIN(TestCentralWidget)

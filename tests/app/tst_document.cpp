@@ -4,6 +4,7 @@
 #include "collectioninfo.h"
 #include "copenfiledlg.h"
 #include "cshelfkeep.h"
+#include "cuihooks.h"
 #include "filesizelimit.h"
 #include "fs.h"
 #include "skmodalscript.h"
@@ -139,7 +140,11 @@ private slots:
             QVERIFY(QDir(dir->path()).mkpath("alpha.zfk.tmp/inside"));
         change();
         ModalScript script;
-        script.then(expectMessage("Error", "Can't save DB!", "Ok"));
+        script.then([this](QWidget *message) {
+            // An autosave tick while the message shows adds no second attempt and message.
+            tick();
+            expectMessage("Error", "Can't save DB!", "Ok")(message);
+        });
         script.start();
         {
             std::unique_ptr<FileSizeLimit> limit;
@@ -388,6 +393,67 @@ private slots:
         QVERIFY(!data->options.value("fastSearchParam.op").isEmpty());
     }
 
+    // Opening makes the day's automatic backup; when it cannot be made the user is asked for
+    // another backup folder, and No lets the collection open without one.
+    void backupAtOpen_data()
+    {
+        QTest::addColumn<bool>("folderUsable");
+        QTest::newRow("usable folder") << true;
+        QTest::newRow("folder cannot be made") << false;
+    }
+    void backupAtOpen()
+    {
+        QFETCH(bool, folderUsable);
+        const QString blocker = dir->filePath("blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        shelf->settings->backupCount = 2;
+        shelf->settings->backupFolder = folderUsable ? dir->filePath("backups/")
+                                                     : blocker + "/backups/";
+        QStringList messages;
+        CUiHooks::setMessageHandler(
+                [&messages](const QString &, const QString &text) { messages << text; });
+        ModalScript script;
+        if (!folderUsable)
+            script.then([](QWidget *question) {
+                QCOMPARE(question->windowTitle(), QStringLiteral("Backup folder"));
+                ModalScript::click("No")(question);
+            });
+        script.start();
+        openDirect(alpha);
+        finish(script);
+        QCOMPARE(data->name, QStringLiteral("Alpha"));
+        CUiHooks::setMessageHandler(nullptr);
+        QCOMPARE(QFileInfo(dir->filePath("backups/alpha.zfk0")).isDir(), folderUsable);
+        QCOMPARE(messages.contains("Can't create Backup!"), !folderUsable);
+    }
+
+    // Backup Now copies the open collection into the chosen folder; a cancelled chooser does
+    // nothing.
+    void manualBackup()
+    {
+        openDirect(alpha);
+        QTemporaryDir target;
+        ModalScript script;
+        script.then(ModalScript::choosePath(QString()));
+        script.start();
+        shelf->manualBackupNow();
+        finish(script);
+        QVERIFY(QDir(target.path()).isEmpty());
+        ModalScript second;
+        second.then([&target](QWidget *chooser) {
+            QCOMPARE(chooser->windowTitle(), QStringLiteral("Backup"));
+            ModalScript::choosePath(target.path())(chooser);
+        });
+        second.start();
+        shelf->manualBackupNow();
+        finish(second);
+        const QStringList made = QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(made.first().startsWith("alpha_"));
+    }
+
     // A tick writes only a changed collection: an unchanged one keeps its file and the one
     // previous generation beside it.
     void tickSavesOnlyChanges()
@@ -425,6 +491,25 @@ private slots:
         QCOMPARE(nameIn(alpha), QStringLiteral("Changed"));
         QVERIFY(shelf->autoSaveTimer->isActive());
         QCOMPARE(shelf->autoSaveTimer->interval(), shelf->settings->autoSaveMinutes * 60000);
+    }
+
+    // Fast editing holds one suspension however often it starts or ends, and its end does not
+    // end a command's suspension.
+    void fastEditSuspension()
+    {
+        openDirect(alpha);
+        change();
+        shelf->suspendForFastEdit();
+        shelf->suspendForFastEdit();
+        shelf->suspendAutoSave(); // a command runs meanwhile
+        shelf->endFastEditSuspension();
+        shelf->endFastEditSuspension();
+        tick();
+        QVERIFY(shelf->busy);
+        QVERIFY(data->modified);
+        shelf->resumeAutoSave(); // the command ends
+        QVERIFY(!shelf->busy);
+        QVERIFY(!data->modified);
     }
 
     // The same through a real modal command: a tick while the database manager is open saves

@@ -6,6 +6,18 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace {
+// The user's answer to the agreement: a button, the Escape key or the title bar's close button.
+SkTest::ModalScript::Step answerStep(const QString &answer)
+{
+    if (answer == QLatin1String("Escape"))
+        return SkTest::ModalScript::key(Qt::Key_Escape);
+    if (answer == QLatin1String("close"))
+        return SkTest::ModalScript::closeWindow();
+    return SkTest::ModalScript::click(answer);
+}
+} // namespace
+
 class TestEula : public QObject
 {
     Q_OBJECT
@@ -62,12 +74,7 @@ void TestEula::answers()
     QFETCH(int, result);
     QFETCH(bool, accepted);
     SkTest::ModalScript script;
-    if (answer == QLatin1String("Escape"))
-        script.then(SkTest::ModalScript::key(Qt::Key_Escape));
-    else if (answer == QLatin1String("close"))
-        script.then(SkTest::ModalScript::closeWindow());
-    else
-        script.then(SkTest::ModalScript::click(answer));
+    script.then(answerStep(answer));
     script.start();
     CEulaDlg dialog;
     dialog.exec();
@@ -77,12 +84,7 @@ void TestEula::answers()
     // The start-up step answers the same way while no settings file exists, and writes nothing.
     const QString folder = SkTest::homePath() + QStringLiteral("/fresh");
     SkTest::ModalScript again;
-    if (answer == QLatin1String("Escape"))
-        again.then(SkTest::ModalScript::key(Qt::Key_Escape));
-    else if (answer == QLatin1String("close"))
-        again.then(SkTest::ModalScript::closeWindow());
-    else
-        again.then(SkTest::ModalScript::click(answer));
+    again.then(answerStep(answer));
     again.start();
     QCOMPARE(Startup::agreementAccepted(folder), accepted);
     QVERIFY(again.problems.isEmpty());

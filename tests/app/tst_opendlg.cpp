@@ -50,7 +50,10 @@ class TestOpenDlg : public QObject
         std::unique_ptr<COpenFileDlgWin> window(new COpenFileDlgWin(file, settings.get(), nullptr));
         script.start();
         window->exec();
-        [&] { QVERIFY2(script.problems.isEmpty(), qPrintable(script.problems.join("; "))); }();
+        [&] {
+            QVERIFY2(script.problems.isEmpty(),
+                     qPrintable(script.problems.join("; ") + " / seen: " + script.seen.join(", ")));
+        }();
         [&] { QVERIFY(script.finished()); }();
         return window;
     }
@@ -273,7 +276,8 @@ private slots:
                 .then(ModalScript::choosePath(target.path()))
                 .then(ModalScript::closeWindow());
         run(script);
-        const QStringList backups = QDir(target.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        const QStringList backups = QDir(target.path())
+                                            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         QCOMPARE(backups.size(), 1);
         QVERIFY(backups.first().startsWith("alpha_"));
     }
@@ -345,13 +349,19 @@ private slots:
     void pictures()
     {
         const QString folder = SkTest::outputPath("app");
-        resetRecent({alpha, beta, gamma});
+        const QString longName = writeCollectionFile(dir.filePath("long.zfk"),
+                                                     "The collection of my grandmother's cookery "
+                                                     "books and travel guides",
+                                                     12);
+        resetRecent({alpha, beta, gamma, longName});
         {
             CDataFile file(nullptr, settings.get());
             COpenFileDlgWin window(&file, settings.get(), nullptr);
             window.show();
             window.content->list->setCurrentRow(1);
             QVERIFY(window.grab().save(folder + "/database-manager.png"));
+            window.content->list->setCurrentRow(3);
+            QVERIFY(window.grab().save(folder + "/database-manager-long-name.png"));
         }
         resetRecent({});
         settings->hideDatabasePath = true;

@@ -51,6 +51,7 @@ private slots:
     void textsAreTranslated();
     void quickButtonsAndFixedControls();
     void backgroundFollowsSize();
+    void textsFit();
 
 private:
     std::unique_ptr<CAppSettings> settings;
@@ -247,6 +248,30 @@ void TestRibbon::backgroundFollowsSize()
     QCOMPARE(ribbon.backgroundPixmap.size(), QSize(902, 137));
     QCOMPARE(ribbon.mainPage->pixmap(Qt::ReturnByValue).size(), QSize(902, 137));
     QCOMPARE(ribbon.helpPage->pixmap(Qt::ReturnByValue).size(), QSize(902, 137));
+}
+
+// Every button is wide enough for its text where it paints it, so no caption is cut or wrapped.
+void TestRibbon::textsFit()
+{
+    CTab ribbon(dataFile.get(), nullptr);
+    ribbon.resize(1400, 135);
+    ribbon.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ribbon));
+    for (int tab = 0; tab < ribbon.tabWidget->count(); ++tab) {
+        ribbon.tabWidget->setCurrentIndex(tab);
+        QApplication::processEvents();
+        for (CDrawButton *button : ribbon.tabWidget->widget(tab)->findChildren<CDrawButton *>()) {
+            const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+            const int room = button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon
+                                     ? button->width()
+                                     : button->width() - button->iconSize().width() - 8;
+            QVERIFY2(room >= textWidth,
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                        .arg(button->text())
+                                        .arg(room)
+                                        .arg(textWidth)));
+        }
+    }
 }
 
 SK_TEST_MAIN(TestRibbon)

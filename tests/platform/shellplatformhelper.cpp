@@ -82,9 +82,10 @@ int runCrash()
         std::abort();
     if (how == "uninstalled")
         reporter.uninstall();
-    // A real invalid access, at an address the compiler cannot see.
+    // A real invalid access, at an address the compiler cannot see. It is not null, so the
+    // undefined-behaviour sanitizer's null check leaves the fault to the signal handler.
     volatile int *nowhere = reinterpret_cast<volatile int *>(
-            quintptr(qEnvironmentVariableIntValue("SK_HELPER_ADDRESS")));
+            quintptr(16 + qEnvironmentVariableIntValue("SK_HELPER_ADDRESS")));
     *nowhere = 1;
     return 6;
 }

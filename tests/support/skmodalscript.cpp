@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QtTest/QtTest>
@@ -37,6 +38,12 @@ void ModalScript::poll()
         idleMs = 0;
         if (steps.isEmpty())
             timer.stop();
+        return;
+    }
+    // A progress window closes by itself when its work is done: the steps are for the windows
+    // that come after it.
+    if (dialog->inherits("CProgressDialog")) {
+        idleMs = 0;
         return;
     }
     if (steps.isEmpty()) {
@@ -157,6 +164,28 @@ ModalScript::Step ModalScript::choosePath(const QString &path)
         }
         QMetaObject::invokeMethod(chooser, "accept");
     };
+}
+
+ModalScript::Step ModalScript::expectMessage(const QString &title,
+                                             const QString &text,
+                                             const QString &button)
+{
+    return [title, text, button](QWidget *dialog) {
+        QCOMPARE(dialog->windowTitle(), title);
+        bool found = false;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            found = found || label->text().contains(text);
+        QVERIFY2(found, qPrintable(QStringLiteral("no text ") + text));
+        click(button)(dialog);
+    };
+}
+
+void verifyFinished(ModalScript &script, int timeoutMs)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(script.finished(), timeoutMs);
+    QVERIFY2(script.problems.isEmpty(),
+             qPrintable(script.problems.join(QStringLiteral("; ")) + QStringLiteral(" / seen: ")
+                        + script.seen.join(QStringLiteral(", "))));
 }
 
 } // namespace SkTest

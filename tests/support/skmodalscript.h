@@ -12,7 +12,8 @@ namespace SkTest {
 
 // Scripted answers for the modal dialogs and file choosers that the code under test opens.
 // Each step acts on the active modal window when one is showing, in order; a step that leaves
-// the window open lets the next step act on the same window. A window that is still open when
+// the window open lets the next step act on the same window. Progress windows are passed over:
+// they close by themselves. A window that is still open when
 // the steps have run out is closed after a grace period and noted in `problems`, so that a
 // test fails instead of hanging.
 class ModalScript : public QObject
@@ -40,6 +41,9 @@ public:
     static Step closeWindow();
     // Answers a file or folder chooser with a path (an empty path cancels it).
     static Step choosePath(const QString &path);
+    // Checks that the window has the title and a label that contains the text, then clicks
+    // the button.
+    static Step expectMessage(const QString &title, const QString &text, const QString &button);
 
     // The windows the script acted on, by title, and what went wrong.
     QStringList seen;
@@ -54,5 +58,9 @@ private:
     int idleMs = 0;
     bool pending = false;
 };
+
+// Fails the running test unless every step ran and nothing went wrong; waits up to timeoutMs
+// for the last steps.
+void verifyFinished(ModalScript &script, int timeoutMs = 5000);
 
 } // namespace SkTest

@@ -1,6 +1,7 @@
 #include "cinfodlg.h"
 
 #include "cappsettings.h"
+#include "cmakeraddresses.h"
 #include "cthemeresources.h"
 #include "uihelpers.h"
 
@@ -12,7 +13,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-QString CInfoDlg::changeLogAddress = QStringLiteral("https://www.shelfkeep.org/changes.html");
+QString CInfoDlg::changeLogAddress = CMakerAddresses::changeLogPage();
 
 CInfoDlg::CInfoDlg(CAppSettings *settings, QWidget *parent, double scale, int unscaledWidth)
     : QWidget(parent)
@@ -112,17 +113,9 @@ void CInfoDlg::OnBrowseBackUp()
 {
     if (!lineEdit)
         return;
-    QString folder = QFileDialog::getExistingDirectory(this,
-                                                       caption("Backup folder"),
-                                                       lineEdit->text(),
-                                                       QFileDialog::ShowDirsOnly
-                                                               | QFileDialog::DontResolveSymlinks);
-    if (folder.isEmpty())
-        return;
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    lineEdit->setText(folder);
+    const QString folder = chooseFolderWithSlash(this, caption("Backup folder"), lineEdit->text());
+    if (!folder.isEmpty())
+        lineEdit->setText(folder);
 }
 
 void CInfoDlg::paintEvent(QPaintEvent *)

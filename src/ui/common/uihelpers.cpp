@@ -1,6 +1,7 @@
 #include "uihelpers.h"
 
 #include <QColor>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -31,6 +32,35 @@ void fitWindowToScreen(QWidget *window)
         y = area.y();
     if (x != window->x() || y != window->y())
         window->move(x, y);
+}
+
+void centreWindowOver(QWidget *window, const QWidget *over, const QSize &size)
+{
+    if (!window)
+        return;
+    QRect area;
+    if (over) {
+        area = QRect(over->isWindow() ? over->pos() : over->mapToGlobal(QPoint(0, 0)), over->size());
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    window->move(qMax(0, area.x() + (area.width() - size.width()) / 2),
+                 qMax(0, area.y() + (area.height() - size.height()) / 2));
+}
+
+QString chooseFolderWithSlash(QWidget *parent, const QString &caption, const QString &start)
+{
+    QString folder = QFileDialog::getExistingDirectory(parent,
+                                                       caption,
+                                                       start,
+                                                       QFileDialog::ShowDirsOnly
+                                                               | QFileDialog::DontResolveSymlinks);
+    if (folder.isEmpty())
+        return folder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
 }
 
 void setupDialogWindow(QWidget *) { }

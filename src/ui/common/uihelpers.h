@@ -16,6 +16,14 @@ class QWidget;
 // ignored.
 void fitWindowToScreen(QWidget *window);
 
+// Centres a window of the given size over `over` (over the desktop when it is null); a
+// coordinate that would be negative becomes 0.
+void centreWindowOver(QWidget *window, const QWidget *over, const QSize &size);
+
+// Asks for a folder (folders only, links not resolved); the answer with "/" separators and a
+// trailing "/", or empty when the chooser was cancelled.
+QString chooseFolderWithSlash(QWidget *parent, const QString &caption, const QString &start);
+
 // Hooks that every dialog window constructor and every dialog content resize handler call.
 void setupDialogWindow(QWidget *window);
 void dialogResizeHook(QWidget *widget, QResizeEvent *event);

@@ -1,0 +1,9 @@
+#include "csettingsdlgwin.h"
+
+#include "csettingsdlg.h"
+
+CSettingsDlgWin::CSettingsDlgWin(CAppSettings *settings, CDataFile *dataFile, QWidget *parent)
+    : CDialogWin(parent)
+{
+    content = new CSettingsDlg(settings, dataFile, this);
+}

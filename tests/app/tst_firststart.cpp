@@ -1,0 +1,143 @@
+#include "cappsettings.h"
+#include "celistwidget.h"
+#include "cnewfiledlg.h"
+#include "copenfiledlg.h"
+#include "cprogressdialog.h"
+#include "cshelfkeep.h"
+#include "cthemeresources.h"
+#include "curlrecorder.h"
+#include "fs.h"
+#include "skmodalscript.h"
+#include "sktestenv.h"
+#include "startup.h"
+
+#include <QLineEdit>
+
+using SkTest::ModalScript;
+
+// The program's first start on a fresh home folder, on a real X server: agreement,
+// Preferences, database manager, Create New, the standard template, the wizard; the new
+// collection opens, and the next start lists and opens it. Every window on the way is kept
+// as a picture for review.
+class TestFirstStart : public QObject
+{
+    Q_OBJECT
+    QStringList pictures;
+
+    // Keeps a picture of the window, then runs the step on it. The picture is rendered from
+    // the widgets, without waiting: a wait inside a step would let the script run ahead.
+    ModalScript::Step shot(const QString &name, const ModalScript::Step &step)
+    {
+        return [this, name, step](QWidget *window) {
+            const QString path = SkTest::outputPath(QStringLiteral("firststart")) + '/' + name
+                                 + QStringLiteral(".png");
+            QVERIFY(window->grab().save(path));
+            pictures << name;
+            step(window);
+        };
+    }
+
+    static void finish(ModalScript &script) { SkTest::verifyFinished(script, 20000); }
+
+    static void expectTitle(QWidget *window, const char *title)
+    {
+        QCOMPARE(window->windowTitle(), QString::fromUtf8(title));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("SHELFKEEP_HANDOVER_PORT",
+                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
+        CThemeResources::install();
+        CProgressDialog::install();
+    }
+
+    void firstAndNextStart()
+    {
+        const QString dataFolder = Startup::dataFolder();
+        QVERIFY(!QFile::exists(dataFolder + QStringLiteral("/zfkset.cfg")));
+        const QString shelves = SkTest::homePath() + QStringLiteral("/shelves");
+        QVERIFY(QDir().mkpath(shelves));
+        const QString path = shelves + QStringLiteral("/mybookcollection.zfk/mybookcollection.zfk");
+        CUrlRecorder recorder;
+
+        // First start.
+        {
+            ModalScript agreement;
+            agreement.then(shot("1-agreement", ModalScript::click("Accept")));
+            agreement.start();
+            QVERIFY(Startup::agreementAccepted(dataFolder));
+            finish(agreement);
+
+            ModalScript script;
+            script.then(shot("2-preferences",
+                             [](QWidget *window) {
+                                 expectTitle(window, "Preferences");
+                                 ModalScript::click("Ok")(window);
+                             }))
+                    .then(shot("3-database-manager",
+                               [](QWidget *window) {
+                                   expectTitle(window, "DataBase Manager");
+                                   ModalScript::click("Create New")(window);
+                               }))
+                    .then(shot("4-create-new",
+                               [](QWidget *window) {
+                                   expectTitle(window, "Create New");
+                                   ModalScript::click("Generate standard Template")(window);
+                               }))
+                    .then(shot("5-folder", ModalScript::choosePath(shelves)))
+                    .then(shot("6-new-collection", [](QWidget *window) {
+                        expectTitle(window, "New Collection");
+                        auto *wizard = window->findChild<CNewFileDlg *>();
+                        QCOMPARE(wizard->fileNameEdit->text(), QStringLiteral("mybookcollection"));
+                        wizard->nameEdit->setText(QStringLiteral("My first shelf"));
+                        ModalScript::click("Create")(window);
+                    }));
+            script.start();
+            FS window;
+            CShelfkeep *shelf = window.mainWidget;
+            QVERIFY(shelf->firstStart);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            finish(script);
+            QTRY_VERIFY(shelf->startupTimer == nullptr);
+
+            QCOMPARE(shelf->dataFile->name, QStringLiteral("My first shelf"));
+            QCOMPARE(shelf->dataFile->fields.size(), 34);
+            QVERIFY(!shelf->dataFile->modified);
+            QVERIFY(QFile::exists(path));
+            QCOMPARE(recorder.urls, QList<QUrl> {QUrl(CShelfkeep::firstRunPageAddress())});
+            QTest::qWait(200);
+            QVERIFY(window.grab().save(SkTest::outputPath("firststart") + "/7-main-window.png"));
+        }
+
+        // Next start: no agreement, no Preferences; the manager lists the new collection.
+        QVERIFY(Startup::agreementAccepted(dataFolder));
+        ModalScript script;
+        script.then(shot("8-next-start-manager", [path](QWidget *window) {
+            expectTitle(window, "DataBase Manager");
+            auto *manager = window->findChild<COpenFileDlg *>();
+            QCOMPARE(manager->entries.size(), 1);
+            QCOMPARE(manager->entries.first().path, path);
+            QCOMPARE(manager->entries.first().name, QStringLiteral("My first shelf"));
+            manager->list->setCurrentRow(0);
+            ModalScript::click("Open")(window);
+        }));
+        script.start();
+        FS window;
+        CShelfkeep *shelf = window.mainWidget;
+        QVERIFY(!shelf->firstStart);
+        window.show();
+        finish(script);
+        QTRY_VERIFY(shelf->startupTimer == nullptr);
+        QCOMPARE(shelf->dataFile->name, QStringLiteral("My first shelf"));
+        QCOMPARE(QDir(shelf->dataFile->folder), QDir(QFileInfo(path).absolutePath()));
+        QTest::qWait(200);
+        QVERIFY(window.grab().save(SkTest::outputPath("firststart") + "/9-opened.png"));
+        QCOMPARE(pictures.size(), 7);
+    }
+};
+
+SK_TEST_MAIN(TestFirstStart)
+#include "tst_firststart.moc"
