@@ -377,7 +377,10 @@ void CShelfkeep::OnOpenDoc(bool direct)
             restoreViewState();
     } else if (choice == Create) {
         slotCreatDBDialog();
+        // Refilling the sort lists of the collection just made changes nothing in it.
+        const bool modified = dataFile->modified;
         slotSubSortingList();
+        dataFile->modified = modified;
         if (!dataFile->isNull())
             checkLayouts();
         if (preview)

@@ -63,12 +63,15 @@ static void applyPreviewSettings(CShelfkeep *shelf)
 static void refreshNewCollection(CShelfkeep *shelf)
 {
     shelf->localizeTemplate();
+    // Showing the collection is no change of it: the views' rebuilds mark it modified.
+    const bool modified = shelf->dataFile->modified;
     shelf->refillGrid(true);
     if (shelf->categoryList)
         shelf->categoryList->setDataFile(shelf->dataFile);
     const CListWidget *views = shelf->listWidget;
     if (views && views->cardView && !views->cardView->isHidden())
         shelf->OnThumb();
+    shelf->dataFile->modified = modified;
     shelf->updateControlStatus(false);
 }
 
