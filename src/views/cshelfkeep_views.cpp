@@ -601,9 +601,7 @@ int CShelfkeep::slotSearchSetting(QStringList &fields, CDataFile::FILTERS_OP &op
                              QStringLiteral("<="),
                              translate(langTable, QStringLiteral("Starts with")),
                              translate(langTable, QStringLiteral("Ends with"))});
-    // Codes 1 to 10 are entries 0 to 9.
-    operatorCombo->setCurrentIndex(
-            fastSearchParam.op >= 1 && fastSearchParam.op <= 10 ? fastSearchParam.op - 1 : 0);
+    operatorCombo->setCurrentIndex(CDataFilterDlg::operatorToIndex(fastSearchParam.op));
     if (theme)
         theme->applyStyle(operatorCombo, 14);
 
@@ -614,7 +612,7 @@ int CShelfkeep::slotSearchSetting(QStringList &fields, CDataFile::FILTERS_OP &op
         if (searchFieldList->item(i)->checkState() == Qt::Checked)
             fields << searchFieldList->item(i)->data(Qt::ToolTipRole).toString();
     }
-    op = CDataFile::FILTERS_OP(operatorCombo->currentIndex() + 1);
+    op = CDataFile::FILTERS_OP(CDataFilterDlg::indexToOperator(operatorCombo->currentIndex()));
     searchFieldList = nullptr;
     return result;
 }

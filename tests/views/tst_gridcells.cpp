@@ -3,17 +3,9 @@
 #include "mytablewidgetitem.h"
 #include "skcollectionbuilder.h"
 #include "sktestenv.h"
+#include "viewfixtures.h"
 
 #include <QTableWidget>
-
-// Tags values as the fixture builder takes them.
-static QVariant tagsValue(const QList<int> &tags)
-{
-    QVariantList list;
-    for (int tag : tags)
-        list << tag;
-    return list;
-}
 
 // What a grid cell shows and sorts by, which items a category choice admits, the typed
 // ordering of cells, and the tag filter's stored form.

@@ -11,6 +11,7 @@
 #include "skcollectionbuilder.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
+#include "viewfixtures.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,15 +25,6 @@
 #include <functional>
 
 using SkTest::ModalScript;
-
-// Tags values as the fixture builder takes them.
-static QVariant tagsValue(const QList<int> &tags)
-{
-    QVariantList list;
-    for (int tag : tags)
-        list << tag;
-    return list;
-}
 
 // The central widget's view commands on an opened collection: the grid's columns, sorting,
 // the category choice, the quick search, the filter editor and the tag filter, kept with the

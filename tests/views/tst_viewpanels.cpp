@@ -5,6 +5,7 @@
 #include "skcollectionbuilder.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
+#include "viewfixtures.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -13,15 +14,6 @@
 #include <QTreeWidget>
 
 using SkTest::ModalScript;
-
-// Tags values as the fixture builder takes them.
-static QVariant tagsValue(const QList<int> &tags)
-{
-    QVariantList list;
-    for (int tag : tags)
-        list << tag;
-    return list;
-}
 
 // The category tree, the tag filter window, the filter editor and the grid's painters.
 class TestViewPanels : public QObject
