@@ -415,7 +415,13 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
         options.insert(QStringLiteral("subSortingId"), QString());
         options.insert(QStringLiteral("subSortingIdAZ"), QString());
     }
-    grid->sortItems(column, order);
+    // Sort once and show the indicator; with the header quiet the table does not sort again.
+    grid->model()->sort(column, order);
+    {
+        const QSignalBlocker quiet(header);
+        header->setSortIndicator(column, order);
+    }
+    header->viewport()->update();
     connect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
     if (listWidget->cardView->isVisible())
         OnThumb();

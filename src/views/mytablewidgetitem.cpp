@@ -10,11 +10,19 @@ MyTableWidgetItem::MyTableWidgetItem()
 
 MyTableWidgetItem::~MyTableWidgetItem() = default;
 
+void MyTableWidgetItem::setData(int role, const QVariant &value)
+{
+    QTableWidgetItem::setData(role, value);
+    if (role == SortKeyRole)
+        sortKey = value;
+}
+
 // Text comparisons are plain UTF-16 code-unit order, case-sensitive, as QString's operator<.
 bool MyTableWidgetItem::operator<(const QTableWidgetItem &other) const
 {
-    const QVariant key = data(SortKeyRole);
-    const QVariant otherKey = other.data(SortKeyRole);
+    const QVariant &key = sortKey;
+    const auto *typed = dynamic_cast<const MyTableWidgetItem *>(&other);
+    const QVariant otherKey = typed ? typed->sortKey : other.data(SortKeyRole);
     switch (int(key.type())) {
     case QVariant::Invalid:
         return text() < other.text();
@@ -30,7 +38,14 @@ bool MyTableWidgetItem::operator<(const QTableWidgetItem &other) const
         return key.toDate() < otherKey.toDate();
     case QVariant::StringList: {
         const QStringList list = key.toStringList();
-        return (list.isEmpty() ? QString() : list.first()) < otherKey.toString();
+        const QString first = list.isEmpty() ? QString() : list.first();
+        // A one-entry list reads as its entry: no conversion needed for the common case.
+        if (otherKey.type() == QVariant::StringList) {
+            const QStringList otherList = otherKey.toStringList();
+            if (otherList.size() == 1)
+                return first < otherList.first();
+        }
+        return first < otherKey.toString();
     }
     default:
         return text() < other.text();

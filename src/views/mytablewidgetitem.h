@@ -16,4 +16,9 @@ public:
     ~MyTableWidgetItem() override;
 
     bool operator<(const QTableWidgetItem &other) const override;
+    void setData(int role, const QVariant &value) override;
+
+private:
+    // The sort key kept beside the item's roles, so that sorting reads it directly.
+    QVariant sortKey;
 };
