@@ -191,8 +191,11 @@ void CShelfkeep::refillGrid(bool keepSort)
         int section = dataFile->sortKey & 0xFFFF;
         if (section >= header->count())
             section = header->count() - 1;
-        grid->sortItems(section,
-                        (dataFile->sortKey & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder);
+        const Qt::SortOrder order = (dataFile->sortKey & 0x10000) ? Qt::DescendingOrder
+                                                                  : Qt::AscendingOrder;
+        // Switching sorting on has already sorted by the indicator when it names this column.
+        if (header->sortIndicatorSection() != section || header->sortIndicatorOrder() != order)
+            grid->sortItems(section, order);
     }
     connect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
 }
