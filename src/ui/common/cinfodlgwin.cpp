@@ -90,11 +90,11 @@ int replaceButtons(CInfoDlg *content, std::initializer_list<ButtonSpec> buttons,
     const int x0 = (content->width() - (n * bw + extra)) / 2;
     const int y = content->okButton->y();
     int x = x0;
-    for (const ButtonSpec &spec : buttons) {
-        auto *button = new QPushButton(content->caption(spec.caption), content);
+    for (const ButtonSpec &entry : buttons) {
+        auto *button = new QPushButton(content->caption(entry.caption), content);
         button->setGeometry(x, y, bw, bh);
-        applyRole(content, button, spec.role);
-        QObject::connect(button, &QPushButton::clicked, content, spec.slot);
+        applyRole(content, button, entry.role);
+        QObject::connect(button, &QPushButton::clicked, content, entry.slot);
         x += bw + gap;
     }
     return x0;
