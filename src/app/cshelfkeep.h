@@ -125,7 +125,10 @@ public:
     void restoreTagFilter();
     void refreshAfterFilterChange();
     bool reverseAuthorNames = false;
-    // Per grid column, the actions of the header's "Fields" menu.
+    // The header's menu: "Fields" with one action per grid column, and its "Alignment" part.
+    QMenu *fieldsMenu = nullptr;
+    QMenu *alignMenu = nullptr;
+    QActionGroup *alignGroup = nullptr;
     QList<QAction *> fieldsActions;
     // The field list of the open Search Settings dialog; null otherwise.
     QListWidget *searchFieldList = nullptr;

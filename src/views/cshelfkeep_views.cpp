@@ -18,11 +18,14 @@
 #include "mytablewidgetitem.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimerEvent>
 
@@ -347,6 +350,81 @@ void CShelfkeep::selectAllEnd()
             &QTableWidget::currentItemChanged,
             this,
             &CShelfkeep::OnGridItemChanged);
+}
+
+// --- the header menu --------------------------------------------------------------------------
+
+void CShelfkeep::OnGridMouseClick(QMouseEvent *event)
+{
+    if (event && event->button() == Qt::RightButton) {
+        const int c = listWidget->grid->horizontalHeader()->logicalIndexAt(event->pos().x());
+        const int f = c >= 0 && c < dataFile->gridColumns.size()
+                              ? dataFile->findFieldByKey(dataFile->gridColumns.at(c).key)
+                              : -1;
+        if (f < 0)
+            return;
+        const int a = dataFile->fields.at(f).gridAlignment;
+        const QString sheet = QStringLiteral("font-size: ")
+                              + QString::number(12 * (settings ? settings->uiScale : 1.0), 'g', 6)
+                              + QStringLiteral("px;");
+        if (fieldsMenu) {
+            for (QAction *action : qAsConst(fieldsActions))
+                disconnect(action, &QAction::triggered, this, &CShelfkeep::OnGridRowListChange);
+            fieldsActions.clear();
+            delete fieldsMenu;
+        }
+        fieldsMenu = new QMenu(QStringLiteral("Fields"), this);
+        delete alignMenu;
+        alignMenu = new QMenu(translate(langTable, QStringLiteral("Alignment")), this);
+        alignMenu->setStyleSheet(sheet);
+        delete alignGroup;
+        alignGroup = new QActionGroup(this);
+        alignGroup->setExclusive(true);
+        const char *names[] = {"Left", "Center", "Right"};
+        for (int i = 0; i < 3; ++i) {
+            auto *action = new QAction(translate(langTable, QString::fromLatin1(names[i])),
+                                       alignGroup);
+            action->setCheckable(true);
+            action->setChecked(a == i);
+            action->setData(f);
+            alignMenu->addAction(action);
+            connect(action, &QAction::triggered, this, &CShelfkeep::OnClickColumnAlign);
+        }
+        fieldsMenu->addMenu(alignMenu);
+        fieldsMenu->addSeparator();
+        for (int j = 0; j < dataFile->gridColumns.size(); ++j) {
+            const CDataFile::sgridcolumn &column = dataFile->gridColumns.at(j);
+            QAction *action = fieldsMenu->addAction(column.title);
+            action->setCheckable(true);
+            action->setChecked(column.gridPosition >= 1);
+            // The first column cannot be hidden.
+            action->setEnabled(j != 0);
+            fieldsActions << action;
+            connect(action, &QAction::triggered, this, &CShelfkeep::OnGridRowListChange);
+        }
+        if (!fieldsActions.isEmpty()) {
+            fieldsMenu->setStyleSheet(sheet);
+            fieldsMenu->popup(event->globalPos());
+        }
+    }
+    updateControlStatus(false);
+}
+
+void CShelfkeep::OnClickColumnAlign()
+{
+    if (!alignGroup)
+        return;
+    const QList<QAction *> actions = alignGroup->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        if (!actions.at(i)->isChecked())
+            continue;
+        bool ok = false;
+        const int f = actions.at(i)->data().toInt(&ok);
+        if (ok && f >= 0 && f < dataFile->fields.size())
+            dataFile->fields[f].gridAlignment = char(i);
+        refillGrid(true);
+        return;
+    }
 }
 
 // --- the category choice ---------------------------------------------------------------------
@@ -771,10 +849,8 @@ void CShelfkeep::OnCatChange() { }
 void CShelfkeep::OnThumbSelSet() { }
 void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *) { }
 void CShelfkeep::OnGridItemChanged(QTableWidgetItem *, QTableWidgetItem *) { }
-void CShelfkeep::OnGridMouseClick(QMouseEvent *) { }
 void CShelfkeep::OnThumbMouseContext(QPoint) { }
 void CShelfkeep::OnThreeMouseContext(QPoint) { }
-void CShelfkeep::OnClickColumnAlign() { }
 void CShelfkeep::OnGridListMouseClick(QMouseEvent *) { }
 void CShelfkeep::OnThumbItemChanged(bool) { }
 void CShelfkeep::OnThumbItemChanged() { }

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -213,6 +214,43 @@ private slots:
         QCOMPARE(data->fields[Authors].gridPosition, 7);
         saveAndReopen();
         QCOMPARE(grid->horizontalHeader()->visualIndex(Authors), 5);
+    }
+
+    // A right click on the header opens "Fields": alignment of the clicked column, and one
+    // action per column to show or hide it (never the first).
+    void headerMenu()
+    {
+        open(writeFixture(dir->filePath("menu.zfk")));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QHeaderView *header = grid->horizontalHeader();
+        const QPoint genre(header->sectionViewportPosition(Genre) + 5, 5);
+        QTest::mousePress(header->viewport(), Qt::RightButton, Qt::NoModifier, genre);
+        QVERIFY(shelf->fieldsMenu);
+        QCOMPARE(shelf->fieldsActions.size(), data->gridColumns.size());
+        QVERIFY(!shelf->fieldsActions.at(0)->isEnabled());
+        shelf->fieldsMenu->hide();
+        QList<QAction *> alignments = shelf->alignGroup->actions();
+        QCOMPARE(alignments.size(), 3);
+        QVERIFY(alignments.at(0)->isChecked());
+        alignments.at(1)->trigger();
+        QCOMPARE(int(data->fields[Genre].gridAlignment), 1);
+        QCOMPARE(int(grid->item(0, Genre)->textAlignment()),
+                 int(Qt::AlignHCenter | Qt::AlignVCenter));
+
+        // Hiding a column from the menu; the next menu shows it unticked.
+        QTest::mousePress(header->viewport(), Qt::RightButton, Qt::NoModifier, genre);
+        shelf->fieldsMenu->hide();
+        shelf->fieldsActions.at(Authors)->trigger();
+        QVERIFY(grid->isColumnHidden(Authors));
+        QCOMPARE(data->fields[Authors].gridPosition, 0);
+        QTest::mousePress(header->viewport(), Qt::RightButton, Qt::NoModifier, genre);
+        shelf->fieldsMenu->hide();
+        QVERIFY(!shelf->fieldsActions.at(Authors)->isChecked());
+        // A left click builds no menu.
+        QMenu *menu = shelf->fieldsMenu;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, genre);
+        QCOMPARE(shelf->fieldsMenu, menu);
     }
 
     // A header click sorts by the sub-sort column first and then the clicked one; the choice
