@@ -423,15 +423,8 @@ void CDataFilterDlg::resizeEvent(QResizeEvent *event)
 }
 
 CDataFilterDlgWin::CDataFilterDlgWin(CDataFile *dataFile, CAppSettings *settings, QWidget *parent)
-    : QDialog(parent)
+    : CDialogWin(parent)
 {
     setupDialogWindow(this);
     content = new CDataFilterDlg(dataFile, settings, this);
-}
-
-void CDataFilterDlgWin::keyPressEvent(QKeyEvent *event)
-{
-    if (CDialogWin::swallowsKey(event))
-        return;
-    QDialog::keyPressEvent(event);
 }

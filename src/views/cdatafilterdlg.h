@@ -2,7 +2,8 @@
 
 #include "ctranslate.h"
 
-#include <QDialog>
+#include "cdialogwin.h"
+
 #include <QWidget>
 
 class CAppSettings;
@@ -77,14 +78,11 @@ private:
 };
 
 // The window of the filter editor: fixed 800 x 600, centred on the main window.
-class CDataFilterDlgWin : public QDialog
+class CDataFilterDlgWin : public CDialogWin
 {
     Q_OBJECT
 public:
     CDataFilterDlgWin(CDataFile *dataFile, CAppSettings *settings, QWidget *parent);
 
     CDataFilterDlg *content;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -184,15 +184,8 @@ void CTagsDlg::resizeEvent(QResizeEvent *event)
 }
 
 CTagsDlgWin::CTagsDlgWin(CDataFile *data, CAppSettings *settings, QWidget *parent)
-    : QDialog(parent)
+    : CDialogWin(parent)
 {
     setupDialogWindow(this);
     content = new CTagsDlg(data, settings, this);
-}
-
-void CTagsDlgWin::keyPressEvent(QKeyEvent *event)
-{
-    if (CDialogWin::swallowsKey(event))
-        return;
-    QDialog::keyPressEvent(event);
 }

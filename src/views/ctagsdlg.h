@@ -2,7 +2,8 @@
 
 #include "ctranslate.h"
 
-#include <QDialog>
+#include "cdialogwin.h"
+
 #include <QWidget>
 
 class CAppSettings;
@@ -41,14 +42,11 @@ protected:
 };
 
 // The window of the tag filter; fixed 400 x 500, centred on the main window.
-class CTagsDlgWin : public QDialog
+class CTagsDlgWin : public CDialogWin
 {
     Q_OBJECT
 public:
     CTagsDlgWin(CDataFile *data, CAppSettings *settings, QWidget *parent);
 
     CTagsDlg *content;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 };
