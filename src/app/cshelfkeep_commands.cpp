@@ -109,5 +109,3 @@ void CShelfkeep::OnAddItemWeb()
 {
     OnAddItem(true, nullptr, false);
 }
-
-
