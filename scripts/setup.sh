@@ -8,7 +8,7 @@ PACKAGES=(
   qtbase5-dev libqt5svg5-dev qtscript5-dev libqt5webkit5-dev qttools5-dev qttools5-dev-tools
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
   libzbar-dev zbar-tools qtkeychain-qt5-dev
-  xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2 desktop-file-utils
+  xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2 desktop-file-utils shared-mime-info
   clang libclang-rt-14-dev
 )
 
