@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 // New collections, copies of the open one, and its password.
 
@@ -310,6 +311,11 @@ void CShelfkeep::OnSaveCopy(bool templateOnly)
                     + QStringLiteral(" (*") + Extension + QLatin1Char(')'));
     if (chosen.size() < 3)
         return;
+    // Copying the pictures lets events run; an autosave tick in between would write the
+    // collection under the half-made copy's name and clear its modified mark, so a copy that
+    // then failed would take the unsaved changes with it.
+    suspendAutoSave();
+    const auto resume = qScopeGuard([this] { resumeAutoSave(); });
 
     // The copy gets a folder of its own that bears its name.
     const QFileInfo chosenInfo(chosen);

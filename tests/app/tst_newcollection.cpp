@@ -2,6 +2,7 @@
 #include "cmakeraddresses.h"
 #include "cnewfiledlg.h"
 #include "collectioninfo.h"
+#include "cprogressdialog.h"
 #include "cshelfkeep.h"
 #include "curlrecorder.h"
 #include "filesizelimit.h"
@@ -11,7 +12,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using SkTest::ModalScript;
 
@@ -317,11 +320,28 @@ private slots:
         QFETCH(QString, typed);
         const QByteArray before = fileBytes(alpha);
         const QString oldId = data->idText;
+        // Whenever the picture copy lets events run, autosave must be held off.
+        // The picture copy shows its progress window and lets events run.
+        CProgressDialog::install();
+        const auto noProgress = qScopeGuard([] { CProgress::setFactory(nullptr); });
+        QList<bool> busyWhileCopying;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, [&] {
+            // The copy's folder exists from the start of the copy on.
+            if (QFileInfo::exists(target + "/" + typed))
+                busyWhileCopying.append(shelf->busy);
+        });
         ModalScript script;
         script.then(ModalScript::choosePath(target + "/" + typed));
         script.start();
+        watch.start();
         shelf->OnSaveCopy();
+        watch.stop();
         finish(script);
+        QVERIFY(!busyWhileCopying.isEmpty());
+        QVERIFY(!busyWhileCopying.contains(false));
+        QVERIFY(!shelf->busy);
 
         const QString path = target + "/" + typed + "/copy.zfk";
         const QString images = target + "/" + typed + "/copy";
