@@ -89,15 +89,26 @@ bool CSafeSave::commit()
     const QString temp = tempPath();
     const QString previous = previousPath();
     const bool hadFile = QFileInfo::exists(targetPath);
-    if (hadFile && !renameOver(targetPath, previous)) {
-        // The file stays where it was; the complete new content stays in ".tmp".
-        return fail(QStringLiteral("cannot rename ") + targetPath + QStringLiteral(": ")
-                    + QString::fromLocal8Bit(std::strerror(errno)));
+    // The previous generation becomes a second name of the current file, and the new content
+    // then replaces the file's name in one step: at no moment, not even after a crash, is the
+    // collection missing under its own name. Where hard links are not available the file is
+    // renamed aside first.
+    bool linked = false;
+    if (hadFile) {
+        QFile::remove(previous);
+        linked = ::link(QFile::encodeName(targetPath).constData(),
+                        QFile::encodeName(previous).constData())
+                 == 0;
+        if (!linked && !renameOver(targetPath, previous)) {
+            // The file stays where it was; the complete new content stays in ".tmp".
+            return fail(QStringLiteral("cannot rename ") + targetPath + QStringLiteral(": ")
+                        + QString::fromLocal8Bit(std::strerror(errno)));
+        }
     }
     if (!renameOver(temp, targetPath)) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         // Put the previous generation back under the file's name.
-        if (hadFile)
+        if (hadFile && !linked)
             renameOver(previous, targetPath);
         return fail(QStringLiteral("cannot rename ") + temp + QStringLiteral(": ") + reason);
     }

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 class TestSafeSave : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,12 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("third"));
         QCOMPARE(readAll(path + ".000"), QByteArray("second"));
         QVERIFY(!QFile::exists(path + ".tmp"));
+        // The two generations are separate files, not two names of one.
+        struct stat current, previous;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &current), 0);
+        QCOMPARE(::stat(QFile::encodeName(path + ".000").constData(), &previous), 0);
+        QVERIFY(current.st_ino != previous.st_ino);
+        QCOMPARE(int(previous.st_nlink), 1);
     }
 
     // A write that runs out of room reports failure and leaves the file and its previous
