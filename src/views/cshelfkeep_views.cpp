@@ -594,7 +594,8 @@ void CShelfkeep::slotOnSearch(QString text)
     }
     if (fastSearchTimer != -1)
         killTimer(fastSearchTimer);
-    fastSearchTimer = startTimer(500);
+    // A precise timer: a coarse one may end the pause up to 25 ms late.
+    fastSearchTimer = startTimer(500, Qt::PreciseTimer);
     updateControlStatus(false);
 }
 
