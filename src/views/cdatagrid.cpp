@@ -1,6 +1,7 @@
 #include "cdatagrid.h"
 
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 CCustomHeaderView::CCustomHeaderView(Qt::Orientation orientation, QWidget *parent)
     : QHeaderView(orientation, parent)
@@ -23,6 +24,50 @@ CDataGrid::CDataGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
+}
+
+CDataGrid::~CDataGrid()
+{
+    qDeleteAll(spareCells);
+}
+
+void CDataGrid::recycleCells()
+{
+    const int rows = rowCount();
+    const int columns = columnCount();
+    spareCells.reserve(spareCells.size() + rows * columns);
+    {
+        // Taking a cell reports one change per cell; nobody needs those here, since every
+        // caller refills the grid right after and the views are told of that.
+        const QSignalBlocker blocker(model());
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                if (QTableWidgetItem *cell = takeItem(row, column))
+                    spareCells.append(cell);
+            }
+        }
+    }
+    viewport()->update();
+}
+
+QTableWidgetItem *CDataGrid::spareCell()
+{
+    if (spareCells.isEmpty())
+        return nullptr;
+    QTableWidgetItem *cell = spareCells.takeLast();
+    // Drops every role and flag the cell carried in its former row.
+    static const QTableWidgetItem blank;
+    *cell = blank;
+    return cell;
+}
+
+void CDataGrid::trimSpareCells(qint64 keep)
+{
+    keep = qMax<qint64>(0, keep);
+    while (spareCells.size() > keep)
+        delete spareCells.takeLast();
+    if (spareCells.isEmpty())
+        spareCells.squeeze();
 }
 
 void CDataGrid::selectAll()

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
+#include <QVector>
 
 // The grid's horizontal header: after its own handling of a press (sorting, dragging,
 // resizing) it reports the press, so that the shell can open its header menu.
@@ -16,6 +17,9 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QVector<QTableWidgetItem *> spareCells;
 };
 
 // The item grid (also the plain table of other windows). Besides QTableWidget's own signals it
@@ -25,6 +29,19 @@ class CDataGrid : public QTableWidget
     Q_OBJECT
 public:
     explicit CDataGrid(QWidget *parent = nullptr);
+    ~CDataGrid() override;
+
+    // A refill of a large grid would otherwise delete and recreate every cell, which on a
+    // collection of tens of thousands of items costs far more than writing the cells. So the
+    // grid lends its cells to a pool of spares before a refill and the refill takes them back.
+    // recycleCells moves every cell out of the grid into the pool (the grid keeps its rows and
+    // columns, all empty); spareCell hands one back, reset to a blank item (the caller writes
+    // every role it uses), or null when the pool is empty; trimSpareCells deletes the spares
+    // beyond keep.
+    void recycleCells();
+    QTableWidgetItem *spareCell();
+    void trimSpareCells(qint64 keep);
+    qint64 spareCellCount() const { return spareCells.size(); }
 
     CCustomHeaderView *gridHeader() const { return customHeader; }
 
@@ -40,4 +57,7 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QVector<QTableWidgetItem *> spareCells;
 };

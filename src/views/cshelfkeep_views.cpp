@@ -125,6 +125,8 @@ void CShelfkeep::refillGrid(bool keepSort)
     const int rowPixels = qMax(1, int(rowHeight * scale));
     const int n = dataFile->gridColumns.size();
     grid->setSortingEnabled(false);
+    // The cells go to the grid's pool of spares and come back row by row below.
+    grid->recycleCells();
     grid->clear();
     grid->setColumnCount(0);
     grid->setRowCount(0);
@@ -187,6 +189,8 @@ void CShelfkeep::refillGrid(bool keepSort)
         ++r;
     }
     grid->setRowCount(r);
+    // Spares beyond what the collection's hidden rows could need are let go.
+    grid->trimSpareCells(qint64(dataFile->records.size() - r) * n);
     grid->setSortingEnabled(true);
     grid->setIconSize(QSize(dataFile->previewCount * 80 - 2, int(rowHeight * scale - 2)));
 
@@ -233,7 +237,12 @@ void CShelfkeep::setGridCell(
     QTableWidgetItem *cell = grid->item(row, column);
     const bool created = !cell;
     if (created) {
-        cell = new MyTableWidgetItem;
+        QTableWidgetItem *spare = grid->spareCell();
+        cell = dynamic_cast<MyTableWidgetItem *>(spare);
+        if (!cell) {
+            delete spare;
+            cell = new MyTableWidgetItem;
+        }
         const int alignment = field >= 0 && field < dataFile->fields.size()
                                       ? dataFile->fields.at(field).gridAlignment
                                       : -1;
@@ -585,7 +594,8 @@ void CShelfkeep::slotOnSearch(QString text)
     }
     if (fastSearchTimer != -1)
         killTimer(fastSearchTimer);
-    fastSearchTimer = startTimer(500);
+    // A precise timer: a coarse one may end the pause up to 25 ms late.
+    fastSearchTimer = startTimer(500, Qt::PreciseTimer);
     updateControlStatus(false);
 }
 

@@ -336,6 +336,83 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 6, 2000);
     }
 
+    // Every cell as the views read it: its text, each role it carries and its flags, by row.
+    QStringList gridSnapshot() const
+    {
+        QStringList out;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QString line;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QModelIndex index = grid->model()->index(row, c);
+                const QMap<int, QVariant> roles = grid->model()->itemData(index);
+                line += QString("|%1").arg(int(grid->model()->flags(index)));
+                for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+                    line += QString(" %1=%2:%3")
+                                    .arg(it.key())
+                                    .arg(it.value().typeName())
+                                    .arg(it.value().type() == QVariant::StringList
+                                                 ? it.value().toStringList().join('/')
+                                                 : it.value().toString());
+            }
+            out << line;
+        }
+        return out;
+    }
+
+    // A refill reuses the cells of the grid it replaces: whatever the cells held before, the
+    // grid must read exactly as one built from new cells.
+    void refillReusesCells_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("thenSearch");
+        QTest::addColumn<int>("change");
+        enum { None, Align, DropColumn, SortYear };
+        QTest::newRow("narrowed") << "e" << QString() << int(None);
+        QTest::newRow("widened again") << "tol"
+                                       << "" << int(None);
+        QTest::newRow("alignment changed") << "" << QString() << int(Align);
+        QTest::newRow("column dropped") << "e"
+                                        << "" << int(DropColumn);
+        QTest::newRow("sorted by year") << "o"
+                                        << "" << int(SortYear);
+    }
+
+    void refillReusesCells()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, thenSearch);
+        QFETCH(int, change);
+        open(writeFixture(dir->filePath("reuse.zfk")));
+        shelf->slotOnSearch(search);
+        shelf->refillGrid(true);
+        if (!thenSearch.isNull()) {
+            shelf->slotOnSearch(thenSearch);
+            shelf->refillGrid(true);
+        }
+        if (change == 1) {
+            data->fields[Title].gridAlignment = 1;
+            data->fields[Year].gridAlignment = 2;
+            data->updateGridColumns();
+        } else if (change == 2) {
+            data->fields[Title].gridFlag = 0;
+            data->updateGridColumns();
+        } else if (change == 3) {
+            grid->horizontalHeader()->setSortIndicator(Year, Qt::DescendingOrder);
+        }
+        shelf->refillGrid(true);
+        const QStringList reused = gridSnapshot();
+        QVERIFY(!reused.isEmpty());
+        // Spares are kept only for the rows the collection could still show.
+        QVERIFY(grid->spareCellCount()
+                <= qint64(data->records.size() - grid->rowCount()) * grid->columnCount());
+
+        grid->setRowCount(0);
+        grid->trimSpareCells(0);
+        shelf->refillGrid(true);
+        QCOMPARE(grid->spareCellCount(), qint64(0));
+        QCOMPARE(reused, gridSnapshot());
+    }
+
     // The Search Settings dialog stores the chosen fields and operator in the options.
     void searchSettingsStored_data()
     {
