@@ -311,8 +311,11 @@ void CShelfkeep::OnGridRowListChange()
             column.gridPosition = next;
             dataFile->fields[field].gridPosition = next;
             ++next;
+            // Showing the column reports a resize, which rebuilds the grid columns: `column`
+            // must not be used after it.
+            const int width = column.width;
             listWidget->grid->setColumnHidden(j, false);
-            listWidget->grid->setColumnWidth(j, column.width);
+            listWidget->grid->setColumnWidth(j, width);
         } else if (!checked && column.gridPosition != 0) {
             column.gridPosition = 0;
             dataFile->fields[field].gridPosition = 0;
