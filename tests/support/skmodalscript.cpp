@@ -57,6 +57,13 @@ void ModalScript::poll()
     }
     if (pending)
         return;
+    if (earlierTargets.contains(dialog)) {
+        settledMs += timer.interval();
+        if (settledMs < settleMs)
+            return;
+    }
+    settledMs = 0;
+    earlierTargets.append(dialog);
     seen << dialog->windowTitle();
     // The step runs after this tick returns: a step that opens another modal window waits in
     // that window's event loop, and this timer must keep answering meanwhile.

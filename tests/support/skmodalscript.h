@@ -57,6 +57,12 @@ private:
     QTimer timer;
     int idleMs = 0;
     bool pending = false;
+    // The windows earlier steps acted on. When one is active again, the code under test may
+    // only be on its way to the next window (a message it is still building), so it must stay
+    // active for settleMs before the next step takes it.
+    QList<QPointer<QWidget>> earlierTargets;
+    int settledMs = 0;
+    int settleMs = 400;
 };
 
 // Fails the running test unless every step ran and nothing went wrong; waits up to timeoutMs
