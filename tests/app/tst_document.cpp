@@ -1,4 +1,5 @@
 #include "appfixtures.h"
+#include "appwindowfixtures.h"
 #include "celistwidget.h"
 #include "chandoverreceiver.h"
 #include "collectioninfo.h"
@@ -31,13 +32,7 @@ class TestDocument : public QObject
         return CDataFile::readCollectionInfo(path, &info, QString()) ? info.name : QString();
     }
 
-    void openDirect(const QString &path)
-    {
-        const QFileInfo info(path);
-        data->fileName = info.fileName();
-        data->folder = info.absolutePath();
-        shelf->OnOpenDoc(true);
-    }
+    void openDirect(const QString &path) { openCollectionDirectly(shelf, path); }
 
     // Changes the open collection in memory, as a command would.
     void change(const QString &name = QStringLiteral("Changed"))
@@ -48,23 +43,7 @@ class TestDocument : public QObject
 
     void tick() { QMetaObject::invokeMethod(shelf->autoSaveTimer, "timeout"); }
 
-    static ModalScript::Step expectMessage(const QString &title,
-                                           const QString &text,
-                                           const QString &button)
-    {
-        return [title, text, button](QWidget *dialog) {
-            QCOMPARE(dialog->windowTitle(), title);
-            const QLabel *label = dialog->findChild<QLabel *>();
-            QVERIFY2(label && label->text().contains(text), qPrintable(label ? label->text() : ""));
-            ModalScript::click(button)(dialog);
-        };
-    }
-
-    static void finish(ModalScript &script)
-    {
-        QTRY_VERIFY(script.finished());
-        QVERIFY2(script.problems.isEmpty(), qPrintable(script.problems.join("; ")));
-    }
+    static void finish(ModalScript &script) { SkTest::verifyFinished(script); }
 
 private slots:
     void init()
@@ -143,7 +122,7 @@ private slots:
         script.then([this](QWidget *message) {
             // An autosave tick while the message shows adds no second attempt and message.
             tick();
-            expectMessage("Error", "Can't save DB!", "Ok")(message);
+            ModalScript::expectMessage("Error", "Can't save DB!", "Ok")(message);
         });
         script.start();
         {
@@ -161,9 +140,9 @@ private slots:
         // Exit offers to save; when that fails too, the program stays open unless the user
         // chooses to quit without the changes.
         ModalScript exitScript;
-        exitScript.then(expectMessage("Warning", "Save changes?", "Yes"))
-                .then(expectMessage("Error", "Can't save DB!", "Ok"))
-                .then(expectMessage("Warning", "Quit without saving?", "No"));
+        exitScript.then(ModalScript::expectMessage("Warning", "Save changes?", "Yes"))
+                .then(ModalScript::expectMessage("Error", "Can't save DB!", "Ok"))
+                .then(ModalScript::expectMessage("Warning", "Quit without saving?", "No"));
         exitScript.start();
         {
             std::unique_ptr<FileSizeLimit> limit;
@@ -229,9 +208,12 @@ private slots:
 
         ModalScript script;
         if (way == "hand-over")
-            script.then(expectMessage("Warning", "Would you like to save changes?", "No"));
+            script.then(
+                    ModalScript::expectMessage("Warning", "Would you like to save changes?", "No"));
         if (way == "manager") {
-            script.then(expectMessage("Warning", "Would you like to save changes?", "No"))
+            script.then(ModalScript::expectMessage("Warning",
+                                                   "Would you like to save changes?",
+                                                   "No"))
                     .then([bad](QWidget *manager) {
                         // The file goes away while the manager shows it.
                         QFile::remove(bad);
@@ -239,7 +221,7 @@ private slots:
                     });
             shelf->settings->recentFiles = QStringList {bad};
         }
-        script.then(expectMessage("Error", text, "Ok"));
+        script.then(ModalScript::expectMessage("Error", text, "Ok"));
         if (kind == "missing" && way != "manager")
             QFile::remove(bad);
         script.start();
@@ -293,7 +275,7 @@ private slots:
         } else {
             script.then(ModalScript::type(0, typed)).then(ModalScript::click("Ok"));
             if (!opens)
-                script.then(expectMessage("Error", "Wrong password!", "Ok"));
+                script.then(ModalScript::expectMessage("Error", "Wrong password!", "Ok"));
         }
         // The manager stays open after a refused password.
         if (way == "manager" && !opens)
@@ -521,7 +503,7 @@ private slots:
         const QByteArray before = fileBytes(alpha);
         shelf->settings->recentFiles = QStringList {alpha};
         ModalScript script;
-        script.then(expectMessage("Warning", "Would you like to save changes?", "No"))
+        script.then(ModalScript::expectMessage("Warning", "Would you like to save changes?", "No"))
                 .then([this, before](QWidget *manager) {
                     tick();
                     QVERIFY(shelf->busy);

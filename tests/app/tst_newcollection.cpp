@@ -1,4 +1,5 @@
 #include "appfixtures.h"
+#include "appwindowfixtures.h"
 #include "cmakeraddresses.h"
 #include "cnewfiledlg.h"
 #include "collectioninfo.h"
@@ -29,13 +30,7 @@ class TestNewCollection : public QObject
     CDataFile *data = nullptr;
     QString alpha, beta, gamma, target;
 
-    void openDirect(const QString &path)
-    {
-        const QFileInfo info(path);
-        data->fileName = info.fileName();
-        data->folder = info.absolutePath();
-        shelf->OnOpenDoc(true);
-    }
+    void openDirect(const QString &path) { openCollectionDirectly(shelf, path); }
 
     static ModalScript::Step saveQuestion(const QString &answer)
     {
