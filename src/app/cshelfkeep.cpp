@@ -38,17 +38,14 @@
 #include <ctime>
 
 namespace {
-// Copies the files (not the sub-folders) of one folder into another, creating the target.
-// A missing source leaves the target unchanged.
-void copyFolderFiles(const QString &source, const QString &target)
+// Merges a shipped folder tree into the user's folder, creating the target with its parents;
+// what the user already has stays. A missing source leaves the target unchanged.
+void installFolder(const QString &source, const QString &target)
 {
-    const QDir from(source);
-    if (!from.exists())
+    if (!QFileInfo(source).isDir())
         return;
     QDir().mkpath(target);
-    const QStringList names = from.entryList(QDir::Files);
-    for (const QString &name : names)
-        QFile::copy(from.filePath(name), target + QLatin1Char('/') + name);
+    copyDirFiles(source, target);
 }
 } // namespace
 
@@ -320,19 +317,19 @@ void CShelfkeep::seedFolders(CAppSettings *settings, bool firstStart)
     if (firstStart) {
         const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                              + QStringLiteral("/Tavrin Folio Shelfkeep Docs");
-        copyFolderFiles(settings->appFolder + QStringLiteral("samples"), docs);
+        installFolder(settings->appFolder + QStringLiteral("samples"), docs);
         settings->addCollectionsFromFolder(docs);
         settings->save();
     }
     if (!QFile::exists(dataFolder + QStringLiteral("/TavrinFS/parser") + QStringLiteral(".prb")))
-        copyFolderFiles(settings->templatesFolder + QStringLiteral("parsers"),
-                        dataFolder + QStringLiteral("/TavrinFS"));
+        installFolder(settings->templatesFolder + QStringLiteral("parsers"),
+                      dataFolder + QStringLiteral("/TavrinFS"));
     const QString previewTemplates = dataFolder + QStringLiteral("/TavrinFS/templatePreview")
                                      + QStringLiteral(".zfk") + QLatin1Char('/');
     if (QDir(previewTemplates).entryList({QStringLiteral("*.html")}, QDir::Files).isEmpty())
-        copyFolderFiles(settings->templatesFolder + QStringLiteral("templatePreview"),
-                        dataFolder + QStringLiteral("/TavrinFS/templatePreview")
-                                + QStringLiteral(".zfk"));
+        installFolder(settings->templatesFolder + QStringLiteral("templatePreview"),
+                      dataFolder + QStringLiteral("/TavrinFS/templatePreview")
+                              + QStringLiteral(".zfk"));
 }
 
 void CShelfkeep::checkUpdatesWhenDue()

@@ -386,5 +386,6 @@ public:
     bool headerOnly = false;
 };
 
-// Merges a folder tree into another without overwriting files that are already there.
+// Merges a folder tree into another without overwriting anything already there. The target is
+// created (one level) when missing; symbolic links are never copied or followed.
 void copyDirFiles(const QString &source, const QString &target);

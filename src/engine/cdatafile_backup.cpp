@@ -199,21 +199,41 @@ bool CDataFile::removeDirRecursive(const QString &folder)
     return removeFolder(folder, nullptr, nullptr);
 }
 
+namespace {
+
+// Whether a name in a folder is taken by anything at all, a dangling link included.
+bool nameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
 void copyDirFiles(const QString &source, const QString &target)
 {
     QDir from(source);
     if (!from.exists())
         return;
-    QDir().mkdir(target);
-    const QStringList files = from.entryList(QDir::Files | QDir::Hidden);
+    if (!QFileInfo(target).isDir() && !QDir().mkdir(target))
+        return;
+    // Links are neither copied nor followed, on either side: a link in the shipped tree could
+    // pull in files from anywhere, and one in the user's tree would send the copy elsewhere.
+    const QStringList files = from.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString &name : files) {
         const QString to = target + QLatin1Char('/') + name;
-        if (!QFileInfo::exists(to))
+        if (!nameTaken(to))
             QFile::copy(from.filePath(name), to);
     }
-    const QStringList folders = from.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    for (const QString &name : folders)
-        copyDirFiles(from.filePath(name), target + QLatin1Char('/') + name);
+    const QStringList folders = from.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot
+                                               | QDir::NoSymLinks);
+    for (const QString &name : folders) {
+        const QString to = target + QLatin1Char('/') + name;
+        const QFileInfo existing(to);
+        if (existing.isSymLink() || (existing.exists() && !existing.isDir()))
+            continue;
+        copyDirFiles(from.filePath(name), to);
+    }
 }
 
 void CDataFile::removeUnusedImages()

@@ -582,7 +582,12 @@ void TestCentralWidget::seedFolders()
     const QString app = root.path() + QStringLiteral("/fsdata/");
     write(app + QStringLiteral("templates/parsers/parser.prb"), "shipped");
     write(app + QStringLiteral("templates/templatePreview/shipped.html"), "<html/>");
-    write(app + QStringLiteral("samples/sample.zfk"), SkCollectionBuilder::save(*central->dataFile));
+    // The samples: one collection beside its picture folder, one in a folder of its own name.
+    const QByteArray collection = SkCollectionBuilder::save(*central->dataFile);
+    write(app + QStringLiteral("samples/sample.zfk"), collection);
+    write(app + QStringLiteral("samples/sample/img00000001.jpg"), "cover");
+    write(app + QStringLiteral("samples/wrapped.zfk/wrapped.zfk"), collection);
+    write(app + QStringLiteral("samples/wrapped.zfk/wrapped/img00000002.jpg"), "cover 2");
     const QString data = root.path() + QStringLiteral("/data");
     const QString parser = data + QStringLiteral("/TavrinFS/parser.prb");
     const QString templates = data + QStringLiteral("/TavrinFS/templatePreview.zfk/");
@@ -603,12 +608,19 @@ void TestCentralWidget::seedFolders()
     QCOMPARE(parserFile.readAll(), userParsers ? QByteArray("mine") : QByteArray("shipped"));
     QCOMPARE(QFileInfo::exists(templates + QStringLiteral("shipped.html")), !userTemplate);
 
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                         + QStringLiteral("/Tavrin Folio Shelfkeep Docs/sample.zfk");
+    const QString docsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               + QStringLiteral("/Tavrin Folio Shelfkeep Docs/");
+    const QString docs = docsFolder + QStringLiteral("sample.zfk");
+    const QString wrapped = docsFolder + QStringLiteral("wrapped.zfk/wrapped.zfk");
     QCOMPARE(QFileInfo::exists(docs), firstStart);
     QCOMPARE(settings.recentFiles.contains(docs), firstStart);
+    QCOMPARE(settings.recentFiles.contains(wrapped), firstStart);
+    // The collections come with their pictures.
+    QCOMPARE(QFileInfo::exists(docsFolder + QStringLiteral("sample/img00000001.jpg")), firstStart);
+    QCOMPARE(QFileInfo::exists(docsFolder + QStringLiteral("wrapped.zfk/wrapped/img00000002.jpg")),
+             firstStart);
     QCOMPARE(QFileInfo::exists(data + QStringLiteral("/zfkset.cfg")), firstStart);
-    QFile::remove(docs);
+    QDir(docsFolder).removeRecursively();
 }
 
 SK_TEST_MAIN(TestCentralWidget)

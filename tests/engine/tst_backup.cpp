@@ -324,14 +324,45 @@ void TestBackup::restoreFailingPartWayKeepsCollection()
     QVERIFY(!QFileInfo::exists(path("books/.shelf-restoring")));
 }
 
+// The shipped tree is merged into the user's: sub-folders and hidden files come along, what the
+// user has stays as it is, and links are neither copied nor followed on either side.
 void TestBackup::mergeWithoutOverwriting()
 {
     writeText(path("src/a.txt"), "new a");
+    writeText(path("src/.hidden"), "hidden");
     writeText(path("src/sub/b.txt"), "new b");
+    writeText(path("src/sub/deeper/c.txt"), "new c");
+    writeText(path("src/sub/shelf/img00000001.jpg"), "picture");
+    writeText(path("src/clash/d.txt"), "new d");
+    writeText(path("outside/secret.txt"), "secret");
+    QVERIFY(QFile::link(path("outside/secret.txt"), path("src/linkfile.txt")));
+    QVERIFY(QFile::link(path("outside"), path("src/linkdir")));
+
     writeText(path("dst/a.txt"), "old a");
+    writeText(path("dst/clash"), "a file where the tree has a folder");
+    QVERIFY(QDir().mkpath(path("dst/sub")));
+    QVERIFY(QDir().mkpath(path("elsewhere")));
+    QVERIFY(QFile::link(path("elsewhere/b.txt"), path("dst/sub/b.txt")));
+    QVERIFY(QFile::link(path("elsewhere"), path("dst/sub/deeper")));
+
     copyDirFiles(path("src"), path("dst"));
     QCOMPARE(readText(path("dst/a.txt")), QByteArray("old a"));
-    QCOMPARE(readText(path("dst/sub/b.txt")), QByteArray("new b"));
+    QCOMPARE(readText(path("dst/.hidden")), QByteArray("hidden"));
+    QCOMPARE(readText(path("dst/sub/shelf/img00000001.jpg")), QByteArray("picture"));
+    QCOMPARE(readText(path("dst/clash")), QByteArray("a file where the tree has a folder"));
+    QVERIFY(!QFileInfo(path("dst/linkfile.txt")).exists());
+    QVERIFY(!QFileInfo(path("dst/linkfile.txt")).isSymLink());
+    QVERIFY(!QFileInfo(path("dst/linkdir")).exists());
+    // The user's links stay links, and nothing is written where they point.
+    QVERIFY(QFileInfo(path("dst/sub/b.txt")).isSymLink());
+    QVERIFY(QFileInfo(path("dst/sub/deeper")).isSymLink());
+    QCOMPARE(QDir(path("elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+
+    // A second merge changes nothing; a missing source makes no target.
+    writeText(path("dst/sub/shelf/img00000001.jpg"), "user's edit");
+    copyDirFiles(path("src"), path("dst"));
+    QCOMPARE(readText(path("dst/sub/shelf/img00000001.jpg")), QByteArray("user's edit"));
     copyDirFiles(path("nothing"), path("dst2"));
     QVERIFY(!QFileInfo::exists(path("dst2")));
 }
