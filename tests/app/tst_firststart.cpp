@@ -4,21 +4,25 @@
 #include "copenfiledlg.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
+#include "cstorage.h"
 #include "cthemeresources.h"
 #include "curlrecorder.h"
 #include "fs.h"
+#include "sampleclassics.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "startup.h"
 
 #include <QLineEdit>
 
+#include <iterator>
+
 using SkTest::ModalScript;
 
 // The program's first start on a fresh home folder, on a real X server: agreement,
-// Preferences, database manager, Create New, the standard template, the wizard; the new
-// collection opens, and the next start lists and opens it. Every window on the way is kept
-// as a picture for review.
+// Preferences, database manager (which already lists the sample collection), Create New, the
+// standard template, the wizard; the new collection opens, and the next start lists and opens
+// it; a third start opens the sample. Every window on the way is kept as a picture for review.
 class TestFirstStart : public QObject
 {
     Q_OBJECT
@@ -60,6 +64,12 @@ private slots:
         const QString shelves = SkTest::homePath() + QStringLiteral("/shelves");
         QVERIFY(QDir().mkpath(shelves));
         const QString path = shelves + QStringLiteral("/mybookcollection.zfk/mybookcollection.zfk");
+        const QString sampleName = QString::fromUtf8(SampleClassics::collectionName);
+        const QString sampleBase = QString::fromUtf8(SampleClassics::baseName);
+        const QString sample = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                               + QStringLiteral("/Tavrin Folio Shelfkeep Docs/") + sampleBase
+                               + QStringLiteral(".zfk/") + sampleBase + QStringLiteral(".zfk");
+        const int sampleSize = int(std::size(SampleClassics::books));
         CUrlRecorder recorder;
 
         // First start.
@@ -77,8 +87,18 @@ private slots:
                                  ModalScript::click("Ok")(window);
                              }))
                     .then(shot("3-database-manager",
-                               [](QWidget *window) {
+                               [&](QWidget *window) {
                                    expectTitle(window, "DataBase Manager");
+                                   // The sample arrived with its pictures, and is listed.
+                                   auto *manager = window->findChild<COpenFileDlg *>();
+                                   QCOMPARE(manager->entries.size(), 1);
+                                   QCOMPARE(manager->entries.first().path, sample);
+                                   QCOMPARE(manager->entries.first().name, sampleName);
+                                   QCOMPARE(manager->entries.first().itemCount, sampleSize);
+                                   const QDir pictures(QFileInfo(sample).absolutePath() + '/'
+                                                       + sampleBase);
+                                   QCOMPARE(pictures.entryList({"img*.jpg"}, QDir::Files).size(),
+                                            sampleSize);
                                    ModalScript::click("Create New")(window);
                                }))
                     .then(shot("4-create-new",
@@ -112,30 +132,53 @@ private slots:
             QVERIFY(window.grab().save(SkTest::outputPath("firststart") + "/7-main-window.png"));
         }
 
-        // Next start: no agreement, no Preferences; the manager lists the new collection.
+        // Next start: no agreement, no Preferences; the manager lists the new collection
+        // after the sample.
         QVERIFY(Startup::agreementAccepted(dataFolder));
+        {
+            ModalScript script;
+            script.then(shot("8-next-start-manager", [path, sample](QWidget *window) {
+                expectTitle(window, "DataBase Manager");
+                auto *manager = window->findChild<COpenFileDlg *>();
+                QCOMPARE(manager->entries.size(), 2);
+                QCOMPARE(manager->entries.first().path, sample);
+                QCOMPARE(manager->entries.last().path, path);
+                QCOMPARE(manager->entries.last().name, QStringLiteral("My first shelf"));
+                manager->list->setCurrentRow(1);
+                ModalScript::click("Open")(window);
+            }));
+            script.start();
+            FS window;
+            CShelfkeep *shelf = window.mainWidget;
+            QVERIFY(!shelf->firstStart);
+            window.show();
+            finish(script);
+            QTRY_VERIFY(shelf->startupTimer == nullptr);
+            QCOMPARE(shelf->dataFile->name, QStringLiteral("My first shelf"));
+            QCOMPARE(QDir(shelf->dataFile->folder), QDir(QFileInfo(path).absolutePath()));
+            QTest::qWait(200);
+            QVERIFY(window.grab().save(SkTest::outputPath("firststart") + "/9-opened.png"));
+        }
+
+        // A third start opens the sample: its items come with their covers.
         ModalScript script;
-        script.then(shot("8-next-start-manager", [path](QWidget *window) {
-            expectTitle(window, "DataBase Manager");
-            auto *manager = window->findChild<COpenFileDlg *>();
-            QCOMPARE(manager->entries.size(), 1);
-            QCOMPARE(manager->entries.first().path, path);
-            QCOMPARE(manager->entries.first().name, QStringLiteral("My first shelf"));
-            manager->list->setCurrentRow(0);
+        script.then(shot("10-sample-manager", [](QWidget *window) {
+            window->findChild<COpenFileDlg *>()->list->setCurrentRow(0);
             ModalScript::click("Open")(window);
         }));
         script.start();
         FS window;
         CShelfkeep *shelf = window.mainWidget;
-        QVERIFY(!shelf->firstStart);
         window.show();
         finish(script);
         QTRY_VERIFY(shelf->startupTimer == nullptr);
-        QCOMPARE(shelf->dataFile->name, QStringLiteral("My first shelf"));
-        QCOMPARE(QDir(shelf->dataFile->folder), QDir(QFileInfo(path).absolutePath()));
+        QCOMPARE(shelf->dataFile->name, sampleName);
+        QCOMPARE(shelf->dataFile->records.size(), sampleSize);
+        QVERIFY(!shelf->dataFile->modified);
+        QVERIFY(!shelf->storage->getRecordPreviews(0).isEmpty());
         QTest::qWait(200);
-        QVERIFY(window.grab().save(SkTest::outputPath("firststart") + "/9-opened.png"));
-        QCOMPARE(pictures.size(), 7);
+        QVERIFY(window.grab().save(SkTest::outputPath("firststart") + "/11-sample.png"));
+        QCOMPARE(pictures.size(), 8);
     }
 };
 
