@@ -165,7 +165,7 @@ public:
         text(item, "publ", utf8(book.publisher));
         text(item, "date", QString::number(book.year));
         text(item, "id", utf8(book.isbn));
-        text(item, "format", QStringLiteral("Hardcover"));
+        listed(item, "format", QStringLiteral("Hardcover"));
         listed(item, "lang", utf8(book.language));
         listed(item, "country", utf8(book.country));
         text(item, "plot", utf8(book.plot));
