@@ -278,7 +278,7 @@ int main(int argc, char *argv[])
     CDefaultTemplate::build(&file, utf8(SampleClassics::collectionName), QImage(), imagesFolder);
     if (file.icon.isNull())
         fail(QStringLiteral("no collection icon in %1").arg(imagesFolder));
-    // A fixed id keeps every build's file the same.
+    // A fixed id rather than a random one: every build ships the same collection.
     file.idText = QStringLiteral("c1a5");
     file.rowHeight = 64;
 
