@@ -37,7 +37,7 @@ bool CSafeSave::open()
     // it: a collection readable by its owner only stays so.
     struct stat previous;
     if (::stat(QFile::encodeName(targetPath).constData(), &previous) == 0
-        && ::fchmod(tempFile.handle(), previous.st_mode & 07777) != 0) {
+        && ::fchmod(tempFile.handle(), previous.st_mode & 0777) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         cancel();
         return fail(QStringLiteral("cannot set the permissions of ") + tempPath()
