@@ -1,5 +1,7 @@
 #include "csafesave.h"
 
+#include "cdatafile.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,11 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 CSafeSave::CSafeSave(const QString &path)
-    : targetPath(path)
-    , tempFile(path + tempSuffix())
+    : targetPath(CDataFile::followLinks(path))
+    , tempFile(targetPath + tempSuffix())
 { }
 
 CSafeSave::~CSafeSave()
@@ -30,6 +33,16 @@ bool CSafeSave::open()
         return fail(QStringLiteral("cannot create the folder ") + folder);
     if (!tempFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(tempFile.errorString());
+    // The new file takes the permissions of the one it replaces, before any content reaches
+    // it: a collection readable by its owner only stays so.
+    struct stat previous;
+    if (::stat(QFile::encodeName(targetPath).constData(), &previous) == 0
+        && ::fchmod(tempFile.handle(), previous.st_mode & 0777) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        cancel();
+        return fail(QStringLiteral("cannot set the permissions of ") + tempPath()
+                    + QStringLiteral(": ") + reason);
+    }
     return true;
 }
 

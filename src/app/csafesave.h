@@ -8,6 +8,9 @@
 // previous file renamed to the path with ".000" added (the older generation there is
 // replaced) and the new one renamed into place. When any step fails the file at the path
 // keeps its previous content and commit() says so.
+// A path that is a symbolic link is saved through: the file it leads to is replaced (its ".tmp"
+// and ".000" stand beside that file) and the link stays. The new file keeps the permissions of
+// the file it replaces.
 class CSafeSave
 {
 public:
@@ -29,6 +32,7 @@ public:
     void cancel();
 
     QString errorString() const { return error; }
+    // The file that is replaced: the given path with symbolic links followed.
     QString path() const { return targetPath; }
     QString tempPath() const { return targetPath + tempSuffix(); }
     QString previousPath() const { return targetPath + previousSuffix(); }

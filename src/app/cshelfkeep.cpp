@@ -87,10 +87,9 @@ CShelfkeep::CShelfkeep(QWidget *parent)
     initTempFolder();
     cardSetMenu = new QMenu(this);
 
+    // The image store has no image folder until a collection is loaded or saved.
     storageSettings = new CStorage::settings;
-    storageSettings->imageFolder = getTempPath();
-    if (!storageSettings->imageFolder.endsWith(QLatin1Char('/')))
-        storageSettings->imageFolder += QLatin1Char('/');
+    storageSettings->tempFolder = getTempPath();
     storage = new CStorage(this, *storageSettings);
     dataFile = new CDataFile(storage, settings, false);
     dataFile->noImage.load(settings->imagesFolder + QStringLiteral("noimage.png"));

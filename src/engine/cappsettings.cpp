@@ -14,6 +14,8 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <cmath>
+
 #include <unistd.h>
 
 namespace {
@@ -93,6 +95,30 @@ bool readTextMap(QDataStream &in, QMap<QString, QString> &target)
         in >> key >> value;
         map.insert(key, value);
     });
+}
+
+// What a damaged settings file may not bring in. Window geometry stays within the 16-bit
+// coordinates of the display server; the margins are millimetres of a printed page.
+constexpr int themeCount = 7;
+constexpr int maxCoordinate = 32767;
+constexpr int maximisedWidth = -5; // `windowWidth` of a window closed maximised
+constexpr int maxAutoSaveMinutes = 120;
+constexpr int maxBackupCount = 10;
+constexpr int layoutCount = 4;
+constexpr int maxSplashCounter = 2;
+constexpr int updateNever = 0;
+constexpr int updateMonthly = 3;
+constexpr quint8 copyFilesModes = 3;
+constexpr double minUiScale = 1.0;
+constexpr double maxUiScale = 2.0;
+constexpr double maxMargin = 100.0;
+
+// A number outside [low, high] becomes the nearer bound; a NaN becomes `otherwise`.
+double bounded(double value, double low, double high, double otherwise)
+{
+    if (std::isnan(value))
+        return otherwise;
+    return qBound(low, value, high);
 }
 
 QString withFinalSlash(QString path)
@@ -253,6 +279,7 @@ void CAppSettings::readFrom(QDataStream &in)
     }
     if (more())
         readItem(in, reservedText);
+    keepInRange();
 
     // Files of older releases kept the token pair in the clear: move it to the credential
     // store; the next save writes the items empty.
@@ -262,6 +289,34 @@ void CAppSettings::readFrom(QDataStream &in)
         tokenFetched = true;
         syncCloudToken();
     }
+}
+
+// Every number of the settings file is brought into the range its item allows, so that a
+// damaged file can neither stall the program (a backup rotation over billions of folders), nor
+// break it (an autosave interval whose milliseconds overflow, a NaN scale), nor be written
+// back. A count, size or interval outside its range takes the nearer bound; a choice outside
+// its list takes the one the rest of the program would show for it.
+void CAppSettings::keepInRange()
+{
+    if (currentTheme() < 0 || currentTheme() >= themeCount)
+        setCurrentTheme(0);
+    windowX = qBound(-maxCoordinate, windowX, maxCoordinate);
+    windowY = qBound(-maxCoordinate, windowY, maxCoordinate);
+    if (windowWidth != maximisedWidth)
+        windowWidth = qBound(0, windowWidth, maxCoordinate);
+    windowHeight = qBound(0, windowHeight, maxCoordinate);
+    autoSaveMinutes = qBound(0, autoSaveMinutes, maxAutoSaveMinutes);
+    backupCount = qBound(0, backupCount, maxBackupCount);
+    layoutIndex = qBound(0, layoutIndex, layoutCount - 1);
+    for (int &size : splitterSizes)
+        size = qBound(0, size, maxCoordinate);
+    splashCounter = qBound(0, splashCounter, maxSplashCounter);
+    updateCheckInterval = qBound(updateNever, updateCheckInterval, updateMonthly);
+    if (copyFilesMode >= copyFilesModes)
+        copyFilesMode = 0; // ask each time
+    uiScale = bounded(uiScale, minUiScale, maxUiScale, 1.0);
+    for (double *margin : {&marginLeft, &marginRight, &marginTop, &marginBottom})
+        *margin = bounded(*margin, 0.0, maxMargin, 5.0);
 }
 
 void CAppSettings::save()

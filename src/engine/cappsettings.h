@@ -131,6 +131,7 @@ public:
 
 private:
     void resetAfterDamage();
+    void keepInRange();
     void noteTokenStoreFailure();
     void syncCloudToken();
 

@@ -93,6 +93,12 @@ bool CCollectionStream::readByteArrays(QDataStream &stream, QList<QByteArray> &l
     return readList(stream, list);
 }
 
+bool CCollectionStream::pictureSizeFits(quint32 width, quint32 height)
+{
+    // Divided, not multiplied: two 32-bit sides can overflow even a 64-bit product.
+    return width > 0 && height > 0 && qint64(width) <= maxImagePixels / qint64(height);
+}
+
 // Walks the chunks of a PNG file without decoding it: checks the picture size in its header
 // and finds where it ends.
 bool CCollectionStream::skipPng(QDataStream &stream)
@@ -113,9 +119,7 @@ bool CCollectionStream::skipPng(QDataStream &stream)
             char header[8];
             if (length < 8 || stream.readRawData(header, 8) != 8)
                 return fail(stream);
-            const qint64 width = bigEndian32(header);
-            const qint64 height = bigEndian32(header + 4);
-            if (width <= 0 || height <= 0 || width * height > maxImagePixels)
+            if (!pictureSizeFits(bigEndian32(header), bigEndian32(header + 4)))
                 return fail(stream);
             sawHeader = true;
             if (stream.skipRawData(int(length - 8 + 4)) != int(length - 8 + 4))

@@ -21,6 +21,8 @@ class CCollectionStream
 public:
     // Largest picture (width x height) accepted from a stream.
     static constexpr qint64 maxImagePixels = qint64(8192) * 8192;
+    // Whether a picture of these sides (as a PNG header states them) is accepted.
+    static bool pictureSizeFits(quint32 width, quint32 height);
 
     static bool readStrings(QDataStream &stream, QStringList &list);
     static bool readStrings(QDataStream &stream, QVector<QString> &list);

@@ -249,6 +249,10 @@ public:
                                    CollectionInfo *info,
                                    const QString &fallbackIconPath,
                                    const QByteArray *bytes = nullptr);
+    // The file a path names once symbolic links are followed (the path itself when it is no
+    // link). A collection opened through a link keeps its pictures beside the file it leads to,
+    // and saving replaces that file.
+    static QString followLinks(const QString &path);
     void writeRecord(QDataStream &stream, const slinedata *record) const;
     void readRecord(
             QDataStream &stream, slinedata *record, int version, int position, qint64 previewKey);

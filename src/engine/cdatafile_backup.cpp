@@ -96,6 +96,12 @@ bool writeBackup(const QString &imageFolder,
     QString images = slashed(imageFolder);
     if (images.endsWith(QLatin1Char('/')))
         images.chop(1);
+    // Without an image folder (no collection loaded or saved yet) there is nothing to back
+    // up, and an empty path would stand for the folder the program runs in.
+    if (images.isEmpty()) {
+        CUiHooks::message(tr(settings, "Error"), tr(settings, "Can't create Backup!"));
+        return false;
+    }
     const QString holder = QFileInfo(images).path();
     if (t.contains(holder + QLatin1Char('/') + base + QLatin1Char('/'), Qt::CaseInsensitive)
         || t.compare(images, Qt::CaseInsensitive) == 0) {

@@ -448,6 +448,14 @@ void adoptDocument(CDataFile &to, CDataFile &from)
     std::swap(to.folder, from.folder);
 }
 
+// The image folder of a collection file: beside the file, named after it. For a file reached
+// through a symbolic link that is beside the file the link leads to.
+QString imageFolderOf(const QString &folderPath, const QString &filePath)
+{
+    const QFileInfo file(CDataFile::followLinks(folderPath + QFileInfo(filePath).fileName()));
+    return file.path() + QLatin1Char('/') + file.completeBaseName() + QLatin1Char('/');
+}
+
 QString withoutTrailingSlash(QString path)
 {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
@@ -628,7 +636,7 @@ void CDataFile::save(QDataStream &stream,
     currentFolder = folderPath;
     baseName = QFileInfo(filePath).completeBaseName();
     if (storage && !folderPath.isEmpty()) {
-        storage->storageSettings.imageFolder = folderPath + baseName + QLatin1Char('/');
+        storage->storageSettings.imageFolder = imageFolderOf(folderPath, filePath);
         QDir().mkpath(storage->storageSettings.imageFolder);
         if (settings && !settings->dataRoot.isEmpty()) {
             storage->storageSettings.cacheFolder = settings->dataRoot + QStringLiteral("/TavrinFS/")
@@ -715,7 +723,7 @@ int CDataFile::load(QDataStream &stream,
     if (storage) {
         storage->resetImageCounter();
         if (!folderPath.isEmpty()) {
-            storage->storageSettings.imageFolder = folderPath + baseName + QLatin1Char('/');
+            storage->storageSettings.imageFolder = imageFolderOf(folderPath, filePath);
             if (settings && !settings->dataRoot.isEmpty()) {
                 storage->storageSettings.cacheFolder = settings->dataRoot
                                                        + QStringLiteral("/TavrinFS/") + idText
@@ -758,6 +766,23 @@ void CDataFile::finishRecord(slinedata *record, int position, qint64 previewKey)
         }
     }
     updateFormulas(record->values, position);
+}
+
+QString CDataFile::followLinks(const QString &path)
+{
+    QString current = path;
+    // A chain longer than the system itself follows is a loop; opening the path fails anyway.
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        // A link that leads nowhere yet names the file a write through it would create.
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return current;
+        current = next;
+    }
+    return path;
 }
 
 bool CDataFile::readCollectionInfo(const QString &filePath,

@@ -67,8 +67,7 @@ bool decodeLayout(const QVector<CDataFile::sfielddata> &fields,
     layout->items.clear();
     const QStringList items = parts.at(1).split(itemSeparator);
     for (const QString &itemText : items) {
-        if (itemText.isEmpty())
-            continue; // a layout without items
+        // An empty item (a layout without items, or a stray "#") is as malformed as a short one.
         const QStringList p = itemText.split(partSeparator);
         if (p.size() < 11)
             return false;

@@ -199,7 +199,9 @@ void CStorage::putInSlot(int id, const QImage &image)
 
 const QImage *CStorage::getImage(int id)
 {
-    if (id < 0)
+    // Without a collection there is no image folder, and a bare file name would be looked
+    // up in whatever folder the program happens to run in.
+    if (id < 0 || storageSettings.imageFolder.isEmpty())
         return nullptr;
     cacheSlot *hit = nullptr;
     for (auto &slot : imageCache) {
@@ -245,6 +247,8 @@ QImage CStorage::buildPreviewFile(int id, const QString &cachePath, bool writeEm
     QImage preview;
     if (full && edge > 0)
         preview = full->scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (storageSettings.cacheFolder.isEmpty())
+        return preview; // no collection: nowhere to keep the file
     if (preview.isNull()) {
         if (writeEmpty)
             writeFile(cachePath, QByteArray());
@@ -269,7 +273,7 @@ void CStorage::loadPreviews(int key,
             previewImages.erase(it);
         }
     }
-    if (images.isEmpty())
+    if (images.isEmpty() || storageSettings.cacheFolder.isEmpty())
         return;
     const int listed = qMin(images.size(), storageSettings.previewCount);
     QStringList &paths = previewPaths[key];
@@ -335,6 +339,8 @@ void CStorage::removeRecordPreviews(int key)
 
 QImage CStorage::getPreview(int id, int width, int height)
 {
+    if (storageSettings.cacheFolder.isEmpty())
+        return QImage();
     const QString path = getPreviewCachePath(id);
     QImage preview(path, "JPG");
     if (preview.isNull())

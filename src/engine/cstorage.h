@@ -30,6 +30,7 @@ public:
         int cacheSlots = 0;
         QString imageFolder; // ends with "/"
         QString cacheFolder; // ends with "/"
+        QString tempFolder; // the run's scratch folder
         saveFormatType saveFormat;
         int previewCount = 1;
         int previewQuality = 1;

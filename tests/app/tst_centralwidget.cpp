@@ -36,6 +36,7 @@ private slots:
 
     void startupTickOpensOnFifthTick();
     void controlsFollowCollectionState();
+    void imageStoreWaitsForACollection();
     void controlsNeverDisabled();
     void selectionEnablesPrintAndDelete();
     void filterButtonsShowState();
@@ -187,6 +188,20 @@ void TestCentralWidget::controlsFollowCollectionState()
         QVERIFY2(control.second->isEnabled(),
                  qPrintable(control.first + " disabled with a collection open"));
     QVERIFY(central->importCsvAction->isEnabled());
+}
+
+// Until a collection is loaded or saved the image store has no folders: pictures go nowhere,
+// least of all into the run's temporary folder.
+void TestCentralWidget::imageStoreWaitsForACollection()
+{
+    const CStorage::settings &store = central->storage->storageSettings;
+    QVERIFY(store.imageFolder.isEmpty());
+    QVERIFY(store.cacheFolder.isEmpty());
+    QCOMPARE(store.tempFolder, getTempPath());
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QCOMPARE(central->storage->addImage(picture, QString()).id, -1);
+    QVERIFY(QDir(getTempPath()).entryList({QStringLiteral("img*")}, QDir::Files).isEmpty());
 }
 
 void TestCentralWidget::controlsNeverDisabled()

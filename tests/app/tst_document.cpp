@@ -45,6 +45,13 @@ class TestDocument : public QObject
 
     static void finish(ModalScript &script) { SkTest::verifyFinished(script); }
 
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
 private slots:
     void init()
     {
@@ -99,6 +106,43 @@ private slots:
         shelf->OnSaveDoc();
         QCOMPARE(fileBytes(alpha + ".000"), first);
         QCOMPARE(nameIn(alpha), QStringLiteral("Changed again"));
+    }
+
+    // A collection opened through a symbolic link is saved into the file the link leads to,
+    // which keeps its permissions; the link stays, and the pictures are those beside that file.
+    void saveThroughLink()
+    {
+        QVERIFY(QDir(dir->path()).mkpath("store/real"));
+        QVERIFY(QDir(dir->path()).mkpath("shelf"));
+        const QString real = writeCollectionFile(dir->filePath("store/real.zfk"), "Real", 2, {},
+                                                 [](CDataFile &file) {
+                                                     SkCollectionBuilder(&file).set(
+                                                             file.records.first(),
+                                                             QStringLiteral("images"),
+                                                             QStringList {"1:cover"});
+                                                 });
+        QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner);
+        writeFile(dir->filePath("store/real/img00000001.jpg"), "cover");
+        writeFile(dir->filePath("store/real/img00000002.jpg"), "no item shows this");
+        const QString link = dir->filePath("shelf/books.zfk");
+        QVERIFY(QFile::link("../store/real.zfk", link));
+        const QByteArray original = fileBytes(real);
+
+        openDirect(link);
+        QCOMPARE(data->name, QStringLiteral("Real"));
+        change();
+        shelf->OnSaveDoc();
+        QVERIFY(!data->modified);
+
+        QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(real).absoluteFilePath());
+        QCOMPARE(nameIn(real), QStringLiteral("Changed"));
+        QCOMPARE(fileBytes(real + ".000"), original);
+        const QFile::Permissions userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        QCOMPARE(QFile::permissions(real) & ~userBits, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QDir(dir->filePath("shelf")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList {"books.zfk"});
+        QCOMPARE(QDir(dir->filePath("store/real")).entryList(QDir::Files),
+                 QStringList {"img00000001.jpg"});
     }
 
     // A save that cannot be written tells the user, leaves the file and its previous

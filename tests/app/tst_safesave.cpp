@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestSafeSave : public QObject
 {
@@ -100,6 +101,81 @@ private slots:
         QVERIFY(!out.commit());
         QCOMPARE(readAll(path), QByteArray("old content"));
         QCOMPARE(readAll(path + ".tmp"), QByteArray("new content"));
+    }
+
+    // A path that is a symbolic link is saved through: the file it leads to gets the new
+    // content and its previous generation, and the link stays a link.
+    void throughSymbolicLink_data()
+    {
+        QTest::addColumn<QString>("link");   // relative to the test folder
+        QTest::addColumn<QString>("points"); // what the link holds
+        QTest::addColumn<bool>("existing");  // the file it leads to exists
+        QTest::newRow("absolute") << "shelf/books.zfk" << "<dir>/store/real.zfk" << true;
+        QTest::newRow("relative") << "shelf/books.zfk" << "../store/real.zfk" << true;
+        QTest::newRow("link to a link") << "shelf/books.zfk" << "../store/middle.zfk" << true;
+        QTest::newRow("leads nowhere yet") << "shelf/books.zfk" << "../store/real.zfk" << false;
+    }
+    void throughSymbolicLink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, points);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("shelf"));
+        QVERIFY(QDir(dir.path()).mkpath("store"));
+        const QString real = dir.filePath("store/real.zfk");
+        if (existing)
+            writeFile(real, "old content");
+        QVERIFY(QFile::link("real.zfk", dir.filePath("store/middle.zfk")));
+        const QString linkPath = dir.filePath(link);
+        points.replace("<dir>", dir.path());
+        QVERIFY(QFile::link(points, linkPath));
+
+        QVERIFY(save(linkPath, "new content"));
+        char held[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(linkPath).constData(), held, sizeof held);
+        QVERIFY(length > 0);
+        QCOMPARE(QFile::decodeName(QByteArray(held, int(length))), points);
+        QVERIFY(!QFileInfo(real).isSymLink());
+        QCOMPARE(readAll(real), QByteArray("new content"));
+        QCOMPARE(readAll(linkPath), QByteArray("new content"));
+        if (existing) {
+            QVERIFY(!QFileInfo(real + ".000").isSymLink());
+            QCOMPARE(readAll(real + ".000"), QByteArray("old content"));
+        } else {
+            QVERIFY(!QFileInfo::exists(real + ".000"));
+        }
+        QCOMPARE(QDir(dir.filePath("shelf")).entryList(QDir::AllEntries | QDir::System
+                                                       | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList {"books.zfk"});
+        QVERIFY(!QFileInfo::exists(real + ".tmp"));
+        QCOMPARE(CSafeSave(linkPath).path(), real);
+    }
+
+    // The new file keeps the permissions of the file it replaces.
+    void keepsPermissions_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("group reads") << 0640;
+        QTest::newRow("read-only") << 0444;
+        QTest::newRow("everyone writes") << 0666;
+    }
+    void keepsPermissions()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("books.zfk"));
+        writeFile(path, "old content");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        QVERIFY(save(path, "new content"));
+        QCOMPARE(readAll(path), QByteArray("new content"));
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), mode);
+        QVERIFY(save(path, "third"));
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), mode);
     }
 
     // An abandoned write leaves nothing behind.

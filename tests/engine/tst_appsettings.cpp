@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,13 +19,23 @@ struct OldSettingsFile
 {
     QString backupFolder = QStringLiteral("C:\\Books\\Backup");
     QString language = QStringLiteral("Deutsch");
+    qint32 theme = 1;
     qint32 windowX = 33;
+    qint32 windowY = 44;
+    qint32 windowWidth = 800;
+    qint32 windowHeight = 600;
     qint32 autoSaveMinutes = 15;
+    qint32 backupCount = 4;
+    qint32 layoutIndex = 1;
+    qint32 splitterSizes[4] = {11, 22, 33, 44};
+    qint32 splashCounter = 2;
     QStringList recent;
     qint32 updateCheckInterval = 2;
     QString token;
     QString tokenSecret;
     double uiScale = 1.5;
+    quint8 copyFilesMode = 2;
+    double margins[4] = {1.0, 2.0, 3.0, 4.0};
 
     QByteArray bytes(int keep = 35) const
     {
@@ -42,18 +54,18 @@ struct OldSettingsFile
         item(QString());
         item(backupFolder);
         item(language);
-        item(qint32(1)); // theme
+        item(theme);
         item(true);
         item(windowX);
-        item(qint32(44));
-        item(qint32(800));
-        item(qint32(600));
+        item(windowY);
+        item(windowWidth);
+        item(windowHeight);
         item(autoSaveMinutes);
-        item(qint32(4)); // backupCount
-        item(qint32(1)); // layoutIndex
-        for (qint32 size : {11, 22, 33, 44})
+        item(backupCount);
+        item(layoutIndex);
+        for (qint32 size : splitterSizes)
             item(size);
-        item(qint32(7)); // splashCounter
+        item(splashCounter);
         item(recent);
         item(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC));
         item(updateCheckInterval);
@@ -65,8 +77,8 @@ struct OldSettingsFile
         item(token);
         item(tokenSecret);
         item(uiScale);
-        item(quint8(2));
-        for (double m : {1.0, 2.0, 3.0, 4.0})
+        item(copyFilesMode);
+        for (double m : margins)
             item(m);
         item(QStringLiteral("tail"));
         for (int i = 0; i < keep && i < items.size(); ++i)
@@ -85,6 +97,63 @@ QByteArray utf16(const QString &text)
     return out;
 }
 
+// The numbers of the settings file by name: written into a file, read from a settings object.
+void setNumber(OldSettingsFile &file, const QString &item, double value)
+{
+    const QHash<QString, qint32 *> ints {{"theme", &file.theme},
+                                         {"windowX", &file.windowX},
+                                         {"windowY", &file.windowY},
+                                         {"windowWidth", &file.windowWidth},
+                                         {"windowHeight", &file.windowHeight},
+                                         {"autoSaveMinutes", &file.autoSaveMinutes},
+                                         {"backupCount", &file.backupCount},
+                                         {"layoutIndex", &file.layoutIndex},
+                                         {"splitter0", &file.splitterSizes[0]},
+                                         {"splitter1", &file.splitterSizes[1]},
+                                         {"splitter2", &file.splitterSizes[2]},
+                                         {"splitter3", &file.splitterSizes[3]},
+                                         {"splashCounter", &file.splashCounter},
+                                         {"updateCheckInterval", &file.updateCheckInterval}};
+    const QHash<QString, double *> doubles {{"uiScale", &file.uiScale},
+                                            {"marginLeft", &file.margins[0]},
+                                            {"marginRight", &file.margins[1]},
+                                            {"marginTop", &file.margins[2]},
+                                            {"marginBottom", &file.margins[3]}};
+    if (ints.contains(item))
+        *ints.value(item) = qint32(value);
+    else if (doubles.contains(item))
+        *doubles.value(item) = value;
+    else if (item == QLatin1String("copyFilesMode"))
+        file.copyFilesMode = quint8(value);
+    else
+        QFAIL(qPrintable("unknown item " + item));
+}
+
+double number(const CAppSettings &s, const QString &item)
+{
+    const QHash<QString, double> values {{"theme", s.currentTheme()},
+                                         {"windowX", s.windowX},
+                                         {"windowY", s.windowY},
+                                         {"windowWidth", s.windowWidth},
+                                         {"windowHeight", s.windowHeight},
+                                         {"autoSaveMinutes", s.autoSaveMinutes},
+                                         {"backupCount", s.backupCount},
+                                         {"layoutIndex", s.layoutIndex},
+                                         {"splitter0", s.splitterSizes[0]},
+                                         {"splitter1", s.splitterSizes[1]},
+                                         {"splitter2", s.splitterSizes[2]},
+                                         {"splitter3", s.splitterSizes[3]},
+                                         {"splashCounter", s.splashCounter},
+                                         {"updateCheckInterval", s.updateCheckInterval},
+                                         {"uiScale", s.uiScale},
+                                         {"copyFilesMode", s.copyFilesMode},
+                                         {"marginLeft", s.marginLeft},
+                                         {"marginRight", s.marginRight},
+                                         {"marginTop", s.marginTop},
+                                         {"marginBottom", s.marginBottom}};
+    return values.value(item, -12345.0);
+}
+
 } // namespace
 
 class TestAppSettings : public QObject
@@ -96,6 +165,8 @@ private slots:
     void writeReadWriteGivesSameBytes();
     void fileCutShort_data();
     void fileCutShort();
+    void numbersKeptInRange_data();
+    void numbersKeptInRange();
     void otherTagKeepsDefaults();
     void pathsAreNormalised();
     void oldTokenMovesToCredentialStore();
@@ -207,6 +278,97 @@ void TestAppSettings::fileCutShort()
     QTEST(s->updateCheckInterval, "updateCheck");
     QTEST(s->uiScale, "uiScale");
     QCOMPARE(s->language, QStringLiteral("Deutsch"));
+}
+
+void TestAppSettings::numbersKeptInRange_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<double>("written");
+    QTest::addColumn<double>("read");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double intMax = 2147483647.0;
+    const double intMin = -2147483648.0;
+    const struct
+    {
+        const char *item;
+        double written;
+        double read;
+    } rows[] = {
+            {"theme", 6, 6},
+            {"theme", 7, 0},
+            {"theme", -1, 0},
+            {"theme", intMax, 0},
+            {"windowX", -32767, -32767},
+            {"windowX", intMin, -32767},
+            {"windowX", intMax, 32767},
+            {"windowY", 40000, 32767},
+            {"windowY", -40000, -32767},
+            {"windowWidth", -5, -5}, // the window was maximised
+            {"windowWidth", -6, 0},
+            {"windowWidth", intMax, 32767},
+            {"windowHeight", -1, 0},
+            {"windowHeight", 100000, 32767},
+            {"autoSaveMinutes", 120, 120},
+            {"autoSaveMinutes", 36000, 120},
+            {"autoSaveMinutes", intMax, 120},
+            {"autoSaveMinutes", -3, 0},
+            {"backupCount", 10, 10},
+            {"backupCount", 11, 10},
+            {"backupCount", intMax, 10},
+            {"backupCount", -1, 0},
+            {"layoutIndex", 3, 3},
+            {"layoutIndex", 4, 3},
+            {"layoutIndex", -1, 0},
+            {"splitter0", -10, 0},
+            {"splitter1", intMax, 32767},
+            {"splitter2", intMin, 0},
+            {"splitter3", 32768, 32767},
+            {"splashCounter", 7, 2},
+            {"splashCounter", -1, 0},
+            {"updateCheckInterval", 3, 3},
+            {"updateCheckInterval", 4, 3},
+            {"updateCheckInterval", -1, 0},
+            {"uiScale", 1.25, 1.25},
+            {"uiScale", nan, 1.0},
+            {"uiScale", 0, 1.0},
+            {"uiScale", -3, 1.0},
+            {"uiScale", 1e300, 2.0},
+            {"uiScale", inf, 2.0},
+            {"uiScale", 2.5, 2.0},
+            {"copyFilesMode", 2, 2},
+            {"copyFilesMode", 3, 0},
+            {"copyFilesMode", 255, 0},
+            {"marginLeft", 0, 0},
+            {"marginLeft", -1, 0},
+            {"marginRight", 100, 100},
+            {"marginRight", 1e300, 100},
+            {"marginTop", nan, 5.0},
+            {"marginBottom", -inf, 0},
+    };
+    for (const auto &row : rows)
+        QTest::addRow("%s %g", row.item, row.written) << row.item << row.written << row.read;
+}
+
+// A damaged settings file brings no number outside its item's range into the program, and the
+// next save writes the number that was read.
+void TestAppSettings::numbersKeptInRange()
+{
+    QFETCH(QString, item);
+    QFETCH(double, written);
+    QFETCH(double, read);
+    OldSettingsFile file;
+    setNumber(file, item, written);
+    writeSettingsFile(file.bytes());
+    auto s = makeSettings();
+    s->load();
+    QCOMPARE(number(*s, item), read);
+    QCOMPARE(s->language, QStringLiteral("Deutsch")); // the rest of the file was read
+
+    s->save();
+    auto again = makeSettings();
+    again->load();
+    QCOMPARE(number(*again, item), read);
 }
 
 void TestAppSettings::otherTagKeepsDefaults()

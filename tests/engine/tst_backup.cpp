@@ -164,6 +164,9 @@ void TestBackup::failedBackupKeepsEarlierOnes_data()
                                              << "Error: Can't create Backup!";
     QTest::newRow("inside the image folder") << "inside"
                                              << "Error: Wrong backup folder!";
+    // The image store has no folder before a collection is loaded or saved.
+    QTest::newRow("no image folder") << "nofolder"
+                                     << "Error: Can't create Backup!";
 }
 
 void TestBackup::failedBackupKeepsEarlierOnes()
@@ -176,6 +179,8 @@ void TestBackup::failedBackupKeepsEarlierOnes()
         QFile::remove(path("books/shelf.zfk"));
     if (fault == "inside")
         m_settings->backupFolder = path("books/shelf/old/");
+    if (fault == "nofolder")
+        m_storage->storageSettings.imageFolder.clear();
     for (int k = 0; k < 3; ++k)
         writeText(m_settings->backupFolder + "shelf.zfk" + QString::number(k) + "/shelf.zfk",
                   QByteArray::number(k));

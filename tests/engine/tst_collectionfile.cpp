@@ -1,5 +1,7 @@
+#include "ccollectionstream.h"
 #include "cdatafile.h"
 #include "collectioninfo.h"
+#include "cstorage.h"
 #include "cstreamformat.h"
 #include "cstringcipher.h"
 #include "skcollectionbuilder.h"
@@ -243,7 +245,10 @@ private slots:
     void badInput_data();
     void badInput();
     void truncatedAnywhere();
+    void pictureSizeGuard_data();
+    void pictureSizeGuard();
     void headerOnlyInstance();
+    void imageFolderThroughLink();
     void collectionInfo();
     void collectionInfoFailures();
     void password();
@@ -465,6 +470,14 @@ void TestCollectionFile::badInput_data()
                 {"filter count", HugeFilters}};
     for (const auto &row : huge)
         QTest::addRow("huge %s", row.name) << oldFile(535, row.where) << -1;
+    // A header icon whose picture claims 0xe6e6e6e6 x 0xe6e6e6e6 pixels.
+    QTest::newRow("icon with overflowing picture sides")
+            << QByteArray::fromHex("0000001a426f6f6b73466f6c696f5368656c666b656570"
+                                   "46696c652d3e0000000217ffffffffffffffff00000000ffff"
+                                   "ffff00000000000000000000000189504e470d0a1a0a000000"
+                                   "0d49484452e6e6e6e6e6e6e6e60802000000000000000000"
+                                   "000049454e4400000000")
+            << -1;
 }
 
 void TestCollectionFile::badInput()
@@ -499,6 +512,31 @@ void TestCollectionFile::truncatedAnywhere()
     QCOMPARE(SkCollectionBuilder::load(file, full), 0);
 }
 
+// The picture size of a stored PNG is checked from its header before Qt decodes it.
+void TestCollectionFile::pictureSizeGuard_data()
+{
+    QTest::addColumn<quint32>("width");
+    QTest::addColumn<quint32>("height");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("one pixel") << 1u << 1u << true;
+    QTest::newRow("largest square") << 8192u << 8192u << true;
+    QTest::newRow("the whole area in one row") << 67108864u << 1u << true;
+    QTest::newRow("one row more than the largest square") << 8192u << 8193u << false;
+    QTest::newRow("one pixel more than the area") << 67108865u << 1u << false;
+    QTest::newRow("no width") << 0u << 5u << false;
+    QTest::newRow("no height") << 5u << 0u << false;
+    QTest::newRow("widest") << 0xffffffffu << 1u << false;
+    QTest::newRow("sides whose product overflows") << 0xe6e6e6e6u << 0xe6e6e6e6u << false;
+    QTest::newRow("largest sides") << 0xffffffffu << 0xffffffffu << false;
+}
+
+void TestCollectionFile::pictureSizeGuard()
+{
+    QFETCH(quint32, width);
+    QFETCH(quint32, height);
+    QTEST(CCollectionStream::pictureSizeFits(width, height), "fits");
+}
+
 void TestCollectionFile::headerOnlyInstance()
 {
     CDataFile header(nullptr, nullptr, true);
@@ -511,6 +549,42 @@ void TestCollectionFile::headerOnlyInstance()
     QVERIFY(header.records.isEmpty());
     QVERIFY(header.fileName.isEmpty());
     QCOMPARE(header.dateFormat, QStringLiteral("MM/dd/yyyy"));
+}
+
+// A collection reached through a symbolic link keeps its pictures beside the file the link
+// leads to, on load and on save alike.
+void TestCollectionFile::imageFolderThroughLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("store/real")));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("shelf")));
+    {
+        QFile out(dir.filePath(QStringLiteral("store/real.zfk")));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(richBytes());
+    }
+    QVERIFY(QFile::link(QStringLiteral("../store/real.zfk"),
+                        dir.filePath(QStringLiteral("shelf/books.zfk"))));
+    const QString folder = dir.filePath(QStringLiteral("shelf")) + QLatin1Char('/');
+    const QString images = dir.filePath(QStringLiteral("store/real")) + QLatin1Char('/');
+
+    CStorage storage(nullptr, CStorage::settings());
+    CDataFile file(&storage, nullptr);
+    QFile in(folder + QStringLiteral("books.zfk"));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QDataStream stream(&in);
+    QCOMPARE(file.load(stream, folder, QStringLiteral("books.zfk"), nullptr), 0);
+    QCOMPARE(file.fileName, QStringLiteral("books.zfk"));
+    QCOMPARE(storage.storageSettings.imageFolder, images);
+
+    storage.storageSettings.imageFolder.clear();
+    QByteArray written;
+    QBuffer buffer(&written);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QDataStream out(&buffer);
+    file.save(out, folder, QStringLiteral("books.zfk"), false, true);
+    QCOMPARE(storage.storageSettings.imageFolder, images);
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("books")));
 }
 
 void TestCollectionFile::collectionInfo()

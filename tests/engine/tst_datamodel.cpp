@@ -20,6 +20,8 @@ private slots:
     void resolveAuthor();
     void resolveAuthorKeepsPersonsSorted();
     void defaultTemplate();
+    void defaultTemplateFields_data();
+    void defaultTemplateFields();
     void defaultTemplateIcons();
 };
 
@@ -264,44 +266,6 @@ void TestDataModel::defaultTemplate()
     QCOMPARE(file.getValueText(defaults, file.findFieldByKey(QStringLiteral("title")), true),
              QString());
 
-    // Cells, grid, preview and flags of a few rows.
-    const CDataFile::sfielddata &year = file.fields[file.findFieldByKey(QStringLiteral("date"))];
-    QCOMPARE(year.title, QStringLiteral("R.Year"));
-    QCOMPARE(year.type, int(CDataFile::FT_CATEGORY));
-    QCOMPARE(year.cells[0], 8 * 256 + 43);
-    QCOMPARE(year.cellSizes[0], 2 * 256 + 18);
-    QCOMPARE(year.cells[1], 10 * 256 + 43);
-    QCOMPARE(year.cellSizes[1], 3 * 256 + 18);
-    QCOMPARE(year.values.size(), 150);
-    QCOMPARE(year.values.first(), QStringLiteral("1900"));
-    QCOMPARE(year.values.last(), QStringLiteral("2049"));
-    QCOMPARE(year.spareNumber, 2);
-    const CDataFile::sfielddata &thumb = file.fields[1];
-    QCOMPARE(thumb.key, QStringLiteral("thumb"));
-    QCOMPARE(thumb.page, 0);
-    QCOMPARE(thumb.cells[0] + thumb.cells[1] + thumb.cellSizes[0] + thumb.cellSizes[1], 0);
-    QCOMPARE(thumb.previewOrder, 100);
-    const CDataFile::sfielddata &custom = file.fields[33];
-    QCOMPARE(custom.key, QStringLiteral("custom2"));
-    QCOMPARE(custom.previewStyle, 0x0101);
-    QCOMPARE(custom.previewArea, 2);
-    QCOMPARE(custom.previewOrder, 42);
-    QCOMPARE(file.fields[5].previewStyle, 0x8001); // ISBN / ID
-    int currencyFields = 0;
-    for (const CDataFile::sfielddata &field : qAsConst(file.fields))
-        currencyFields += field.flags & 1;
-    QCOMPARE(currencyFields, 2);
-    QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("value"))].flags, 1);
-    QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("country"))].values.size(), 257);
-    QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("lang"))].values.size(), 129);
-    QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("subj"))].values.size(), 59);
-    QCOMPARE(file.fields[file.findFieldByKey(QStringLiteral("genre"))].values.at(4),
-             QStringLiteral("Coocking"));
-    QVector<QString> countries = file.fields[file.findFieldByKey(QStringLiteral("country"))].values;
-    QVector<QString> sorted = countries;
-    std::sort(sorted.begin(), sorted.end());
-    QCOMPARE(countries, sorted);
-
     // Visible grid columns: Thumbnail, Title, Authors, R.Year, Format, Rating.
     file.folder = QStringLiteral("/x");
     file.fileName = QStringLiteral("x.zfk");
@@ -337,6 +301,225 @@ void TestDataModel::defaultTemplate()
     QCOMPARE(area, 2);
     QCOMPARE(order, 49);
     QVERIFY(!CDefaultTemplate::previewPlacement(QStringLiteral("thumb"), &area, &order));
+}
+
+namespace {
+
+// The value lists of the default template, as the template table lists them.
+// clang-format off
+const QStringList kStatus {
+        "In collection", "On loan", "For sale", "Wanted", "On order", "Missed"
+};
+const QStringList kFormat {
+        "Audio Book", "Brochure", "EBook", "Hardcover", "Kindle", "Magazine", "Paperback",
+        "Mini Hardcover", "Softcover", "Turtleback"
+};
+const QStringList kSubject {
+        "Fiction", "Adventures", "Animals", "Pets", "Humanities", "Fine arts", "History", "Law",
+        "Literature", "Performing arts", "Philosophy", "Religion", "Spiritual", "Social sciences",
+        "Anthropology", "Business", "Economics", "Communication", "Education", "Geography",
+        "Linguistics", "Languages", "Political science", "Psychology", "Sociology", "Curricula",
+        "Professional licensing", "Examinations", "Science", "Health", "Lifestyle", "Agriculture",
+        "Military", "Food", "Recreational", "Survival", "Self improvement", "Trades",
+        "Transportation", "Computers", "Computer hardware", "Computer networking",
+        "Computer programming", "Computer science", "Computer software",
+        "Console game programming", "Information technology", "Internet", "Open source",
+        "Mathematics", "Elementary arithmetic", "Engineering", "Biomedical engineering",
+        "Chemical engineering", "Civil engineering", "Electrical engineering",
+        "Mechanical engineering", "Nuclear engineering", "Systems engineering"
+};
+const QStringList kGenre {
+        "Adventure", "Animals", "Autobiography", "Comedy", "Coocking", "Crime", "Epic", "Fantasy",
+        "Fiction", "Health", "Horror", "Legal", "Mystery", "Nature", "Poetry", "Psychological",
+        "Reference", "Religious", "Romantic", "School", "Science Fiction", "Scientific", "Tales",
+        "Thriller", "Travel", "War"
+};
+const QStringList kSeries {
+        "For Dummies", "For Professionals", "Series", "Classic", "Millenium", "Vintage"
+};
+const QStringList kLanguage {
+        "Afrikaans", "Albanian", "Amharic", "Arabic", "Armenian", "Assamese", "Aymara",
+        "Azerbaijani", "Basque", "Belarusian", "Bengali", "Bislama", "Bosnian", "Bulgarian",
+        "Burmese", "Catalan", "Chinese, Mandarin", "Chinese, Cantonese", "Croatian", "Czech",
+        "Danish", "Dhivehi", "Dutch", "Dzongkha", "English", "Estonian", "Fijian", "Filipino",
+        "Finnish", "French", "Frisian", "Gagauz", "Galician", "Georgian", "German", "Greek",
+        "Guarani", "Gujarati", "Haitian Creole", "Hebrew", "Hindi", "Hiri Motu", "Hungarian",
+        "Icelandic", "Indonesian", "Inuinnaqtun", "Inuktitut", "Irish", "Italian", "Japanese",
+        "Kannada", "Kashmiri", "Kazakh", "Khmer", "Korean", "Kurdish", "Kyrgyz", "Lao", "Latin",
+        "Latvian", "Lithuanian", "Luxembourgish", "Macedonian", "Malagasy", "Malay", "Malayalam",
+        "Maltese", "Manx Gaelic", "Maori", "Marathi", "Mayan", "Moldovan", "Mongolian",
+        "Montenegrin", "Nahuatl", "Ndebele", "Nepali", "New Zealand SL", "Northern Sotho",
+        "Norwegian", "Occitan", "Oriya", "Ossetian", "Papiamento", "Pashto", "Persian", "Polish",
+        "Portuguese", "Punjabi", "Quechua", "Romanian", "Romansh", "Russian", "Sanskrit",
+        "Sarikoli", "Scottish Gaelic", "Serbian", "Shona", "Sindhi", "Sinhala", "Slovak",
+        "Slovene", "Somali", "Sotho", "Spanish", "Sranan Tongo", "Swahili", "Swati", "Swedish",
+        "Tagalog", "Tamil", "Telugu", "Tetum", "Thai", "Tok Pisin", "Tsonga", "Tswana", "Turkish",
+        "Turkmen", "Ukrainian", "Urdu", "Uzbek", "Venda", "Vietnamese", "Welsh", "Xhosa",
+        "Yiddish", "Yoruba", "Zulu"
+};
+const QStringList kCountry {
+        "Afghanistan", "Akrotiri", "Albania", "Algeria", "American Samoa", "Andorra", "Angola",
+        "Anguilla", "Antarctica", "Antigua and Barbuda", "Argentina", "Armenia", "Aruba",
+        "Ashmore and Cartier Islands", "Australia", "Austria", "Azerbaijan", "Bahamas", "Bahrain",
+        "Bangladesh", "Barbados", "Bassas da India", "Belarus", "Belgium", "Belize", "Benin",
+        "Bermuda", "Bhutan", "Bolivia", "Bosnia and Herzegovina", "Botswana", "Bouvet Island",
+        "Brazil", "British Indian Ocean Territory", "British Virgin Islands", "Brunei", "Bulgaria",
+        "Burkina Faso", "Burma", "Burundi", "Cambodia", "Cameroon", "Canada", "Cape Verde",
+        "Cayman Islands", "Central African Republic", "Chad", "Chile", "China", "Christmas Island",
+        "Clipperton Island", "Cocos (Keeling) Islands", "Colombia", "Comoros",
+        "Congo, Democratic Republic of the", "Congo, Republic of the", "Cook Islands",
+        "Coral Sea Islands", "Costa Rica", "Cote d'Ivoire", "Croatia", "Cuba", "Cyprus",
+        "Czech Republic", "Denmark", "Dhekelia", "Djibouti", "Dominica", "Dominican Republic",
+        "Ecuador", "Egypt", "El Salvador", "Equatorial Guinea", "Eritrea", "Estonia", "Ethiopia",
+        "Europa Island", "Falkland Islands (Islas Malvinas)", "Faroe Islands", "Fiji", "Finland",
+        "France", "French Guiana", "French Polynesia", "French Southern and Antarctic Lands",
+        "Gabon", "Gambia", "Gaza Strip", "Georgia", "Germany", "Ghana", "Gibraltar",
+        "Glorioso Islands", "Greece", "Greenland", "Grenada", "Guadeloupe", "Guam", "Guatemala",
+        "Guernsey", "Guinea", "Guinea-Bissau", "Guyana", "Haiti",
+        "Heard Island and McDonald Islands", "Holy See (Vatican City)", "Honduras", "Hong Kong",
+        "Hungary", "Iceland", "India", "Indonesia", "Iran", "Iraq", "Ireland", "Isle of Man",
+        "Israel", "Italy", "Jamaica", "Jan Mayen", "Japan", "Jersey", "Jordan",
+        "Juan de Nova Island", "Kazakhstan", "Kenya", "Kiribati", "Korea, North", "Korea, South",
+        "Kuwait", "Kyrgyzstan", "Laos", "Latvia", "Lebanon", "Lesotho", "Liberia", "Libya",
+        "Liechtenstein", "Lithuania", "Luxembourg", "Macau", "Macedonia", "Madagascar", "Malawi",
+        "Malaysia", "Maldives", "Mali", "Malta", "Marshall Islands", "Martinique", "Mauritania",
+        "Mauritius", "Mayotte", "Mexico", "Micronesia, Federated States of", "Moldova", "Monaco",
+        "Mongolia", "Montserrat", "Morocco", "Mozambique", "Namibia", "Nauru", "Navassa Island",
+        "Nepal", "Netherlands", "Netherlands Antilles", "New Caledonia", "New Zealand",
+        "Nicaragua", "Niger", "Nigeria", "Niue", "Norfolk Island", "Northern Mariana Islands",
+        "Norway", "Oman", "Pakistan", "Palau", "Panama", "Papua New Guinea", "Paracel Islands",
+        "Paraguay", "Peru", "Philippines", "Pitcairn Islands", "Poland", "Portugal", "Puerto Rico",
+        "Qatar", "Reunion", "Romania", "Russia", "Rwanda", "Saint Helena", "Saint Kitts and Nevis",
+        "Saint Lucia", "Saint Pierre and Miquelon", "Saint Vincent and the Grenadines", "Samoa",
+        "San Marino", "Sao Tome and Principe", "Saudi Arabia", "Senegal", "Serbia and Montenegro",
+        "Seychelles", "Sierra Leone", "Singapore", "Slovakia", "Slovenia", "Solomon Islands",
+        "Somalia", "South Africa", "South Georgia and the South Sandwich Islands", "Spain",
+        "Spratly Islands", "Sri Lanka", "Sudan", "Suriname", "Svalbard", "Swaziland", "Sweden",
+        "Switzerland", "Syria", "Taiwan", "Tajikistan", "Tanzania", "Thailand", "Timor-Leste",
+        "Togo", "Tokelau", "Tonga", "Trinidad and Tobago", "Tromelin Island", "Tunisia", "Turkey",
+        "Turkmenistan", "Turks and Caicos Islands", "Tuvalu", "Uganda", "Ukraine",
+        "United Arab Emirates", "United Kingdom", "United States", "Uruguay", "Uzbekistan",
+        "Vanuatu", "Venezuela", "Vietnam", "Virgin Islands", "Wake Island", "Wallis and Futuna",
+        "West Bank", "Western Sahara", "Yemen", "Zambia", "Zimbabwe"
+};
+const QStringList kPaperSize {
+        "15 x 12", "12 x 9 1/2", "9 x 6", "8 x 10", "7 3/8 x 5", "6 3/4 x 4", "6 1/2 x 4", "6 x 9",
+        "3 7/8 x 2 13/16", "5 1/2 x 3 1/2", "3 x 2"
+};
+const QStringList kRarity {
+        "Common", "Average", "Uncommon", "Scarce", "Rare", "Impossible"
+};
+const QStringList kCondition {
+        "New", "As New", "Fine", "Very Good", "Good", "Fair", "Poor"
+};
+// clang-format on
+
+QStringList years()
+{
+    QStringList list;
+    for (int year = 1900; year <= 2049; ++year)
+        list << QString::number(year);
+    return list;
+}
+
+// A field's cell pair as the template table writes it: "row,column heightxwidth".
+QString cellText(int position, int size)
+{
+    if (position == 0 && size == 0)
+        return QString();
+    return QStringLiteral("%1,%2 %3x%4")
+            .arg(position / 256)
+            .arg(position % 256)
+            .arg(size / 256)
+            .arg(size % 256);
+}
+
+} // namespace
+
+// Every field of the default template, row by row as the template table gives it.
+void TestDataModel::defaultTemplateFields_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("labelCell");
+    QTest::addColumn<QString>("editorCell");
+    QTest::addColumn<int>("gridPosition");
+    QTest::addColumn<int>("gridWidth");
+    QTest::addColumn<int>("gridFlag");
+    QTest::addColumn<int>("previewArea");
+    QTest::addColumn<int>("previewOrder");
+    QTest::addColumn<int>("previewStyle");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("spareNumber");
+    QTest::addColumn<QStringList>("values");
+    // clang-format off
+    QTest::newRow("1 title") << 0 << "Title" << "title" << int(CDataFile::FT_STRING) << 1 << "1,1 2x80" << "3,1 4x80" << 2 << 250 << 1 << 4 << 0 << 0x0001 << 0 << 1 << QStringList();
+    QTest::newRow("2 thumb") << 1 << "Thumbnail" << "thumb" << int(CDataFile::FT_ICON) << 0 << "" << "" << 1 << 70 << 0 << 0 << 100 << 0 << 0 << 0 << QStringList();
+    QTest::newRow("3 images") << 2 << "Images" << "images" << int(CDataFile::FT_IMAGELIST) << 1 << "48,1 2x40" << "50,1 16x80" << 0 << 130 << 3 << 1 << 1 << 0x0001 << 0 << 4 << QStringList();
+    QTest::newRow("4 publ") << 3 << "Publisher" << "publ" << int(CDataFile::FT_CATEGORY) << 1 << "8,1 2x40" << "10,1 3x40" << 0 << 80 << 1 << 3 << 4 << 0 << 0 << 2 << QStringList();
+    QTest::newRow("5 date") << 4 << "R.Year" << "date" << int(CDataFile::FT_CATEGORY) << 1 << "8,43 2x18" << "10,43 3x18" << 4 << 60 << 1 << 3 << 3 << 0 << 0 << 2 << years();
+    QTest::newRow("6 id") << 5 << "ISBN / ID" << "id" << int(CDataFile::FT_STRING) << 1 << "8,62 2x19" << "10,62 3x19" << 0 << 80 << 1 << 0 << 15 << 0x8001 << 0 << 6 << QStringList();
+    QTest::newRow("7 stat") << 6 << "Status" << "stat" << int(CDataFile::FT_FIXEDCATEGORY) << 1 << "42,1 2x20" << "44,1 3x20" << 0 << 100 << 1 << 2 << 34 << 0 << 0 << 6 << kStatus;
+    QTest::newRow("8 code1") << 7 << "LoC" << "code1" << int(CDataFile::FT_STRING) << 1 << "14,62 2x19" << "16,62 3x19" << 0 << 80 << 1 << 3 << 5 << 0 << 0 << 6 << QStringList();
+    QTest::newRow("9 rating") << 8 << "Rating" << "rating" << int(CDataFile::FT_RATING) << 1 << "42,22 2x19" << "44,22 3x19" << 7 << 65 << 1 << 0 << 16 << 0 << 0 << 5 << QStringList();
+    QTest::newRow("10 format") << 9 << "Format" << "format" << int(CDataFile::FT_CATEGORY) << 1 << "14,1 2x40" << "16,1 3x40" << 5 << 80 << 1 << 3 << 7 << 0 << 0 << 6 << kFormat;
+    QTest::newRow("11 subj") << 10 << "Subject" << "subj" << int(CDataFile::FT_TAGS) << 1 << "20,66 2x15" << "22,66 21x15" << 0 << 120 << 1 << 3 << 8 << 0 << 0 << 6 << kSubject;
+    QTest::newRow("12 genre") << 11 << "Genre" << "genre" << int(CDataFile::FT_TAGS) << 1 << "20,43 2x22" << "22,43 21x22" << 0 << 100 << 1 << 3 << 9 << 0 << 0 << 6 << kGenre;
+    QTest::newRow("13 series") << 12 << "Series" << "series" << int(CDataFile::FT_CATEGORY) << 1 << "20,1 2x27" << "22,1 3x27" << 0 << 80 << 1 << 3 << 10 << 0 << 0 << 6 << kSeries;
+    QTest::newRow("14 authors") << 13 << "Authors" << "authors" << int(CDataFile::FT_AUTHORS) << 1 << "26,1 2x40" << "28,1 13x40" << 3 << 150 << 1 << 3 << 2 << 0x8001 << 0 << 6 << QStringList();
+    QTest::newRow("15 code2") << 14 << "Dewey" << "code2" << int(CDataFile::FT_STRING) << 1 << "14,43 2x18" << "16,43 3x18" << 0 << 80 << 1 << 3 << 6 << 0 << 0 << 6 << QStringList();
+    QTest::newRow("16 vol") << 15 << "Volume" << "vol" << int(CDataFile::FT_STRING) << 1 << "20,29 2x12" << "22,29 3x12" << 0 << 60 << 1 << 3 << 11 << 0 << 0 << 6 << QStringList();
+    QTest::newRow("17 loc") << 16 << "Location" << "loc" << int(CDataFile::FT_STRING) << 1 << "44,43 2x21" << "46,43 3x21" << 0 << 80 << 1 << 3 << 12 << 0 << 0 << 6 << QStringList();
+    QTest::newRow("18 vloc") << 17 << "Virt.Loc." << "vloc" << int(CDataFile::FT_STRING) << 1 << "44,65 2x16" << "46,65 3x16" << 0 << 80 << 1 << 3 << 13 << 0 << 0 << 6 << QStringList();
+    QTest::newRow("19 edition") << 18 << "Edition" << "edition" << int(CDataFile::FT_STRING) << 2 << "0,50 2x31" << "2,50 3x31" << 0 << 80 << 1 << 0 << 17 << 0 << 0 << 6 << QStringList();
+    QTest::newRow("20 pages") << 19 << "Pages" << "pages" << int(CDataFile::FT_INTEGER) << 2 << "0,22 2x14" << "2,22 3x14" << 0 << 60 << 1 << 0 << 18 << 0 << 0 << 6 << QStringList();
+    QTest::newRow("21 lang") << 20 << "Language" << "lang" << int(CDataFile::FT_CATEGORY) << 2 << "6,1 2x29" << "8,1 3x29" << 0 << 65 << 1 << 0 << 19 << 0 << 0 << 6 << kLanguage;
+    QTest::newRow("22 country") << 21 << "Country" << "country" << int(CDataFile::FT_CATEGORY) << 2 << "6,31 2x29" << "8,31 3x29" << 0 << 80 << 1 << 0 << 20 << 0 << 0 << 3 << kCountry;
+    QTest::newRow("23 plot") << 22 << "Plot" << "plot" << int(CDataFile::FT_TEXT) << 2 << "18,1 2x80" << "20,1 16x80" << 0 << 80 << 3 << 2 << 31 << 0 << 0 << 1 << QStringList();
+    QTest::newRow("24 notes") << 23 << "Notes" << "notes" << int(CDataFile::FT_TEXT) << 2 << "49,1 2x80" << "51,1 9x80" << 0 << 80 << 1 << 2 << 32 << 0 << 0 << 6 << QStringList();
+    QTest::newRow("25 links") << 24 << "Links" << "links" << int(CDataFile::FT_TEXT) << 2 << "37,1 2x80" << "39,1 9x80" << 0 << 80 << 3 << 2 << 33 << 0 << 0 << 1 << QStringList();
+    QTest::newRow("26 psize") << 25 << "Paper Size" << "psize" << int(CDataFile::FT_CATEGORY) << 2 << "0,1 2x20" << "2,1 3x20" << 0 << 80 << 1 << 0 << 21 << 0 << 0 << 6 << kPaperSize;
+    QTest::newRow("27 rar") << 26 << "Rarity" << "rar" << int(CDataFile::FT_CATEGORY) << 2 << "6,61 2x20" << "8,61 3x20" << 0 << 80 << 1 << 0 << 22 << 0 << 0 << 6 << kRarity;
+    QTest::newRow("28 length") << 27 << "Length" << "length" << int(CDataFile::FT_NUMBER) << 2 << "0,37 2x11" << "2,37 3x11" << 0 << 60 << 1 << 0 << 23 << 0 << 0 << 3 << QStringList();
+    QTest::newRow("29 condition") << 28 << "Condition" << "condition" << int(CDataFile::FT_CATEGORY) << 2 << "12,1 2x24" << "14,1 3x24" << 0 << 80 << 1 << 0 << 24 << 0 << 0 << 6 << kCondition;
+    QTest::newRow("30 price") << 29 << "Price" << "price" << int(CDataFile::FT_NUMBER) << 2 << "12,27 2x16" << "14,27 3x16" << 0 << 60 << 1 << 0 << 25 << 0 << 1 << 3 << QStringList();
+    QTest::newRow("31 value") << 30 << "Est.Value" << "value" << int(CDataFile::FT_NUMBER) << 2 << "12,45 2x16" << "14,45 3x16" << 0 << 80 << 1 << 0 << 26 << 0 << 1 << 3 << QStringList();
+    QTest::newRow("32 quantity") << 31 << "Quantity" << "quantity" << int(CDataFile::FT_INTEGER) << 2 << "12,63 2x18" << "14,63 3x18" << 0 << 80 << 1 << 0 << 27 << 0 << 0 << 3 << QStringList();
+    QTest::newRow("33 custom1") << 32 << "Custom field 1" << "custom1" << int(CDataFile::FT_STRING) << 2 << "61,1 2x40" << "63,1 3x40" << 0 << 80 << 1 << 2 << 41 << 0x0101 << 0 << 2 << QStringList();
+    QTest::newRow("34 custom2") << 33 << "Custom field 2" << "custom2" << int(CDataFile::FT_STRING) << 2 << "61,42 2x39" << "63,42 3x39" << 0 << 80 << 1 << 2 << 42 << 0x0101 << 0 << 2 << QStringList();
+    // clang-format on
+}
+
+void TestDataModel::defaultTemplateFields()
+{
+    CDataFile file(nullptr, nullptr);
+    CDefaultTemplate::build(&file, QStringLiteral("Books"), QImage(), QString());
+    QCOMPARE(file.fields.size(), 34);
+    QFETCH(int, index);
+    const CDataFile::sfielddata &field = file.fields.at(index);
+    QTEST(field.title, "title");
+    QTEST(field.key, "key");
+    QTEST(field.type, "type");
+    QTEST(field.page, "page");
+    QTEST(cellText(field.cells[0], field.cellSizes[0]), "labelCell");
+    QTEST(cellText(field.cells[1], field.cellSizes[1]), "editorCell");
+    QCOMPARE(field.cells[2] + field.cells[3] + field.cellSizes[2] + field.cellSizes[3], 0);
+    QTEST(field.gridPosition, "gridPosition");
+    QTEST(field.gridWidth, "gridWidth");
+    QTEST(field.gridFlag, "gridFlag");
+    QTEST(field.previewArea, "previewArea");
+    QTEST(field.previewOrder, "previewOrder");
+    QTEST(field.previewStyle, "previewStyle");
+    QTEST(field.flags, "flags");
+    QTEST(field.spareNumber, "spareNumber");
+    QTEST(QStringList(field.values.toList()), "values");
+    QVERIFY(field.secondTitle.isEmpty());
+    QVERIFY(field.style.isEmpty());
+    QVERIFY(field.options.isEmpty());
+    QVERIFY(field.tagFilterValues.isEmpty());
 }
 
 void TestDataModel::defaultTemplateIcons()

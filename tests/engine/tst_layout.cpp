@@ -94,15 +94,16 @@ void TestLayout::encodeDecodeEncode()
     CDataFile::setLayouts(m_file.get(), {layout, empty});
     const QStringList first = m_file->layoutTexts;
     QList<CDataFile::layoutType> decoded;
+    // A layout without items has no item text to decode: it is left out.
+    QCOMPARE(first.at(1), QStringLiteral("Nothing&&default"));
     QVERIFY(CDataFile::getLayouts(m_file.get(), decoded));
-    QCOMPARE(decoded.size(), 2);
+    QCOMPARE(decoded.size(), 1);
     QCOMPARE(decoded.at(0).items.at(0).titleFont, item.titleFont);
     QCOMPARE(decoded.at(0).items.at(0).titleColor, item.titleColor);
     QVERIFY(!decoded.at(0).items.at(0).titleVisible);
     QVERIFY(!decoded.at(0).items.at(1).valueVisible);
-    QVERIFY(decoded.at(1).items.isEmpty());
     CDataFile::setLayouts(m_file.get(), decoded);
-    QCOMPARE(m_file->layoutTexts, first);
+    QCOMPARE(m_file->layoutTexts, first.mid(0, 1));
     QVERIFY(first.at(0).startsWith(QStringLiteral("Wide&3|12abef|price|7|Verdana,11,")));
 }
 
@@ -178,9 +179,15 @@ void TestLayout::decoding_data()
                                  << QStringList {};
     QTest::newRow("short item") << QStringList {"A&0|000000|title|1"} << false << QStringList {}
                                 << QStringList {};
+    QTest::newRow("no items") << QStringList {"Empty&&default"} << false << QStringList {}
+                              << QStringList {};
+    QTest::newRow("no items, no template part")
+            << QStringList {"Empty&"} << false << QStringList {} << QStringList {};
+    QTest::newRow("empty item after a good one")
+            << QStringList {good + "#"} << false << QStringList {} << QStringList {};
     // One damaged layout does not cost the others.
-    QTest::newRow("bad beside good") << QStringList {"Broken", good, "A&1|2"} << true
-                                     << QStringList {"Good"} << QStringList {"title"};
+    QTest::newRow("bad beside good") << QStringList {"Broken", good, "A&1|2", "Empty&&default"}
+                                     << true << QStringList {"Good"} << QStringList {"title"};
 }
 
 void TestLayout::decoding()

@@ -23,6 +23,7 @@ private slots:
     void storedSize();
     void noIdWithoutFile_data();
     void noIdWithoutFile();
+    void noFoldersTouchNothing();
     void previewFileName();
     void previewListsAndCap();
     void removingAnItemMovesLaterPreviews();
@@ -128,6 +129,27 @@ void TestStorage::noIdWithoutFile()
     const CImageItem item = fresh.addImage(picture(20, 20), QString());
     QCOMPARE(item.id, 1);
     QVERIFY(QFile::exists(fresh.getImagePath(item.id)));
+}
+
+// A store that no collection has pointed at yet reads and writes nothing, not even in the
+// folder the program runs in.
+void TestStorage::noFoldersTouchNothing()
+{
+    const QString working = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(working); });
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    QVERIFY(picture(30, 30).save(QStringLiteral("img00000001.jpg")));
+    CImageItem one;
+    one.id = 1;
+
+    CStorage store(nullptr, CStorage::settings());
+    QVERIFY(store.getImage(1) == nullptr);
+    store.loadPreviews(0, {one}, true, false);
+    QVERIFY(store.getRecordPreviews(0).isEmpty());
+    QVERIFY(store.getPreview(1, 20, 20).isNull());
+    QCOMPARE(store.addImage(picture(20, 20), QString()).id, -1);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList {QStringLiteral("img00000001.jpg")});
 }
 
 void TestStorage::previewFileName()

@@ -86,6 +86,11 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(dialog->styleSheet().contains(settings->theme->progressStyle));
         QCOMPARE(dialog->size(), QSize(250, 80));
+        // Nothing in the engine reads a cancel request: no button offers one.
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->button()->isHidden());
+        QCOMPARE(dialog->bar()->minimum(), 0);
+        QCOMPARE(dialog->bar()->maximum(), 101);
         progress->setProgressValue(40);
         QCOMPARE(dialog->value(), 40);
     }

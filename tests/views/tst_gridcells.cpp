@@ -41,10 +41,13 @@ private slots:
         const QStringList xyz {"x", "y", "z"};
         QTest::newRow("number") << 0 << QVariant(2.5) << none << "2.5" << QVariant(2.5);
         QTest::newRow("integer") << 1 << QVariant(42) << none << "42" << QVariant(42);
+        // Dates show through the collection's mask ("MM/dd/yyyy"), missing parts as "-".
         const int date = SkCollectionBuilder::packDate(2020, 3, 0);
-        QTest::newRow("partial date")
-                << 2 << QVariant(date) << none
-                << CDataFile::formatPartialDate(2020, 3, 0, "MM/dd/yyyy") << QVariant(date);
+        QTest::newRow("partial date") << 2 << QVariant(date) << none << "03/-/2020" << QVariant(date);
+        const int year = SkCollectionBuilder::packDate(2015, 0, 0);
+        QTest::newRow("year only") << 2 << QVariant(year) << none << "-/-/2015" << QVariant(year);
+        const int full = SkCollectionBuilder::packDate(1999, 7, 4);
+        QTest::newRow("full date") << 2 << QVariant(full) << none << "07/04/1999" << QVariant(full);
         QTest::newRow("string") << 3 << QVariant("Dune") << none << "Dune" << QVariant("Dune");
         QTest::newRow("text") << 4 << QVariant("a\nb") << none << "a\nb" << QVariant("a\nb");
         QTest::newRow("category") << 7 << QVariant("Novel") << none << "Novel" << QVariant("Novel");
@@ -85,10 +88,7 @@ private slots:
                                 false,
                                 &shown,
                                 &sortKey);
-        if (type == CDataFile::FT_TIME)
-            QCOMPARE(shown, file.getValueText(file.records.first()->values, 0, true));
-        else
-            QCOMPARE(shown, text);
+        QCOMPARE(shown, text);
         QCOMPARE(sortKey.type(), key.type());
         QCOMPARE(sortKey, key);
     }

@@ -58,13 +58,17 @@ class TestViewPanels : public QObject
     }
 
 private slots:
+    // Value rows are ordered by the user's language; the tests read them in English.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
     // The tree groups by the chosen list field with counts; a Tags item counts once in All.
     void treeGroups_data()
     {
         QTest::addColumn<int>("group");
         QTest::addColumn<QStringList>("shown");
+        // Rows compare as whole texts, counts included: "B (1)" comes before "b (2)".
         QTest::newRow("category")
-                << 0 << QStringList {"All (5)", "a (1)", "b (2)", "B (1)", "Uncategorized (1)"};
+                << 0 << QStringList {"All (5)", "a (1)", "B (1)", "b (2)", "Uncategorized (1)"};
         QTest::newRow("fixed category")
                 << 1 << QStringList {"All (5)", "Lower (1)", "Uncategorized (1)", "Upper (2)"};
         QTest::newRow("tags")
@@ -74,10 +78,6 @@ private slots:
     {
         QFETCH(int, group);
         QFETCH(QStringList, shown);
-        // Value rows follow the locale-aware order of their displayed text.
-        std::sort(shown.begin() + 1, shown.end(), [](const QString &a, const QString &b) {
-            return QString::localeAwareCompare(a, b) < 0;
-        });
         CDataFile file(nullptr, nullptr);
         fixture(file);
         CCategoryList panel(nullptr, nullptr);

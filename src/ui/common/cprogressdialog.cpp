@@ -99,14 +99,13 @@ void CProgressDialog::resizeEvent(QResizeEvent *event)
 
 void CProgressDialog::install()
 {
+    // Engine operations (the folder copies and removals of backups, restores and collection
+    // copies) never look at a cancel request, so their windows offer no cancel button. Their
+    // steps add up to 100 on a bar that runs from 0 to 101.
     CProgress::setFactory([](CAppSettings *settings, QObject *parent) -> CProgress * {
         QWidget *owner = qobject_cast<QWidget *>(parent);
-        auto *dialog = new CProgressDialog(QString(),
-                                           translate(settings ? settings->translations : nullptr,
-                                                     QStringLiteral("Cancel")),
-                                           0,
-                                           100,
-                                           owner);
+        auto *dialog = new CProgressDialog(QString(), QString(), 0, 101, owner);
+        dialog->hideCancel();
         if (settings && settings->theme)
             dialog->setStyleSheet(settings->theme->currentSheets[CThemeResources::BodySheet]
                                   + settings->theme->progressStyle);
