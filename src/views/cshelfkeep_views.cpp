@@ -868,7 +868,20 @@ void CShelfkeep::OnGridListMouseClick(QMouseEvent *) { }
 void CShelfkeep::OnThumbItemChanged(bool) { }
 void CShelfkeep::OnThumbItemChanged() { }
 void CShelfkeep::OnThumbItemDoubleClicked() { }
-void CShelfkeep::OnRowList(bool) { }
+void CShelfkeep::OnRowList(bool)
+{
+    // Rows follow a changed text scale, so that larger text keeps room in them.
+    if (!listWidget || !listWidget->grid)
+        return;
+    CDataGrid *grid = listWidget->grid;
+    const double scale = settings ? settings->uiScale : 1.0;
+    const int rowPixels = qMax(1, int(rowHeight * scale));
+    grid->verticalHeader()->setDefaultSectionSize(rowPixels);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        grid->setRowHeight(row, rowPixels);
+    if (dataFile)
+        grid->setIconSize(QSize(dataFile->previewCount * 80 - 2, int(rowHeight * scale - 2)));
+}
 
 void CShelfkeep::OnRowList()
 {

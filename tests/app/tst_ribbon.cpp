@@ -45,6 +45,8 @@ private slots:
     void buttonLooks_data();
     void buttonLooks();
     void paintClearsHover();
+    void disabledIconIsGrey_data();
+    void disabledIconIsGrey();
     void splitButtonParts();
     void tabsPanelsAndControls_data();
     void tabsPanelsAndControls();
@@ -121,6 +123,39 @@ void TestRibbon::paintClearsHover()
     QCOMPARE(int(lookOf(button)), int(Hover));
     QVERIFY(!button.hovered);
     QCOMPARE(int(lookOf(button)), int(Plain));
+}
+
+void TestRibbon::disabledIconIsGrey_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("enabled") << true << false;
+    QTest::newRow("disabled") << false << false;
+    QTest::newRow("checked but disabled") << false << true;
+}
+
+// A disabled button greys its picture as well as its caption.
+void TestRibbon::disabledIconIsGrey()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, checked);
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(QColor(220, 30, 30));
+    CDrawButton button;
+    button.resize(60, 60);
+    button.setIcon(QIcon(QPixmap::fromImage(red)));
+    button.setIconSize(QSize(32, 32));
+    button.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button.setText(QStringLiteral("Print"));
+    button.setCheckable(true);
+    button.setChecked(checked);
+    button.setEnabled(enabled);
+    const QImage image = button.grab().toImage();
+    const QColor middle = image.pixelColor(30, 5 + 16);
+    if (enabled)
+        QVERIFY2(middle.hsvSaturation() > 150, qPrintable(middle.name()));
+    else
+        QVERIFY2(middle.hsvSaturation() < 60, qPrintable(middle.name()));
 }
 
 void TestRibbon::splitButtonParts()

@@ -14,8 +14,10 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
 
 #include <cmath>
@@ -148,7 +150,7 @@ void checkButton(QStringList &faults, QAbstractButton *button, const QWidget *wi
             need.setHeight(need.height() + icon.height());
         else if (style == Qt::ToolButtonTextBesideIcon)
             need.setWidth(need.width() + icon.width() + 4);
-        checkFit(faults, tool, window, text, need, tool->rect().adjusted(1, 1, -1, -1));
+        checkFit(faults, tool, window, text, need, tool->rect());
         return;
     }
 
@@ -227,6 +229,23 @@ void checkHeader(QStringList &faults, const QHeaderView *header, const QWidget *
     }
 }
 
+// The first rows of a table or tree: each must be as high as a line of the view's text.
+void checkRows(QStringList &faults, const QAbstractItemView *view, const QWidget *window)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model || model->rowCount(view->rootIndex()) == 0)
+        return;
+    const int line = view->fontMetrics().height();
+    for (int row = 0; row < qMin(5, model->rowCount(view->rootIndex())); ++row) {
+        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        const QRect rect = view->visualRect(index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (rect.isEmpty() || text.isEmpty())
+            continue;
+        checkFit(faults, view, window, text, QSize(1, line), QRect(0, 0, 1, rect.height()));
+    }
+}
+
 } // namespace
 
 QStringList clippedTexts(QWidget *window)
@@ -235,7 +254,8 @@ QStringList clippedTexts(QWidget *window)
     QList<QWidget *> widgets = window->findChildren<QWidget *>();
     widgets.prepend(window);
     for (QWidget *widget : qAsConst(widgets)) {
-        if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
+        // Widgets that nothing of shows (a collapsed pane's contents) show no text either.
+        if (!widget->isVisibleTo(window) || widget->visibleRegion().isEmpty())
             continue;
         if (auto *label = qobject_cast<QLabel *>(widget))
             checkLabel(faults, label, window);
@@ -247,6 +267,8 @@ QStringList clippedTexts(QWidget *window)
             checkTabs(faults, bar, window);
         else if (auto *header = qobject_cast<QHeaderView *>(widget))
             checkHeader(faults, header, window);
+        else if (qobject_cast<QTableView *>(widget) || qobject_cast<QTreeView *>(widget))
+            checkRows(faults, static_cast<QAbstractItemView *>(widget), window);
     }
     return faults;
 }

@@ -2,6 +2,7 @@
 
 #include "cappsettings.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -302,10 +303,18 @@ QColor tintedColour(const QColor &tint, int lightness)
 
 void CThemeResources::install()
 {
+    applyBaseFont();
     CAppSettings::setThemeInstaller([](CAppSettings *settings) {
         auto *theme = new CThemeResources(settings->appFolder);
         settings->attachTheme(theme, theme);
     });
+}
+
+void CThemeResources::applyBaseFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
 }
 
 CThemeResources::CThemeResources(const QString &folder)
