@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -52,6 +53,7 @@ private slots:
     void tabsPanelsAndControls();
     void textsAreTranslated();
     void quickButtonsAndFixedControls();
+    void tabsClearOfQuickButtons();
     void backgroundFollowsSize();
     void textsFit();
 
@@ -269,6 +271,24 @@ void TestRibbon::quickButtonsAndFixedControls()
     QCOMPARE(ribbon.listButton->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QCOMPARE(ribbon.heightButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QCOMPARE(ribbon.heightButton->iconSize(), QSize(16, 16));
+}
+
+// A ribbon shown on its own, before any window styles it, keeps its tabs clear of the quick
+// buttons and shows them on the grey of the window behind it.
+void TestRibbon::tabsClearOfQuickButtons()
+{
+    CTab ribbon(dataFile.get(), nullptr);
+    ribbon.resize(900, 135);
+    ribbon.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ribbon));
+    QTabBar *bar = ribbon.tabWidget->tabBar();
+    QRect first = bar->tabRect(0);
+    first.moveTopLeft(bar->mapTo(&ribbon, first.topLeft()));
+    QVERIFY(!first.intersects(ribbon.quickOpenButton->geometry()));
+    QVERIFY(!first.intersects(ribbon.quickSaveButton->geometry()));
+    const QImage image = ribbon.grab().toImage();
+    // Above the tabs, in their top margin.
+    QCOMPARE(image.pixelColor(first.center().x(), first.top() + 1), QColor(128, 128, 128));
 }
 
 void TestRibbon::backgroundFollowsSize()
