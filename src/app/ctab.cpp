@@ -243,6 +243,9 @@ CTab::CTab(CDataFile *dataFile, QWidget *parent)
     // window styles it must not hide "Main" under them.
     if (theme)
         theme->applyStyle(this, CThemeResources::TabBarRole);
+    else
+        tabWidget->setStyleSheet(tabWidget->styleSheet()
+                                 + QStringLiteral("QTabWidget::tab-bar { left: 65px; }"));
 }
 
 QString CTab::tr2(const char *text) const
