@@ -308,17 +308,39 @@ QImage layoutPicture(int w, int h, int boxWidth, bool container)
 
 void paintThemePictures()
 {
-    // Drop-down arrows of combo boxes.
+    // Drop-down arrows of combo boxes. The ticked entry of an open list shows the arrow on
+    // black, so a light rim keeps it visible there.
     for (int hover = 0; hover < 2; ++hover) {
-        QImage image = canvas(9, 6);
+        QImage image = canvas(11, 8);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(235, 235, 235));
+        const QPointF rim[] = {{0, 0}, {11, 0}, {5.5, 7.5}};
+        painter.drawPolygon(rim, 3);
         painter.setBrush(hover ? QColor(0, 64, 128) : QColor(70, 70, 70));
-        const QPointF points[] = {{0, 0.5}, {9, 0.5}, {4.5, 5.5}};
+        const QPointF points[] = {{1, 1}, {10, 1}, {5.5, 6}};
         painter.drawPolygon(points, 3);
         painter.end();
         save(image, hover ? QStringLiteral("darrowh.png") : QStringLiteral("darrow.png"));
+    }
+    // Tick and partial tick of the check boxes that the style sheets draw.
+    {
+        QImage image = canvas(11, 11);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(30, 30, 30), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF points[] = {{2, 5.5}, {4.5, 8}, {9, 2.5}};
+        painter.drawPolyline(points, 3);
+        painter.end();
+        save(image, QStringLiteral("checkmark.png"));
+    }
+    {
+        QImage image = canvas(11, 11);
+        QPainter painter(&image);
+        painter.fillRect(QRect(2, 4, 7, 3), QColor(30, 30, 30));
+        painter.end();
+        save(image, QStringLiteral("checkpart.png"));
     }
     {
         QImage image = canvas(16, 16);
@@ -508,7 +530,8 @@ void paintProgramPictures()
         font.setPixelSize(10);
         painter.setFont(font);
         painter.setPen(entry.second);
-        painter.drawText(QRect(28, 0, 60, 44), Qt::AlignVCenter | Qt::AlignLeft,
+        painter.drawText(QRect(28, 0, 60, 44),
+                         Qt::AlignVCenter | Qt::AlignLeft,
                          QStringLiteral("Shelfkeep"));
         painter.end();
         save(image, QString::fromLatin1(entry.first));
@@ -539,7 +562,9 @@ void paintProgramPictures()
         save(image, QStringLiteral("ctbook01.png"));
     }
     {
-        const char *symbols[] = {"user-bookmarks", "x-office-document", "emblem-favorite",
+        const char *symbols[] = {"user-bookmarks",
+                                 "x-office-document",
+                                 "emblem-favorite",
                                  "help-contents"};
         for (int n = 2; n <= 16; ++n) {
             const QColor colour = QColor::fromHsv((n - 2) * 24 % 360, 150, 190);

@@ -90,7 +90,11 @@ void CDrawButton::paintEvent(QPaintEvent *)
 
     painter.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(128, 128, 128));
     const QSize iconArea = iconSize();
-    const QPixmap pixmap = icon().pixmap(iconArea, QIcon::Normal, QIcon::Off);
+    // A disabled command shows its picture greyed like its caption, so that a glance tells
+    // which commands are available.
+    const QPixmap pixmap = icon().pixmap(iconArea,
+                                         isEnabled() ? QIcon::Normal : QIcon::Disabled,
+                                         QIcon::Off);
     QTextOption option;
     if (toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
         painter.drawPixmap(int(w / 2.0 - iconArea.width() / 2.0 + offset), offset + 5, pixmap);

@@ -3,8 +3,8 @@
 #include "cappsettings.h"
 #include "cdatafile.h"
 #include "celistwidget.h"
-#include "cmakeraddresses.h"
 #include "cinfodlgwin.h"
+#include "cmakeraddresses.h"
 #include "cstorage.h"
 #include "cthemeresources.h"
 #include "ctoolbutton.h"
@@ -112,7 +112,9 @@ COpenFileDlg::COpenFileDlg(CDataFile *dataFile, CAppSettings *settings, QWidget 
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSpacing(2);
     list->setResizeMode(QListView::Adjust);
-    list->setGridSize(QSize(106, 134));
+    // A tile with its picture and two lines of 13-pixel text is some 133 pixels high: rows
+    // a few pixels further apart keep a chosen tile's highlight off the next row.
+    list->setGridSize(WallCell);
     connect(list, &CEListWidget::signalMoved, this, &COpenFileDlg::OnMoved);
     connect(list, &CEListWidget::signalMoved, this, &COpenFileDlg::OnSelected);
     connect(list, &QListWidget::itemPressed, this, &COpenFileDlg::OnSelected);
@@ -272,6 +274,27 @@ QString COpenFileDlg::elideText(const QString &text, int maxWidth, const QFont &
     return text;
 }
 
+QIcon COpenFileDlg::tileIcon(const QImage &picture)
+{
+    // Every tile shows its picture on the same square, small pictures enlarged and others
+    // fitted, so that the names under them line up.
+    const int side = TilePicture;
+    QPixmap square(side, side);
+    square.fill(Qt::transparent);
+    if (!picture.isNull()) {
+        const QImage fitted = picture.scaled(side,
+                                             side,
+                                             Qt::KeepAspectRatio,
+                                             Qt::SmoothTransformation);
+        QPainter painter(&square);
+        painter.drawImage((side - fitted.width()) / 2, (side - fitted.height()) / 2, fitted);
+    }
+    QIcon icon(square);
+    // Selection must not tint the collection's picture.
+    icon.addPixmap(square, QIcon::Selected, QIcon::Off);
+    return icon;
+}
+
 QString COpenFileDlg::itemText(const CollectionInfo &entry, const QString &name) const
 {
     return name + QStringLiteral("\n") + tr2("Items") + QStringLiteral(": ")
@@ -307,11 +330,7 @@ void COpenFileDlg::updateList()
         const CollectionInfo &entry = entries.at(i);
         auto *item = new QListWidgetItem(list);
         item->setText(itemText(entry, elideText(entry.name, 82, list->font())));
-        const QPixmap pixmap = QPixmap::fromImage(entry.icon);
-        QIcon icon(pixmap);
-        // Selection must not tint the collection's picture.
-        icon.addPixmap(pixmap, QIcon::Selected, QIcon::Off);
-        item->setIcon(icon);
+        item->setIcon(tileIcon(entry.icon));
         QFont font = item->font();
         font.setPixelSize(13);
         item->setFont(font);
@@ -476,8 +495,7 @@ void COpenFileDlg::OnMoved()
                 const CollectionInfo &entry = entries.at(i);
                 QListWidgetItem *item = list->item(i);
                 item->setText(itemText(entry, entry.name));
-                item->setIcon(QIcon(QPixmap::fromImage(
-                        entry.icon.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
+                item->setIcon(tileIcon(entry.icon));
                 item->setData(Qt::UserRole, i);
             }
         }

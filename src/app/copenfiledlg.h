@@ -3,8 +3,10 @@
 #include "collectioninfo.h"
 #include "ctranslate.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -28,6 +30,12 @@ public:
     // The first i characters and "..." for the smallest i whose text with "..." is wider than
     // maxWidth; the text itself when it is at most one character longer than that.
     static QString elideText(const QString &text, int maxWidth, const QFont &font);
+    // The picture of a collection's tile: the collection icon fitted to a square of
+    // TilePicture pixels, also when selected.
+    static QIcon tileIcon(const QImage &picture);
+    static const int TilePicture = 96;
+    // The cell of each tile in the wall.
+    static constexpr QSize WallCell {106, 140};
 
     // Page of the online manual that Help opens.
     static QString manualAddress;

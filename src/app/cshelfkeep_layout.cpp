@@ -274,6 +274,8 @@ void CShelfkeep::applyInterfaceStyle()
                       QStringLiteral("height: ") + QString::number(22 * scale)
                               + QStringLiteral("px;"));
     categoryList->tree->setStyleSheet(treeSheet);
+    // The panel's buttons take the height of the scaled text.
+    categoryList->sizeUpdate();
     setStyleSheet(scaleFontMarker(styleSheet(), scale));
     const QString areaTint = theme ? theme->themeStyleSheet(QStringLiteral("#9f9f9f"))
                                    : QStringLiteral("#9f9f9f");

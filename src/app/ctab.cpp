@@ -238,6 +238,14 @@ CTab::CTab(CDataFile *dataFile, QWidget *parent)
     compact.setPixelSize(11);
     for (CDrawButton *button : findChildren<CDrawButton *>())
         button->setFont(compact);
+
+    // The tab sheet moves the tab bar right of the quick buttons; a ribbon shown before its
+    // window styles it must not hide "Main" under them.
+    if (theme)
+        theme->applyStyle(this, CThemeResources::TabBarRole);
+    else
+        tabWidget->setStyleSheet(tabWidget->styleSheet()
+                                 + QStringLiteral("QTabWidget::tab-bar { left: 65px; }"));
 }
 
 QString CTab::tr2(const char *text) const
@@ -369,6 +377,13 @@ void CTab::updateBackground()
     }
     for (QLabel *page : {mainPage, filePage, toolsPage, helpPage})
         page->setPixmap(backgroundPixmap);
+    // The strip of the tab bar shows what lies behind the ribbon, which Qt 5 does not draw
+    // when the ribbon is rendered on its own (pictures, grabs): the ribbon fills it with the
+    // colour the window paints there, so the white tab texts always stand on grey.
+    QPalette strip = palette();
+    strip.setColor(QPalette::Window, tinted(QColor(128, 128, 128)));
+    setPalette(strip);
+    setAutoFillBackground(true);
     emit signalRepaint();
 }
 

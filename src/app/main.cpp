@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Shelfkeep"));
+    CThemeResources::applyBaseFont();
     const QStringList args = QCoreApplication::arguments();
 
     // Hand the arguments to a running instance first; nobody receives them when none runs.

@@ -159,6 +159,10 @@ void CNewFileDlg::setupWindow()
         theme->applyStyle(iconList, 4);
         theme->applyStyle(previewCountBox, 14);
         theme->applyStyle(previewQualityBox, 14);
+        // The narrow box needs the room of its side padding for "Medium".
+        previewQualityBox->setStyleSheet(previewQualityBox->styleSheet()
+                                         + QStringLiteral("QComboBox { padding-left: 2px; "
+                                                          "padding-right: 1px; }"));
     }
     const QSize size(800, mode == 2 ? 150 : 580);
     resize(size);

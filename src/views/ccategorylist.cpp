@@ -141,7 +141,8 @@ void CCategoryList::OnCatChange()
 
     for (int j = 0; j < sortActions.size(); ++j) {
         if (sortActions.at(j)->isChecked()) {
-            sortButton->setText(sortActions.at(j)->text());
+            sortTitle = sortActions.at(j)->text();
+            showSortTitle();
             groupKey = groupKeys.value(j);
             groupIndex = j;
             break;
@@ -318,6 +319,15 @@ void CCategoryList::sizeUpdate()
     collapseButton->resize(int(22 * s), int(22 * s));
     expandButton->move(sortButton->width() + 3, 7);
     collapseButton->move(int(sortButton->width() + 2 + 22 * s + 4), 7);
+    showSortTitle();
+}
+
+void CCategoryList::showSortTitle()
+{
+    sortButton->ensurePolished();
+    // The side padding and borders of the button's sheet.
+    const int room = qMax(0, sortButton->width() - 8);
+    sortButton->setText(sortButton->fontMetrics().elidedText(sortTitle, Qt::ElideRight, room));
 }
 
 void CCategoryList::paintEvent(QPaintEvent *)

@@ -67,4 +67,8 @@ protected:
 
 private:
     void freeValueLists();
+    // Shows the chosen grouping on the Sort button, shortened with "..." to the button's width.
+    void showSortTitle();
+
+    QString sortTitle;
 };

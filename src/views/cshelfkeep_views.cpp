@@ -2,8 +2,10 @@
 
 #include "cappsettings.h"
 #include "ccategorylist.h"
+#include "ccombobutton.h"
 #include "cdatafilterdlg.h"
 #include "cdatagrid.h"
+#include "cdrawbutton.h"
 #include "cfastsearch.h"
 #include "cgridcells.h"
 #include "cinfodlg.h"
@@ -92,6 +94,16 @@ void readSearchFields(const CDataFile *dataFile,
         }
     }
     param.fieldIndex = index;
+}
+
+// Checks `chosen` and clears the other buttons of its group: the view and the preview
+// buttons each show one choice.
+void checkOnly(QAbstractButton *chosen, std::initializer_list<QAbstractButton *> group)
+{
+    for (QAbstractButton *button : group) {
+        if (button)
+            button->setChecked(button == chosen);
+    }
 }
 
 } // namespace
@@ -850,11 +862,45 @@ void CShelfkeep::OnTagsTrig()
 
 // --- commands of views still to come ----------------------------------------------------------
 
-void CShelfkeep::OnList() { }
-void CShelfkeep::OnThumb() { }
-void CShelfkeep::OnDetails() { }
-void CShelfkeep::OnStat() { }
-void CShelfkeep::OnFastEdit() { }
+void CShelfkeep::OnList()
+{
+    if (ribbon)
+        checkOnly(ribbon->listButton, {ribbon->listButton, ribbon->cardsSplit->mainButton});
+}
+
+void CShelfkeep::OnThumb()
+{
+    if (ribbon)
+        checkOnly(ribbon->cardsSplit->mainButton,
+                  {ribbon->listButton, ribbon->cardsSplit->mainButton});
+}
+
+void CShelfkeep::OnDetails()
+{
+    if (ribbon)
+        checkOnly(ribbon->detailsSplit->mainButton,
+                  {ribbon->detailsSplit->mainButton,
+                   ribbon->statSplit->mainButton,
+                   ribbon->editButton});
+}
+
+void CShelfkeep::OnStat()
+{
+    if (ribbon)
+        checkOnly(ribbon->statSplit->mainButton,
+                  {ribbon->detailsSplit->mainButton,
+                   ribbon->statSplit->mainButton,
+                   ribbon->editButton});
+}
+
+void CShelfkeep::OnFastEdit()
+{
+    if (ribbon)
+        checkOnly(ribbon->editButton,
+                  {ribbon->detailsSplit->mainButton,
+                   ribbon->statSplit->mainButton,
+                   ribbon->editButton});
+}
 void CShelfkeep::slotScaledThumbs(int) { }
 void CShelfkeep::slotScaledGrid(int) { }
 void CShelfkeep::slotOnThumbSet() { }
@@ -868,7 +914,20 @@ void CShelfkeep::OnGridListMouseClick(QMouseEvent *) { }
 void CShelfkeep::OnThumbItemChanged(bool) { }
 void CShelfkeep::OnThumbItemChanged() { }
 void CShelfkeep::OnThumbItemDoubleClicked() { }
-void CShelfkeep::OnRowList(bool) { }
+void CShelfkeep::OnRowList(bool)
+{
+    // Rows follow a changed text scale, so that larger text keeps room in them.
+    if (!listWidget || !listWidget->grid)
+        return;
+    CDataGrid *grid = listWidget->grid;
+    const double scale = settings ? settings->uiScale : 1.0;
+    const int rowPixels = qMax(1, int(rowHeight * scale));
+    grid->verticalHeader()->setDefaultSectionSize(rowPixels);
+    for (int row = 0; row < grid->rowCount(); ++row)
+        grid->setRowHeight(row, rowPixels);
+    if (dataFile)
+        grid->setIconSize(QSize(dataFile->previewCount * 80 - 2, int(rowHeight * scale - 2)));
+}
 
 void CShelfkeep::OnRowList()
 {

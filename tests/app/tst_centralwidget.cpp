@@ -1,3 +1,4 @@
+#include "appwindowfixtures.h"
 #include "cappsettings.h"
 #include "ccategorylist.h"
 #include "ccombobutton.h"
@@ -40,6 +41,8 @@ private slots:
     void controlsNeverDisabled();
     void selectionEnablesPrintAndDelete();
     void filterButtonsShowState();
+    void viewButtonsAreExclusive_data();
+    void viewButtonsAreExclusive();
     void placement();
     void layoutChange_data();
     void layoutChange();
@@ -137,6 +140,53 @@ void TestCentralWidget::startupTickOpensOnFifthTick()
     QTRY_VERIFY(central->startupTimer == nullptr);
     QCOMPARE(central->startupTicks, 5);
     QVERIFY(!central->preview->webView->text().isEmpty());
+}
+
+void TestCentralWidget::viewButtonsAreExclusive_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("checked");
+    QTest::newRow("opened") << QStringList() << QStringList({"List", "Details"});
+    QTest::newRow("cards") << QStringList({"Cards"}) << QStringList({"Cards", "Details"});
+    QTest::newRow("cards then list")
+            << QStringList({"Cards", "List"}) << QStringList({"List", "Details"});
+    QTest::newRow("list twice") << QStringList({"List", "List"})
+                                << QStringList({"List", "Details"});
+    QTest::newRow("stat") << QStringList({"Stat"}) << QStringList({"List", "Stat"});
+    QTest::newRow("every one") << QStringList({"Cards", "Stat", "Edit", "List", "Details", "Edit"})
+                               << QStringList({"List", "Edit"});
+}
+
+// Grid or cards, and item, statistics or editor in the preview: a click shows its own choice
+// pressed and releases the others of its group.
+void TestCentralWidget::viewButtonsAreExclusive()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, checked);
+    std::unique_ptr<SkTest::ModalScript> closeAll(makeCloser());
+    openCollectionDirectly(central, fixturePath);
+    CTab *r = central->ribbon;
+    const QList<QPair<QString, QAbstractButton *>> buttons = {{"List", r->listButton},
+                                                              {"Cards", r->cardsSplit->mainButton},
+                                                              {"Details",
+                                                               r->detailsSplit->mainButton},
+                                                              {"Stat", r->statSplit->mainButton},
+                                                              {"Edit", r->editButton}};
+    for (const QString &click : clicks) {
+        for (const auto &button : buttons) {
+            if (button.first == click) {
+                // Whether the command itself is ready plays no part here.
+                button.second->setEnabled(true);
+                button.second->click();
+            }
+        }
+    }
+    QStringList pressed;
+    for (const auto &button : buttons) {
+        if (button.second->isChecked())
+            pressed << button.first;
+    }
+    QCOMPARE(pressed, checked);
 }
 
 // Every control whose command needs an open collection, by name.

@@ -344,8 +344,9 @@ private slots:
         QCOMPARE(COpenFileDlg::elideText(edge.left(i + 2), 82, font), edge.left(i) + "...");
     }
 
-    // Pictures of the window for review: the list with the protected entry chosen, and an
-    // empty list with the path line hidden.
+    // Pictures of the window for review: a wall of two rows with the protected entry chosen,
+    // and an empty list with the path line hidden. Pictures of any size fill the same square
+    // of their tiles, so the tiles line up in rows that a chosen tile does not touch.
     void pictures()
     {
         const QString folder = SkTest::outputPath("app");
@@ -353,13 +354,48 @@ private slots:
                                                      "The collection of my grandmother's cookery "
                                                      "books and travel guides",
                                                      12);
-        resetRecent({alpha, beta, gamma, longName});
+        auto withIcon = [this](const QString &name, const QSize &size, const QColor &colour) {
+            return writeCollectionFile(dir.filePath(name + ".zfk"),
+                                       name,
+                                       3,
+                                       QString(),
+                                       [&](CDataFile &file) {
+                                           QImage icon(size, QImage::Format_ARGB32);
+                                           icon.fill(colour);
+                                           file.icon = icon;
+                                       });
+        };
+        resetRecent({alpha,
+                     beta,
+                     gamma,
+                     longName,
+                     withIcon("Small", QSize(24, 24), QColor(200, 60, 60)),
+                     withIcon("Wide", QSize(200, 50), QColor(60, 120, 200)),
+                     withIcon("Large", QSize(300, 300), QColor(60, 160, 90)),
+                     withIcon("Tall", QSize(20, 60), QColor(200, 160, 40))});
         {
             CDataFile file(nullptr, settings.get());
             COpenFileDlgWin window(&file, settings.get(), nullptr);
             window.show();
-            window.content->list->setCurrentRow(1);
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            CEListWidget *list = window.content->list;
+            list->setCurrentRow(1);
             QVERIFY(window.grab().save(folder + "/database-manager.png"));
+            QCOMPARE(list->count(), 8);
+            const QRect first = list->visualItemRect(list->item(0));
+            QRect below;
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem *item = list->item(i);
+                QCOMPARE(item->icon().actualSize(QSize(96, 96)), QSize(96, 96));
+                const QRect tile = list->visualItemRect(item);
+                QCOMPARE(tile.size(), first.size());
+                if (tile.top() == first.top())
+                    continue;
+                QVERIFY2(tile.top() > first.bottom() + 2,
+                         "a tile of the second row touches the first row");
+                below = tile;
+            }
+            QVERIFY2(!below.isNull(), "the wall fits one row: no second row to check");
             window.content->list->setCurrentRow(3);
             QVERIFY(window.grab().save(folder + "/database-manager-long-name.png"));
         }

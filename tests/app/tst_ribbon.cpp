@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -45,11 +46,14 @@ private slots:
     void buttonLooks_data();
     void buttonLooks();
     void paintClearsHover();
+    void disabledIconIsGrey_data();
+    void disabledIconIsGrey();
     void splitButtonParts();
     void tabsPanelsAndControls_data();
     void tabsPanelsAndControls();
     void textsAreTranslated();
     void quickButtonsAndFixedControls();
+    void tabsClearOfQuickButtons();
     void backgroundFollowsSize();
     void textsFit();
 
@@ -121,6 +125,39 @@ void TestRibbon::paintClearsHover()
     QCOMPARE(int(lookOf(button)), int(Hover));
     QVERIFY(!button.hovered);
     QCOMPARE(int(lookOf(button)), int(Plain));
+}
+
+void TestRibbon::disabledIconIsGrey_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("enabled") << true << false;
+    QTest::newRow("disabled") << false << false;
+    QTest::newRow("checked but disabled") << false << true;
+}
+
+// A disabled button greys its picture as well as its caption.
+void TestRibbon::disabledIconIsGrey()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, checked);
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(QColor(220, 30, 30));
+    CDrawButton button;
+    button.resize(60, 60);
+    button.setIcon(QIcon(QPixmap::fromImage(red)));
+    button.setIconSize(QSize(32, 32));
+    button.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button.setText(QStringLiteral("Print"));
+    button.setCheckable(true);
+    button.setChecked(checked);
+    button.setEnabled(enabled);
+    const QImage image = button.grab().toImage();
+    const QColor middle = image.pixelColor(30, 5 + 16);
+    if (enabled)
+        QVERIFY2(middle.hsvSaturation() > 150, qPrintable(middle.name()));
+    else
+        QVERIFY2(middle.hsvSaturation() < 60, qPrintable(middle.name()));
 }
 
 void TestRibbon::splitButtonParts()
@@ -234,6 +271,24 @@ void TestRibbon::quickButtonsAndFixedControls()
     QCOMPARE(ribbon.listButton->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QCOMPARE(ribbon.heightButton->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     QCOMPARE(ribbon.heightButton->iconSize(), QSize(16, 16));
+}
+
+// A ribbon shown on its own, before any window styles it, keeps its tabs clear of the quick
+// buttons and shows them on the grey of the window behind it.
+void TestRibbon::tabsClearOfQuickButtons()
+{
+    CTab ribbon(dataFile.get(), nullptr);
+    ribbon.resize(900, 135);
+    ribbon.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ribbon));
+    QTabBar *bar = ribbon.tabWidget->tabBar();
+    QRect first = bar->tabRect(0);
+    first.moveTopLeft(bar->mapTo(&ribbon, first.topLeft()));
+    QVERIFY(!first.intersects(ribbon.quickOpenButton->geometry()));
+    QVERIFY(!first.intersects(ribbon.quickSaveButton->geometry()));
+    const QImage image = ribbon.grab().toImage();
+    // Above the tabs, in their top margin.
+    QCOMPARE(image.pixelColor(first.center().x(), first.top() + 1), QColor(128, 128, 128));
 }
 
 void TestRibbon::backgroundFollowsSize()

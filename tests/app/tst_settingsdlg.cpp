@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -286,6 +287,22 @@ private slots:
         QTRY_VERIFY(script.finished());
         QCOMPARE(window.content->backupFolderEdit->text(), target.path() + "/");
         QCOMPARE(settings->backupFolder, before);
+    }
+
+    // The program ships its language list: a fresh start without a chosen language shows
+    // English, whose file holds no translations, so every text stays the program's own.
+    void shippedLanguages()
+    {
+        CAppSettings fresh;
+        QCOMPARE(fresh.languageNames, QStringList {QStringLiteral("English")});
+        QVERIFY2(QFileInfo::exists(fresh.languageFiles.value(0)),
+                 qPrintable(fresh.languageFiles.value(0)));
+        fresh.loadTranslation(fresh.languageFiles.value(0));
+        QVERIFY(fresh.translations->isEmpty());
+        fresh.language.clear();
+        CDataFile empty(nullptr, &fresh);
+        CSettingsDlgWin window(&fresh, &empty, nullptr);
+        QCOMPARE(window.content->languageBox->currentText(), QStringLiteral("English"));
     }
 };
 

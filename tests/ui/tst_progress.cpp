@@ -121,6 +121,27 @@ private slots:
         QCOMPARE(strip.messages.last().age, 0);
     }
 
+    // A command that saves and then opens inside another one: each finished text replaces the
+    // line that announced it, and a second identical finished line is not added.
+    void nestedCommandsLeaveNoStaleLines()
+    {
+        CStatusWidget strip;
+        strip.timer->stop();
+        for (int save = 0; save < 2; ++save) {
+            strip.showMessage(QStringLiteral("Saving database..."));
+            strip.postMessage(QStringLiteral("Saving database...done"));
+        }
+        strip.showMessage(QStringLiteral("Loading database..."));
+        strip.postMessage(QStringLiteral("Loading database...done"));
+        strip.postMessage(QStringLiteral("New document created"));
+        QStringList lines;
+        for (const sStatusMessage &message : qAsConst(strip.messages))
+            lines << message.text;
+        QCOMPARE(lines,
+                 QStringList({QStringLiteral("New document created"),
+                              QStringLiteral("Loading database...done")}));
+    }
+
     void fading_data()
     {
         QTest::addColumn<int>("age");

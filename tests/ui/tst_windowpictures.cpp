@@ -4,6 +4,7 @@
 #include "cstatuswidget.h"
 #include "ctextdlg.h"
 #include "ctextdlgwin.h"
+#include "sklookcheck.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
@@ -16,7 +17,9 @@
 using SkTest::ModalScript;
 
 // Renders every window of the shared toolkit in each colour theme into PNG files for review,
-// and checks that each picture has a drawn body and readable text.
+// and checks that each picture has a drawn body and readable text, that no text is cut off,
+// that unticked check boxes show their box and that open combo lists keep the current entry
+// readable.
 class TestWindowPictures : public QObject
 {
     Q_OBJECT
@@ -60,6 +63,12 @@ class TestWindowPictures : public QObject
         QVERIFY2(inkPixels(text, 80) > 20, qPrintable(path + " shows no text"));
     }
 
+    void expectLooksRight(QWidget *window, const QString &name)
+    {
+        const QStringList faults = SkLook::faults(window);
+        QVERIFY2(faults.isEmpty(), qPrintable(name + ": " + faults.join(QStringLiteral("; "))));
+    }
+
     // Runs a builder and photographs its window before closing it.
     void shootBuilder(const QString &window, const std::function<void()> &builder)
     {
@@ -68,6 +77,7 @@ class TestWindowPictures : public QObject
             auto *info = qobject_cast<CInfoDlgWin *>(dialog);
             QVERIFY(info);
             store(dialog->grab().toImage(), info->content->textLabel->geometry(), window);
+            expectLooksRight(dialog, window);
             dialog->close();
         });
         script.start();
@@ -167,6 +177,7 @@ private slots:
             store(progress.grab().toImage(),
                   progress.label()->geometry(),
                   QStringLiteral("progress"));
+            expectLooksRight(&progress, QStringLiteral("progress"));
         }
         {
             QWidget panel;
@@ -177,7 +188,23 @@ private slots:
             strip->setStyleSheet(QStringLiteral("background: transparent;"));
             strip->showMessage(QStringLiteral("Saving database..."));
             strip->showMessage(QStringLiteral("Saving database...done"));
-            store(panel.grab().toImage(), strip->geometry(), QStringLiteral("statusstrip"));
+            const QImage picture = panel.grab().toImage();
+            store(picture, strip->geometry(), QStringLiteral("statusstrip"));
+            // Two separate bands of text, the lower one clear of the strip's bottom edge.
+            const int ground = SkLook::commonGrey(picture, picture.rect());
+            int bands = 0;
+            bool inText = false;
+            for (int y = 0; y < picture.height(); ++y) {
+                const bool ink = SkLook::contrastingPixels(picture,
+                                                           QRect(0, y, picture.width(), 1),
+                                                           ground,
+                                                           60)
+                                 > 0;
+                bands += ink && !inText;
+                inText = ink;
+            }
+            QCOMPARE(bands, 2);
+            QVERIFY2(!inText, "the lower status line is cut off at the bottom");
         }
         for (bool colourOnly : {true, false}) {
             CColorDialog dialog(s, colourOnly, nullptr);
@@ -187,6 +214,9 @@ private slots:
             store(dialog.grab().toImage(),
                   QRect(240, 200, 220, 90),
                   colourOnly ? QStringLiteral("colorchooser") : QStringLiteral("backgroundchooser"));
+            expectLooksRight(&dialog,
+                             colourOnly ? QStringLiteral("colour chooser")
+                                        : QStringLiteral("background chooser"));
         }
         {
             CTextDlgWin window(s, nullptr);
@@ -196,6 +226,7 @@ private slots:
             store(window.grab().toImage(),
                   window.content->sample->geometry(),
                   QStringLiteral("fontchooser"));
+            expectLooksRight(&window, QStringLiteral("font chooser"));
         }
         settings->theme->setTheme(0);
     }

@@ -5,8 +5,10 @@
 #include "cfastsearch.h"
 #include "citempreview.h"
 #include "clistwidget.h"
+#include "cprogressdialog.h"
 #include "cshelfkeep.h"
 #include "ctab.h"
+#include "cthemeresources.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
 #include "skmodalscript.h"
@@ -121,6 +123,13 @@ class TestViewCommands : public QObject
     }
 
 private slots:
+    // The program's theme, as it starts with, so that the pictures show what a user sees.
+    void initTestCase()
+    {
+        CThemeResources::install();
+        CProgressDialog::install();
+    }
+
     void init()
     {
         dir.reset(new QTemporaryDir);

@@ -89,6 +89,11 @@ CColorDialog::CColorDialog(CAppSettings *settings, bool colorOnly, QWidget *pare
 
     setWindowTitle(caption(colorOnly ? "Select Color" : "Background"));
     setFixedSize(465, 325);
+    // The fixed places below leave room for text of the 12 pixels that the style sheets of the
+    // other windows use, whatever the desktop's font size.
+    QFont text = font();
+    text.setPixelSize(12);
+    setFont(text);
 
     auto *basicCaption = new QLabel(caption("Basic colors"), this);
     basicCaption->setGeometry(10, 2, 160, 20);

@@ -2,6 +2,7 @@
 
 #include "cappsettings.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -34,6 +35,13 @@ const char *const kControls
           "background: transparent; }"
           "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
           "QCheckBox { background: transparent; border: none; /*STYLE_MOD*/}"
+          // The transparent background above also empties the palette that the platform style
+          // draws an unticked box with, so the sheet draws the box itself.
+          "QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid #777777; "
+          "border-radius: 2px; background: #FFFFFF; }"
+          "QCheckBox::indicator:checked { image: url(%IMAGES%checkmark.png); }"
+          "QCheckBox::indicator:indeterminate { image: url(%IMAGES%checkpart.png); }"
+          "QCheckBox::indicator:disabled { background: #DDDDDD; border-color: #AAAAAA; }"
           "QLineEdit { color: black; padding-left: 5px; padding-right: 5px; font-size: 12px; "
           "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E0E0E0, stop:0.3 #FFFFFF, "
           "stop:0.7 #FFFFFF, stop:1 #E0E0E0); "
@@ -62,8 +70,13 @@ const char *const kControls
           "border-bottom-right-radius: 4px; }"
           "QComboBox QAbstractItemView { border: 0px solid darkgray; selection-background-color: "
           "#004080; }"
-          "QComboBox QAbstractItemView::indicator:checked { image: url(%IMAGES%darrow.png); "
-          "background: black; }"
+          // Qt 5 paints a combo box's list as menu entries of the combo box itself: the list's
+          // selection colour and the ticked entry's indicator are given to those entries too,
+          // or the highlighted entry turns into a black bar that hides its text.
+          "QComboBox::item { background: transparent; }"
+          "QComboBox::item:selected { background: #004080; color: #ffffff; }"
+          "QComboBox QAbstractItemView::indicator:checked, QComboBox::indicator:checked { "
+          "image: url(%IMAGES%darrow.png); background: black; }"
           "QComboBox::down-arrow { image: url(%IMAGES%darrow.png); }"
           "QComboBox::down-arrow:hover { image: url(%IMAGES%darrowh.png); }"
           "QTableWidget { color: black; background: #ffffff; border: none; border-radius: 4px; "
@@ -290,10 +303,18 @@ QColor tintedColour(const QColor &tint, int lightness)
 
 void CThemeResources::install()
 {
+    applyBaseFont();
     CAppSettings::setThemeInstaller([](CAppSettings *settings) {
         auto *theme = new CThemeResources(settings->appFolder);
         settings->attachTheme(theme, theme);
     });
+}
+
+void CThemeResources::applyBaseFont()
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
 }
 
 CThemeResources::CThemeResources(const QString &folder)

@@ -114,8 +114,13 @@ public:
     explicit CThemeResources(const QString &dataFolder);
 
     // Makes every settings object created from now on own a theme built on its application
-    // folder. Called once by the program and by tests before they create settings.
+    // folder, and gives the program its base text size (applyBaseFont). Called once by the
+    // program and by tests before they create settings, after the application object.
     static void install();
+    // Gives the program's text the 12-pixel size that the fixed layouts of its windows are
+    // made for (the style sheets set it on most widgets; this covers the others), whatever
+    // the desktop's font size.
+    static void applyBaseFont();
 
     void setTheme(int index);
     int currentTheme() const override { return currentThemeIndex; }

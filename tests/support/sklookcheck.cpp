@@ -1,0 +1,377 @@
+#include "sklookcheck.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTableView>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWidget>
+
+#include <cmath>
+
+namespace SkLook {
+
+namespace {
+
+// What the user reads: a mnemonic marker is not drawn, a doubled one is drawn once.
+QString shownText(const QString &text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+            if (text.at(i) != QLatin1Char('&')) {
+                out += text.at(i);
+                continue;
+            }
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
+QString describe(const QWidget *widget, const QString &text)
+{
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty())
+        name += QLatin1Char(' ') + widget->objectName();
+    return name + QStringLiteral(" \"") + text + QLatin1Char('"');
+}
+
+// A text rectangle of `widget` that an ancestor up to `window` cuts off; scrolled contents are
+// meant to be cut by their viewport.
+QString cutBy(const QWidget *widget, const QRect &textRect, const QWidget *window)
+{
+    QRect rect = textRect;
+    const QWidget *child = widget;
+    const QWidget *parent = widget->parentWidget();
+    while (parent && child != window) {
+        rect.translate(child->pos());
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())) {
+            if (area->viewport() == parent)
+                return QString();
+        }
+        // A pixel of slack: anti-aliased edges of a glyph may touch the border.
+        if (!parent->rect().adjusted(-1, -1, 1, 1).contains(rect))
+            return QString::fromLatin1(parent->metaObject()->className());
+        child = parent;
+        parent = parent->parentWidget();
+    }
+    return QString();
+}
+
+void checkFit(QStringList &faults,
+              const QWidget *widget,
+              const QWidget *window,
+              const QString &text,
+              const QSize &need,
+              const QRect &room,
+              int slack = 1)
+{
+    // Glyph edges and a descender's last pixel may touch the room's edge.
+    if (need.width() > room.width() + slack || need.height() > room.height() + slack + 1) {
+        faults << describe(widget, text)
+                          + QStringLiteral(" needs %1x%2 but has %3x%4")
+                                    .arg(need.width())
+                                    .arg(need.height())
+                                    .arg(room.width())
+                                    .arg(room.height());
+        return;
+    }
+    QRect placed(room.topLeft(), need);
+    placed.moveCenter(room.center());
+    const QString cutter = cutBy(widget, placed & widget->rect(), window);
+    if (!cutter.isEmpty())
+        faults << describe(widget, text) + QStringLiteral(" is cut off by its ") + cutter;
+}
+
+void checkLabel(QStringList &faults, const QLabel *label, const QWidget *window)
+{
+    if (label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull() || label->movie())
+        return;
+    const int m = label->margin();
+    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+    const QString text = label->text();
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    QSize need;
+    if (rich) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(text);
+        if (label->wordWrap())
+            document.setTextWidth(room.width());
+        need = QSize(int(std::ceil(document.idealWidth())),
+                     int(std::ceil(document.size().height())));
+    } else {
+        const int flags = int(label->alignment()) | Qt::TextExpandTabs
+                          | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        need = label->fontMetrics().boundingRect(room, flags, text).size();
+    }
+    checkFit(faults, label, window, text, need, room);
+}
+
+QSize lineSize(const QWidget *widget, const QString &text)
+{
+    const QFontMetrics metrics = widget->fontMetrics();
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+void checkButton(QStringList &faults, QAbstractButton *button, const QWidget *window)
+{
+    const QString text = shownText(button->text());
+    if (text.isEmpty())
+        return;
+    QSize need = lineSize(button, text);
+    const bool hasIcon = !button->icon().isNull();
+    const QSize icon = hasIcon ? button->iconSize() : QSize();
+
+    if (auto *tool = qobject_cast<QToolButton *>(button)) {
+        Qt::ToolButtonStyle style = tool->toolButtonStyle();
+        if (!hasIcon)
+            style = Qt::ToolButtonTextOnly;
+        if (style == Qt::ToolButtonIconOnly)
+            return;
+        if (style == Qt::ToolButtonTextUnderIcon)
+            need.setHeight(need.height() + icon.height());
+        else if (style == Qt::ToolButtonTextBesideIcon)
+            need.setWidth(need.width() + icon.width() + 4);
+        checkFit(faults, tool, window, text, need, tool->rect());
+        return;
+    }
+
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    if (qobject_cast<QCheckBox *>(button))
+        element = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<QRadioButton *>(button))
+        element = QStyle::SE_RadioButtonContents;
+    else if (auto *push = qobject_cast<QPushButton *>(button)) {
+        if (push->isFlat())
+            option.features |= QStyleOptionButton::Flat;
+        if (push->menu())
+            need.setWidth(need.width() + 12);
+    } else {
+        return;
+    }
+    if (hasIcon)
+        need.setWidth(need.width() + icon.width() + 4);
+    const QRect room = button->style()->subElementRect(element, &option, button);
+    checkFit(faults, button, window, text, need, room);
+}
+
+void checkCombo(QStringList &faults, QComboBox *combo, const QWidget *window)
+{
+    if (combo->isEditable() || combo->currentText().isEmpty())
+        return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    option.currentIcon = combo->itemIcon(combo->currentIndex());
+    option.iconSize = combo->iconSize();
+    option.subControls = QStyle::SC_All;
+    const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox,
+                                                      &option,
+                                                      QStyle::SC_ComboBoxEditField,
+                                                      combo);
+    QSize need = lineSize(combo, combo->currentText());
+    if (!option.currentIcon.isNull())
+        need.setWidth(need.width() + option.iconSize.width() + 4);
+    checkFit(faults, combo, window, combo->currentText(), need, room, 2);
+}
+
+void checkTabs(QStringList &faults, const QTabBar *bar, const QWidget *window)
+{
+    for (int i = 0; i < bar->count(); ++i) {
+        if (!bar->isTabVisible(i))
+            continue;
+        const QString text = shownText(bar->tabText(i));
+        const QRect room = bar->tabRect(i);
+        checkFit(faults, bar, window, text, lineSize(bar, text), room);
+    }
+}
+
+void checkHeader(QStringList &faults, const QHeaderView *header, const QWidget *window)
+{
+    if (!header->model())
+        return;
+    for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || header->sectionSize(i) == 0)
+            continue;
+        const QString text
+                = header->model()->headerData(i, header->orientation(), Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        // Sections may elide a long text sideways, but a line must fit the header's height.
+        const QSize need(1, header->fontMetrics().height());
+        QRect room(0, 0, 1, header->height());
+        checkFit(faults, header, window, text, need, room);
+    }
+}
+
+// The first rows of a table or tree: each must be as high as a line of the view's text.
+void checkRows(QStringList &faults, const QAbstractItemView *view, const QWidget *window)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model || model->rowCount(view->rootIndex()) == 0)
+        return;
+    const int line = view->fontMetrics().height();
+    for (int row = 0; row < qMin(5, model->rowCount(view->rootIndex())); ++row) {
+        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        const QRect rect = view->visualRect(index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (rect.isEmpty() || text.isEmpty())
+            continue;
+        checkFit(faults, view, window, text, QSize(1, line), QRect(0, 0, 1, rect.height()));
+    }
+}
+
+} // namespace
+
+QStringList clippedTexts(QWidget *window)
+{
+    QStringList faults;
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *widget : qAsConst(widgets)) {
+        // Widgets that nothing of shows (a collapsed pane's contents) show no text either.
+        if (!widget->isVisibleTo(window) || widget->visibleRegion().isEmpty())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            checkLabel(faults, label, window);
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            checkButton(faults, button, window);
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+            checkCombo(faults, combo, window);
+        else if (auto *bar = qobject_cast<QTabBar *>(widget))
+            checkTabs(faults, bar, window);
+        else if (auto *header = qobject_cast<QHeaderView *>(widget))
+            checkHeader(faults, header, window);
+        else if (qobject_cast<QTableView *>(widget) || qobject_cast<QTreeView *>(widget))
+            checkRows(faults, static_cast<QAbstractItemView *>(widget), window);
+    }
+    return faults;
+}
+
+int commonGrey(const QImage &image, const QRect &area)
+{
+    QHash<int, int> counts;
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[qGray(image.pixel(x, y))];
+    int best = -1;
+    int grey = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > best) {
+            best = it.value();
+            grey = it.key();
+        }
+    }
+    return grey;
+}
+
+int contrastingPixels(const QImage &image, const QRect &area, int reference, int threshold)
+{
+    int count = 0;
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += qAbs(qGray(image.pixel(x, y)) - reference) > threshold;
+    return count;
+}
+
+QStringList blankCheckBoxes(QWidget *window)
+{
+    QStringList faults;
+    const QList<QCheckBox *> boxes = window->findChildren<QCheckBox *>();
+    for (QCheckBox *box : boxes) {
+        if (!box->isVisibleTo(window))
+            continue;
+        const Qt::CheckState state = box->checkState();
+        const bool blocked = box->blockSignals(true);
+        box->setCheckState(Qt::Unchecked);
+        const QImage image = window->grab().toImage();
+        box->setCheckState(state);
+        box->blockSignals(blocked);
+
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        indicator.moveTopLeft(box->mapTo(window, indicator.topLeft()));
+        // The background just left of the box, where nothing else is drawn.
+        const QRect beside(indicator.left() - 3, indicator.top(), 2, indicator.height());
+        const int background = commonGrey(image,
+                                          beside.intersects(image.rect())
+                                                  ? beside
+                                                  : indicator.adjusted(-3, -3, 3, 3));
+        const int ink = contrastingPixels(image, indicator, background, 24);
+        // A drawn box has at least an outline around its square.
+        if (ink < indicator.width() + indicator.height())
+            faults << describe(box, box->text())
+                              + QStringLiteral(" draws no box when unticked (%1 pixels)").arg(ink);
+    }
+    return faults;
+}
+
+QStringList unreadableComboLists(QWidget *window)
+{
+    QStringList faults;
+    const QList<QComboBox *> combos = window->findChildren<QComboBox *>();
+    for (QComboBox *combo : combos) {
+        if (!combo->isVisibleTo(window) || combo->count() == 0 || combo->currentIndex() < 0)
+            continue;
+        combo->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView *view = combo->view();
+        const QModelIndex current = combo->model()->index(combo->currentIndex(),
+                                                          combo->modelColumn(),
+                                                          combo->rootModelIndex());
+        const QRect row = view->visualRect(current);
+        const QImage image = view->viewport()->grab().toImage();
+        combo->hidePopup();
+        QApplication::processEvents();
+        if (row.isEmpty()) {
+            faults << describe(combo, combo->currentText())
+                              + QStringLiteral(" shows no row for its current entry");
+            continue;
+        }
+        // The row's own colour is its most common one; readable text stands out from it by a
+        // wide margin.
+        const int background = commonGrey(image, row);
+        const int ink = contrastingPixels(image, row, background, 90);
+        if (ink < 12)
+            faults << describe(combo, combo->currentText())
+                              + QStringLiteral(" lists its current entry unreadably (%1 pixels)")
+                                        .arg(ink);
+    }
+    return faults;
+}
+
+QStringList faults(QWidget *window)
+{
+    return clippedTexts(window) + blankCheckBoxes(window) + unreadableComboLists(window);
+}
+
+} // namespace SkLook

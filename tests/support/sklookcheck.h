@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRect>
+#include <QStringList>
+
+class QImage;
+class QWidget;
+
+// Checks of what a user sees in a shown window, for the tests that render windows: each
+// returns one line per fault found (empty when the window looks right).
+namespace SkLook {
+
+// Labels, buttons, check boxes, combo boxes, tabs and header sections whose text is wider or
+// taller than the room the widget gives it, or reaches out of a parent that cuts it off.
+QStringList clippedTexts(QWidget *window);
+
+// Check boxes whose unticked box draws nothing: each one is cleared for the moment, the window
+// rendered and the indicator's square compared with the background around it.
+QStringList blankCheckBoxes(QWidget *window);
+
+// Combo boxes whose open list shows the current entry unreadably (text in nearly the colour
+// of its row): each list is opened, photographed and closed again.
+QStringList unreadableComboLists(QWidget *window);
+
+// All three.
+QStringList faults(QWidget *window);
+
+// Pixels of `area` in `image` whose grey differs from `reference` by more than `threshold`.
+int contrastingPixels(const QImage &image, const QRect &area, int reference, int threshold);
+
+// The most common colour of `area` in `image`, as grey.
+int commonGrey(const QImage &image, const QRect &area);
+
+} // namespace SkLook
