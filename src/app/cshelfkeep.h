@@ -55,7 +55,7 @@ struct CParserData
 // (placement, styles, control state), cshelfkeep_menus.cpp (menus and wiring),
 // cshelfkeep_document.cpp (open, save, autosave, backups), cshelfkeep_newdoc.cpp (new
 // collections, copies, password), cshelfkeep_support.cpp (preferences, help),
-// src/views/cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
+// cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
 // filters) and cshelfkeep_commands.cpp (the commands still to come).
 class CShelfkeep : public QWidget
 {
@@ -112,7 +112,7 @@ public:
     // Set by OnExit when a save failed and the user chose not to quit without it.
     bool exitCancelled = false;
 
-    // --- views (src/views/cshelfkeep_views.cpp) ---
+    // --- views (cshelfkeep_views.cpp) ---
     // Rebuilds the grid's columns and rows from the collection; with keepSort the header's
     // sort is stored first and applied again afterwards.
     void refillGrid(bool keepSort);
