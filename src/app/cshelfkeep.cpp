@@ -120,11 +120,8 @@ CShelfkeep::CShelfkeep(QWidget *parent)
         return button;
     };
     addButton = makeItemButton("Add", QStringLiteral("add.png"));
-    connect(addButton, &QToolButton::clicked, this, &CShelfkeep::OnAddItemNoWeb);
     addWebButton = makeItemButton("Add (Web)", QStringLiteral("wadd.png"));
-    connect(addWebButton, &QToolButton::clicked, this, &CShelfkeep::OnAddItemWeb);
     deleteButton = makeItemButton("Delete", QStringLiteral("delete.png"));
-    connect(deleteButton, &QToolButton::clicked, this, &CShelfkeep::OnDelItem);
 
     outerSplitter = new QSplitter(Qt::Horizontal, this);
     innerSplitter = new QSplitter(Qt::Horizontal, this);
@@ -170,7 +167,7 @@ CShelfkeep::CShelfkeep(QWidget *parent)
                            "border-image: url(%1logo1.png); } \t\t\t\t\t\t "
                            "QPushButton:hover { border-image: url(%1logo1h.png); }")
                     .arg(settings->imagesFolder));
-    connect(logoButton, &QPushButton::clicked, this, &CShelfkeep::OnLogo);
+    linkCommand(logoButton, SK_COMMAND(CShelfkeep, this, OnLogo));
 
     const int themeIndex = qBound(0, settings->currentTheme(), qMax(0, styleActions.size() - 1));
     if (themeIndex < styleActions.size()) {

@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class CAppSettings;
 class CCategoryList;
 class CDropBoxManager;
@@ -37,6 +39,11 @@ class QSplitter;
 class QTableWidgetItem;
 class QToolButton;
 class QWebPage;
+
+// A command as CShelfkeep::linkCommand takes it: the receiver, a call of its slot, and the
+// slot's name, all from the same words so that they cannot disagree.
+#define SK_COMMAND(Class, receiver, slot) \
+    receiver, [r = static_cast<Class *>(receiver)] { r->slot(); }, #Class "::" #slot
 
 // The user's parser package as the add-on update loaded it; empty until then.
 struct CParserData
@@ -198,6 +205,23 @@ public:
     // Offers to translate a new collection's field titles and value lists into the interface
     // language; true when it did.
     bool localizeTemplate();
+
+    // --- command wiring (cshelfkeep_menus.cpp, cshelfkeep_commands.cpp) ---
+    // Every ribbon control, item button and menu entry reaches its command through one link,
+    // known by the command's name ("CShelfkeep::OnSaveDoc").
+    // Test seam: when set, each command is reported to it by name before it runs; the command
+    // runs only when it returns false.
+    std::function<bool(const QString &command)> commandFilter;
+    // Commands whose work comes with later parts of the program: their controls and menu
+    // entries stay disabled until then.
+    static const QStringList &commandsToCome();
+    // The controls and menu entries linked to each command (a widget or an action, and the
+    // command's name).
+    QList<QPair<QObject *, QString>> commandControls;
+    // True when the command may run now (no test filter took it).
+    bool commandAllowed(const QString &command) const;
+    // Disables every control and menu entry of a command still to come.
+    void disableCommandsToCome();
 
     // --- menus (cshelfkeep_menus.cpp) ---
     QMenu *itemMenu = nullptr;
@@ -425,6 +449,12 @@ private:
     void buildMenus();
     void connectViews();
     void connectRibbon();
+    // Ties a button's click or an action's trigger (`control`) to `run`, which calls the
+    // command `name` of `receiver`.
+    QObject *linkCommand(QObject *control,
+                         QObject *receiver,
+                         const std::function<void()> &run,
+                         const char *name);
     void restoreGeometry();
     void checkUpdatesWhenDue();
     // The main window (the parent of the central widget and of the ribbon).
