@@ -71,9 +71,6 @@ public:
     explicit CShelfkeep(QWidget *parent);
     ~CShelfkeep() override;
 
-    // The UDP port of the hand-over: 7735, or the number in the environment variable
-    // SHELFKEEP_HANDOVER_PORT (tests use their own ports so that runs never collide).
-    static quint16 handOverPort();
     // The maker's page opened on the first start.
     static QString firstRunPageAddress();
     // Puts the shipped files where the program looks for them: on a first start the sample
@@ -175,8 +172,17 @@ public:
     CItemPreview *preview = nullptr;
     CTab *ribbon = nullptr;
     QWebPage *pdfPage = nullptr;
-    // The hand-over receiver (a UDP socket on 127.0.0.1).
+    // The hand-over receiver (a local socket in the user's runtime folder).
     CHandOverReceiver *udpSocket = nullptr;
+    // True while a hand-over is being acted on (its questions and messages may be open).
+    bool handingOver = false;
+    // True when a hand-over may open a collection now: nothing modal is open, no command
+    // holds the window busy and no other hand-over is under way.
+    bool handOverWelcome() const;
+    // Opens the collection the data file names without the database manager. When it does not
+    // open and nothing was open before, the database manager follows, as on a start without a
+    // collection, rather than leaving an empty window.
+    void openNamedCollection();
     QTimer *startupTimer = nullptr;
     int startupTicks = 0;
     int rowHeight = 64;

@@ -7,6 +7,8 @@
 #include "chandoverreceiver.h"
 #include "citempreview.h"
 #include "clistwidget.h"
+#include "clocalhandoverreceiver.h"
+#include "clocalhandoversender.h"
 #include "cprogressdialog.h"
 #include "cribbonpanel.h"
 #include "cshelfkeep.h"
@@ -22,12 +24,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -219,6 +224,10 @@ private slots:
     void handOver_data();
     void handOver();
     void handOverAsksToSaveModified();
+    void handOverDroppedWhileModal();
+    void handOverBurstShowsOneMessage();
+    void refusedAtStartOpensManager_data();
+    void refusedAtStartOpensManager();
     void engineMessagesReachTheUser();
     void exitAsksToSaveModified();
     void firstStartOpensWelcomePage();
@@ -230,6 +239,7 @@ private slots:
 private:
     void openEmptyCollection();
     QString fixturePath;
+    QString damagedPath;
     FS *window = nullptr;
     CShelfkeep *central = nullptr;
 };
@@ -238,7 +248,6 @@ void TestCentralWidget::initTestCase()
 {
     CThemeResources::install();
     CProgressDialog::install();
-    qputenv("SHELFKEEP_HANDOVER_PORT", "0");
     // A settings file exists, so that no start here counts as the first.
     CAppSettings settings;
     settings.save();
@@ -256,6 +265,15 @@ void TestCentralWidget::initTestCase()
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(SkCollectionBuilder::save(file));
     out.close();
+    // And one that is no collection at all.
+    damagedPath = folder + QStringLiteral("/damaged.zfk");
+    QFile damaged(damagedPath);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(300, '\x5a'));
+    damaged.close();
+    QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe.zfk")).constData(), 0600)
+            == 0);
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/folder.zfk")));
     QVERIFY(QDir::setCurrent(SkTest::homePath()));
 }
 
@@ -686,6 +704,13 @@ void TestCentralWidget::handOver_data()
             << QStringList {"prog", "/tmp/books.ZFK"} << false << false;
     // Resolved against this process's working folder (the home folder here).
     QTest::newRow("relative path") << QStringList {"prog", "shelves/books.zfk"} << false << true;
+    // Only existing regular files: nothing else is opened or listed.
+    QTest::newRow("named pipe") << QStringList {"prog", "shelves/pipe.zfk"} << false << false;
+    QTest::newRow("folder") << QStringList {"prog", "shelves/folder.zfk"} << false << false;
+    QTest::newRow("missing file") << QStringList {"prog", "shelves/gone.zfk"} << false << false;
+    QTest::newRow("path of 60 KB")
+            << QStringList {"prog", "/" + QString(60 * 1024, QLatin1Char('x')) + ".zfk"} << false
+            << false;
 }
 
 void TestCentralWidget::handOver()
@@ -695,10 +720,13 @@ void TestCentralWidget::handOver()
     QFETCH(bool, opens);
     central->busy = busy;
     std::unique_ptr<SkTest::ModalScript> closeAll(makeCloser());
+    const QStringList recentBefore = central->settings->recentFiles;
     emit central->udpSocket->listReceived(arguments);
     if (!opens) {
         QVERIFY(central->dataFile->fileName.isEmpty());
         QVERIFY(central->dataFile->folder.isEmpty());
+        QCOMPARE(central->settings->recentFiles, recentBefore);
+        QVERIFY(closeAll->seen.isEmpty());
         return;
     }
     const QFileInfo info(arguments.at(1));
@@ -721,6 +749,78 @@ void TestCentralWidget::handOverAsksToSaveModified()
     QVERIFY(script.problems.isEmpty());
     QCOMPARE(script.seen.value(0), QStringLiteral("Warning"));
     QVERIFY(central->settings->recentFiles.contains(fixturePath));
+}
+
+// A hand-over that arrives while a modal window is open is dropped, not kept for later: the
+// window may still work on the collection that is open.
+void TestCentralWidget::handOverDroppedWhileModal()
+{
+    openEmptyCollection();
+    central->settings->recentFiles.clear();
+    QDialog dialog(central);
+    QTimer::singleShot(0, &dialog, [&] {
+        QVERIFY(QApplication::activeModalWidget() == &dialog);
+        emit central->udpSocket->listReceived({QStringLiteral("prog"), fixturePath});
+        dialog.accept();
+    });
+    dialog.exec();
+    QApplication::processEvents();
+    QCOMPARE(central->dataFile->fileName, QStringLiteral("shelf.zfk"));
+    QVERIFY(!central->settings->recentFiles.contains(fixturePath));
+}
+
+// Many starts at once, each naming a file that does not load: one message, then the database
+// manager, and nothing for the requests that came while they were open.
+void TestCentralWidget::handOverBurstShowsOneMessage()
+{
+    auto *receiver = qobject_cast<CLocalHandOverReceiver *>(central->udpSocket);
+    QVERIFY(receiver);
+    QVERIFY(!receiver->socketPath().isEmpty());
+    SkTest::ModalScript script;
+    script.then(SkTest::ModalScript::click(QStringLiteral("Ok")));
+    script.then(SkTest::ModalScript::closeWindow());
+    script.start();
+    // All of them are waiting before the window reads the first.
+    for (int i = 0; i < 33; ++i)
+        QVERIFY(CLocalHandOverSender(receiver->socketPath())
+                        .send({QStringLiteral("prog"), damagedPath}));
+    SkTest::verifyFinished(script);
+    QTest::qWait(1000);
+    QCOMPARE(script.seen,
+             (QStringList {QStringLiteral("Error"), QStringLiteral("DataBase Manager")}));
+    QVERIFY2(script.problems.isEmpty(), qPrintable(script.problems.join(QLatin1Char('\n'))));
+    QVERIFY(central->dataFile->isNull());
+}
+
+// A collection named at start that does not load leaves nothing open: the database manager
+// follows, as on a start without a collection.
+void TestCentralWidget::refusedAtStartOpensManager_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("command line") << true;
+    QTest::newRow("hand-over") << false;
+}
+
+void TestCentralWidget::refusedAtStartOpensManager()
+{
+    QFETCH(bool, commandLine);
+    SkTest::ModalScript script;
+    script.then(SkTest::ModalScript::click(QStringLiteral("Ok")));
+    script.then(SkTest::ModalScript::closeWindow());
+    script.start();
+    if (commandLine) {
+        const QFileInfo info(damagedPath);
+        central->dataFile->fileName = info.fileName();
+        central->dataFile->folder = info.absolutePath();
+        central->startupTimer->start();
+        QTRY_VERIFY(central->startupTimer == nullptr);
+    } else {
+        emit central->udpSocket->listReceived({QStringLiteral("prog"), damagedPath});
+    }
+    SkTest::verifyFinished(script);
+    QCOMPARE(script.seen,
+             (QStringList {QStringLiteral("Error"), QStringLiteral("DataBase Manager")}));
+    QVERIFY(central->dataFile->isNull());
 }
 
 void TestCentralWidget::exitAsksToSaveModified()
