@@ -22,6 +22,7 @@ private slots:
     void refusedAgreementEndsQuietly();
     void secondStartHandsOverRelativePath();
     void damagedMessagesLeaveInstanceUnharmed();
+    void otherUsersStartRunsOnItsOwn();
 
 private:
     QProcessEnvironment environment() const;
@@ -230,6 +231,40 @@ void TestAppProcess::damagedMessagesLeaveInstanceUnharmed()
     send(CHandOverMessage::encode({QStringLiteral("prog"), third}));
     QTRY_VERIFY_WITH_TIMEOUT(storedRecentFiles().contains(third), 20000);
     QCOMPARE(first->state(), QProcess::Running);
+}
+
+// A start with a runtime folder of its own (as another user of the machine has) finds no
+// instance there: it hands nothing to this user's window and runs on by itself.
+void TestAppProcess::otherUsersStartRunsOnItsOwn()
+{
+    startFirstInstance();
+    if (QTest::currentTestFailed())
+        return;
+    const QString second = writeCollection(QStringLiteral("second"));
+    const QString otherHome = home->path() + QStringLiteral("/other");
+    QVERIFY(QDir().mkpath(otherHome + QStringLiteral("/runtime")));
+    QFile::setPermissions(otherHome + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HOME"), otherHome);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), otherHome + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), otherHome + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherHome + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("SHELFKEEP_TEST_AGREEMENT"), QStringLiteral("accept"));
+    QProcess other;
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QStringLiteral(SK_PROGRAM_PATH), {second});
+    QVERIFY(other.waitForStarted());
+    // It lists its collection in its own settings, and keeps running.
+    CAppSettings settings;
+    settings.dataRoot = otherHome + QStringLiteral("/data/Shelfkeep");
+    QTRY_VERIFY_WITH_TIMEOUT((settings.load(), settings.recentFiles.contains(second)), 20000);
+    QTest::qWait(1000);
+    QCOMPARE(other.state(), QProcess::Running);
+    QVERIFY(!storedRecentFiles().contains(second));
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 SK_TEST_MAIN(TestAppProcess)
