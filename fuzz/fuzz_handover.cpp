@@ -1,4 +1,4 @@
-// The hand-over datagram reader gets whatever any local process sends to its port.
+// The hand-over message reader gets whatever any process of the user sends to its socket.
 #include "chandovermessage.h"
 
 #include <cstdint>

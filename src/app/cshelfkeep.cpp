@@ -7,11 +7,11 @@
 #include "citempreview.h"
 #include "clistview.h"
 #include "clistwidget.h"
+#include "clocalhandoverreceiver.h"
 #include "cmakeraddresses.h"
 #include "cprogressdialog.h"
 #include "cstatuswidget.h"
 #include "ctab.h"
-#include "cudphandoverreceiver.h"
 #include "cuihooks.h"
 #include "curlopener.h"
 
@@ -48,14 +48,6 @@ void installFolder(const QString &source, const QString &target)
     copyDirFiles(source, target);
 }
 } // namespace
-
-quint16 CShelfkeep::handOverPort()
-{
-    bool ok = false;
-    const uint port = qEnvironmentVariableIntValue("SHELFKEEP_HANDOVER_PORT", &ok);
-    // 0 lets the receiver take any free port (tests that must not touch the real one).
-    return ok && port < 65536 ? quint16(port) : CHandOverMessage::defaultPort;
-}
 
 QString CShelfkeep::firstRunPageAddress()
 {
@@ -116,11 +108,8 @@ CShelfkeep::CShelfkeep(QWidget *parent)
         return button;
     };
     addButton = makeItemButton("Add", QStringLiteral("add.png"));
-    connect(addButton, &QToolButton::clicked, this, &CShelfkeep::OnAddItemNoWeb);
     addWebButton = makeItemButton("Add (Web)", QStringLiteral("wadd.png"));
-    connect(addWebButton, &QToolButton::clicked, this, &CShelfkeep::OnAddItemWeb);
     deleteButton = makeItemButton("Delete", QStringLiteral("delete.png"));
-    connect(deleteButton, &QToolButton::clicked, this, &CShelfkeep::OnDelItem);
 
     outerSplitter = new QSplitter(Qt::Horizontal, this);
     innerSplitter = new QSplitter(Qt::Horizontal, this);
@@ -166,7 +155,7 @@ CShelfkeep::CShelfkeep(QWidget *parent)
                            "border-image: url(%1logo1.png); } \t\t\t\t\t\t "
                            "QPushButton:hover { border-image: url(%1logo1h.png); }")
                     .arg(settings->imagesFolder));
-    connect(logoButton, &QPushButton::clicked, this, &CShelfkeep::OnLogo);
+    linkCommand(logoButton, SK_COMMAND(CShelfkeep, this, OnLogo));
 
     const int themeIndex = qBound(0, settings->currentTheme(), qMax(0, styleActions.size() - 1));
     if (themeIndex < styleActions.size()) {
@@ -201,9 +190,9 @@ CShelfkeep::CShelfkeep(QWidget *parent)
     pdfPage->settings()->setAttribute(QWebSettings::AutoLoadImages, true);
     connect(pdfPage, &QWebPage::loadFinished, this, &CShelfkeep::OnGFPDFLoadFinished);
 
-    auto *receiver = new CUdpHandOverReceiver(handOverPort(), this);
+    auto *receiver = new CLocalHandOverReceiver(QString(), this);
     udpSocket = receiver;
-    receiver->listen(); // without the port the program works on, without hand-over
+    receiver->listen(); // without its socket the program works on, without hand-over
     connect(receiver, &CHandOverReceiver::listReceived, this, &CShelfkeep::onHandOverList);
 
     // The file association of ".zfk" is installed with the program's desktop files; nothing
@@ -363,7 +352,7 @@ void CShelfkeep::OnTVTimer()
         CUrlOpener::openWebPage(firstRunPageAddress());
     preview->showWelcome();
     if (!dataFile->fileName.isEmpty() || !dataFile->folder.isEmpty())
-        OnOpenDoc(true);
+        openNamedCollection();
     else
         OnOpenDoc(false);
     mainWindow()->update();
@@ -375,22 +364,46 @@ void CShelfkeep::onHandOverList(const QStringList &arguments)
     listenUPDParam();
 }
 
+bool CShelfkeep::handOverWelcome() const
+{
+    return !busy && !handingOver && !QApplication::activeModalWidget()
+           && !QApplication::activePopupWidget();
+}
+
 // A later start of the program handed its arguments over: open the collection it names. While
-// a command holds the window busy the request is dropped, never queued.
+// a modal window, a popup or the hand-over's own question or message is open, or a command
+// holds the window busy, the request is dropped, never queued: it would otherwise open another
+// collection under a window that still works on this one.
 void CShelfkeep::listenUPDParam()
 {
     const QStringList list = pendingHandOver;
     pendingHandOver.clear();
-    if (list.size() < 2 || busy || !CHandOverMessage::isCollectionPath(list.at(1)))
+    if (list.size() < 2 || !handOverWelcome() || !CHandOverMessage::isCollectionPath(list.at(1)))
         return;
-    // A save that failed said so; the changes stay open rather than being replaced.
-    if (!offerToSave(QStringLiteral("Would you like to save changes?")))
-        return;
+    // Only an existing regular file: a pipe would block the reader, and a path nobody can
+    // open would only fill the recent list and the settings file.
     const QFileInfo info(list.at(1));
-    settings->addRecentFile(info.absoluteFilePath(), true);
-    dataFile->fileName = info.fileName();
-    dataFile->folder = info.absolutePath();
+    if (!CHandOverMessage::isOpenableCollection(info.absoluteFilePath()))
+        return;
+    handingOver = true;
+    // A save that failed said so; the changes stay open rather than being replaced.
+    if (offerToSave(QStringLiteral("Would you like to save changes?"))) {
+        settings->addRecentFile(info.absoluteFilePath(), true);
+        dataFile->fileName = info.fileName();
+        dataFile->folder = info.absolutePath();
+        openNamedCollection();
+    }
+    // Requests that came while this one was under way are not acted on afterwards either.
+    udpSocket->dropWaiting();
+    handingOver = false;
+}
+
+void CShelfkeep::openNamedCollection()
+{
+    const bool wasOpen = !dataFile->isNull();
     OnOpenDoc(true);
+    if (!wasOpen && dataFile->isNull())
+        OnOpenDoc(false);
 }
 
 // Closing the main window: offer to save, then end the event loop. Only a save that failed

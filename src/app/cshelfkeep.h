@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class CAppSettings;
 class CCategoryList;
 class CDropBoxManager;
@@ -38,6 +40,11 @@ class QTableWidgetItem;
 class QToolButton;
 class QWebPage;
 
+// A command as CShelfkeep::linkCommand takes it: the receiver, a call of its slot, and the
+// slot's name, all from the same words so that they cannot disagree.
+#define SK_COMMAND(Class, receiver, slot) \
+    receiver, [r = static_cast<Class *>(receiver)] { r->slot(); }, #Class "::" #slot
+
 // The user's parser package as the add-on update loaded it; empty until then.
 struct CParserData
 {
@@ -55,7 +62,7 @@ struct CParserData
 // (placement, styles, control state), cshelfkeep_menus.cpp (menus and wiring),
 // cshelfkeep_document.cpp (open, save, autosave, backups), cshelfkeep_newdoc.cpp (new
 // collections, copies, password), cshelfkeep_support.cpp (preferences, help),
-// src/views/cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
+// cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
 // filters) and cshelfkeep_commands.cpp (the commands still to come).
 class CShelfkeep : public QWidget
 {
@@ -64,9 +71,6 @@ public:
     explicit CShelfkeep(QWidget *parent);
     ~CShelfkeep() override;
 
-    // The UDP port of the hand-over: 7735, or the number in the environment variable
-    // SHELFKEEP_HANDOVER_PORT (tests use their own ports so that runs never collide).
-    static quint16 handOverPort();
     // The maker's page opened on the first start.
     static QString firstRunPageAddress();
     // Puts the shipped files where the program looks for them: on a first start the sample
@@ -112,7 +116,7 @@ public:
     // Set by OnExit when a save failed and the user chose not to quit without it.
     bool exitCancelled = false;
 
-    // --- views (src/views/cshelfkeep_views.cpp) ---
+    // --- views (cshelfkeep_views.cpp) ---
     // Rebuilds the grid's columns and rows from the collection; with keepSort the header's
     // sort is stored first and applied again afterwards.
     void refillGrid(bool keepSort);
@@ -168,8 +172,17 @@ public:
     CItemPreview *preview = nullptr;
     CTab *ribbon = nullptr;
     QWebPage *pdfPage = nullptr;
-    // The hand-over receiver (a UDP socket on 127.0.0.1).
+    // The hand-over receiver (a local socket in the user's runtime folder).
     CHandOverReceiver *udpSocket = nullptr;
+    // True while a hand-over is being acted on (its questions and messages may be open).
+    bool handingOver = false;
+    // True when a hand-over may open a collection now: nothing modal is open, no command
+    // holds the window busy and no other hand-over is under way.
+    bool handOverWelcome() const;
+    // Opens the collection the data file names without the database manager. When it does not
+    // open and nothing was open before, the database manager follows, as on a start without a
+    // collection, rather than leaving an empty window.
+    void openNamedCollection();
     QTimer *startupTimer = nullptr;
     int startupTicks = 0;
     int rowHeight = 64;
@@ -198,6 +211,23 @@ public:
     // Offers to translate a new collection's field titles and value lists into the interface
     // language; true when it did.
     bool localizeTemplate();
+
+    // --- command wiring (cshelfkeep_menus.cpp, cshelfkeep_commands.cpp) ---
+    // Every ribbon control, item button and menu entry reaches its command through one link,
+    // known by the command's name ("CShelfkeep::OnSaveDoc").
+    // Test seam: when set, each command is reported to it by name before it runs; the command
+    // runs only when it returns false.
+    std::function<bool(const QString &command)> commandFilter;
+    // Commands whose work comes with later parts of the program: their controls and menu
+    // entries stay disabled until then.
+    static const QStringList &commandsToCome();
+    // The controls and menu entries linked to each command (a widget or an action, and the
+    // command's name).
+    QList<QPair<QObject *, QString>> commandControls;
+    // True when the command may run now (no test filter took it).
+    bool commandAllowed(const QString &command) const;
+    // Disables every control and menu entry of a command still to come.
+    void disableCommandsToCome();
 
     // --- menus (cshelfkeep_menus.cpp) ---
     QMenu *itemMenu = nullptr;
@@ -425,6 +455,12 @@ private:
     void buildMenus();
     void connectViews();
     void connectRibbon();
+    // Ties a button's click or an action's trigger (`control`) to `run`, which calls the
+    // command `name` of `receiver`.
+    QObject *linkCommand(QObject *control,
+                         QObject *receiver,
+                         const std::function<void()> &run,
+                         const char *name);
     void restoreGeometry();
     void checkUpdatesWhenDue();
     // The main window (the parent of the central widget and of the ribbon).

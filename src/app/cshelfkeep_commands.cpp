@@ -1,7 +1,86 @@
 #include "cshelfkeep.h"
 
 // Commands whose work arrives with later parts of the program. Until then each does nothing,
-// so that the ribbon and the menus can already be wired to them.
+// so that the ribbon and the menus can already be wired to them, and each is listed below so
+// that its controls stay disabled.
+
+// The commands still to come, by the name their controls are linked with. Their ribbon
+// controls, buttons and menu entries are disabled (greyed) rather than clicks that do nothing.
+// Remove a command from this list when its work lands.
+const QStringList &CShelfkeep::commandsToCome()
+{
+    static const QStringList commands = {
+            // Items: add, edit, copy, delete, previous and next.
+            QStringLiteral("CShelfkeep::OnAddItemNoWeb"),
+            QStringLiteral("CShelfkeep::OnAddItemWeb"),
+            QStringLiteral("CShelfkeep::OnEditItem"),
+            QStringLiteral("CShelfkeep::OnEditItems"),
+            QStringLiteral("CShelfkeep::OnCopyItem"),
+            QStringLiteral("CShelfkeep::OnDelItem"),
+            QStringLiteral("CShelfkeep::OnMoveLeft"),
+            QStringLiteral("CShelfkeep::OnMoveRight"),
+            // The authors manager.
+            QStringLiteral("CShelfkeep::OnAuthorsMgr"),
+
+            // Views: grid and cards, the preview pane's pages, fast editing, statistics.
+            QStringLiteral("CShelfkeep::OnList"),
+            QStringLiteral("CListWidget::slotPopupScaleGrid"),
+            QStringLiteral("CShelfkeep::OnThumb"),
+            QStringLiteral("CShelfkeep::OnThumbSelSet"),
+            QStringLiteral("CShelfkeep::slotOnThumbSet"),
+            QStringLiteral("CListWidget::slotPopupScaleThumbs"),
+            QStringLiteral("CShelfkeep::OnDetails"),
+            QStringLiteral("CShelfkeep::OnFastEdit"),
+            QStringLiteral("CShelfkeep::OnStat"),
+            QStringLiteral("CItemPreview::slotStatSettings"),
+            QStringLiteral("CItemPreview::slotStatsDialog"),
+            QStringLiteral("CItemPreview::slotStatsRefresh"),
+
+            // Collection tools.
+            QStringLiteral("CShelfkeep::OnLayoutSettings"),
+            QStringLiteral("CShelfkeep::OnLayoutManager"),
+            QStringLiteral("CShelfkeep::OnDataDefValues"),
+            QStringLiteral("CShelfkeep::OnEditTemplate"),
+            QStringLiteral("CShelfkeep::OnChangeStructure"),
+            QStringLiteral("CShelfkeep::OnCurSettings"),
+            QStringLiteral("CShelfkeep::OnRefreshAll"),
+            QStringLiteral("CShelfkeep::OnShowUserFiles"),
+            QStringLiteral("CShelfkeep::OnFieldCalculator"),
+            QStringLiteral("CShelfkeep::OnCalcSelectedItemsStat"),
+            QStringLiteral("CShelfkeep::OnCalcVisibleItemsStat"),
+            QStringLiteral("CShelfkeep::OnBackupManager"),
+
+            // Import and export.
+            QStringLiteral("CShelfkeep::OnImportCSV"),
+            QStringLiteral("CShelfkeep::OnExportCSV"),
+            QStringLiteral("CShelfkeep::OnExportCSVSel"),
+            QStringLiteral("CShelfkeep::OnExportCSVVisible"),
+            QStringLiteral("CShelfkeep::OnSendDropBox"),
+            QStringLiteral("CShelfkeep::onSyncDropBox"),
+
+            // Online lookup, updates and add-ons.
+            QStringLiteral("CShelfkeep::onForcedUpdate"),
+            QStringLiteral("CShelfkeep::onUpdate"),
+            QStringLiteral("CShelfkeep::OnBookUpdater"),
+            QStringLiteral("CShelfkeep::OnLookDelcampe"),
+            QStringLiteral("CShelfkeep::OnLookEBayCom"),
+            QStringLiteral("CShelfkeep::OnLookEBayCoUk"),
+            QStringLiteral("CShelfkeep::OnLookEBayFr"),
+            QStringLiteral("CShelfkeep::OnLookEBayDe"),
+            QStringLiteral("CShelfkeep::OnLookEBayEs"),
+            QStringLiteral("CShelfkeep::OnLookEBayIt"),
+            QStringLiteral("CShelfkeep::OnLookAmazon"),
+            QStringLiteral("CShelfkeep::OnPopupTemplates"),
+
+            // Printing, reports and output.
+            QStringLiteral("CShelfkeep::OnPrintPreview"),
+            QStringLiteral("CShelfkeep::OnPrintItem"),
+            QStringLiteral("CShelfkeep::OnSavePDFItem"),
+            QStringLiteral("CShelfkeep::OnSaveHTMLItem"),
+            QStringLiteral("CShelfkeep::OnReport"),
+    };
+    return commands;
+}
 
 // The online template gallery.
 void CShelfkeep::OnLoadTemplate() { }

@@ -60,7 +60,9 @@ bool CShelfkeep::loadCollection(bool showProgress)
 
     const QFileInfo info(dataFile->folder + QLatin1Char('/') + dataFile->fileName);
     QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: opening a pipe or a device would wait for a writer that
+    // never comes.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
                              translate(langTable, QStringLiteral("Can't open file!")),
                              settings,

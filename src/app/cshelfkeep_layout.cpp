@@ -167,6 +167,7 @@ void CShelfkeep::updateControlStatus(bool selectionAnyway)
     }
     r->filterToggleButton->setChecked(filterOn);
     r->tagsButton->setChecked(tagsOn);
+    disableCommandsToCome();
 }
 
 void CShelfkeep::OnStyleChange()

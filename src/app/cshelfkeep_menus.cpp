@@ -23,63 +23,71 @@
 void CShelfkeep::buildMenus()
 {
     auto tr = [this](const char *text) { return translate(langTable, QString::fromUtf8(text)); };
-    auto add = [this](QMenu *menu, const QString &caption, void (CShelfkeep::*slot)()) {
+    auto add = [this](QMenu *menu,
+                      const QString &caption,
+                      QObject *receiver,
+                      const std::function<void()> &run,
+                      const char *name) {
         auto *action = new QAction(caption, this);
-        connect(action, &QAction::triggered, this, slot);
+        linkCommand(action, receiver, run, name);
         menu->addAction(action);
         return action;
     };
 
     itemMenu = new QMenu(tr("Item"), this);
-    add(itemMenu, tr("Edit"), &CShelfkeep::OnEditItem);
-    add(itemMenu, tr("Edit Selected"), &CShelfkeep::OnEditItems);
-    add(itemMenu, tr("Update Selected"), &CShelfkeep::OnBookUpdater);
-    add(itemMenu, tr("Copy"), &CShelfkeep::OnCopyItem);
+    add(itemMenu, tr("Edit"), SK_COMMAND(CShelfkeep, this, OnEditItem));
+    add(itemMenu, tr("Edit Selected"), SK_COMMAND(CShelfkeep, this, OnEditItems));
+    add(itemMenu, tr("Update Selected"), SK_COMMAND(CShelfkeep, this, OnBookUpdater));
+    add(itemMenu, tr("Copy"), SK_COMMAND(CShelfkeep, this, OnCopyItem));
     itemMenu->addSeparator();
-    add(itemMenu, tr("Print"), &CShelfkeep::OnPrintItem);
-    add(itemMenu, tr("Save to PDF"), &CShelfkeep::OnSavePDFItem);
-    add(itemMenu, tr("Save to HTML"), &CShelfkeep::OnSaveHTMLItem);
+    add(itemMenu, tr("Print"), SK_COMMAND(CShelfkeep, this, OnPrintItem));
+    add(itemMenu, tr("Save to PDF"), SK_COMMAND(CShelfkeep, this, OnSavePDFItem));
+    add(itemMenu, tr("Save to HTML"), SK_COMMAND(CShelfkeep, this, OnSaveHTMLItem));
     add(itemMenu,
         tr("Export Selected Items to") + QStringLiteral(" .CSV"),
-        static_cast<void (CShelfkeep::*)()>(&CShelfkeep::OnExportCSVSel));
+        SK_COMMAND(CShelfkeep, this, OnExportCSVSel));
     add(itemMenu,
         tr("Export Visible Items to") + QStringLiteral(" .CSV"),
-        &CShelfkeep::OnExportCSVVisible);
+        SK_COMMAND(CShelfkeep, this, OnExportCSVVisible));
     itemMenu->addSeparator();
     add(itemMenu,
         tr("Calc statistics for selected items"),
-        static_cast<void (CShelfkeep::*)()>(&CShelfkeep::OnCalcSelectedItemsStat));
-    add(itemMenu, tr("Calc statistics for visible items"), &CShelfkeep::OnCalcVisibleItemsStat);
+        SK_COMMAND(CShelfkeep, this, OnCalcSelectedItemsStat));
+    add(itemMenu,
+        tr("Calc statistics for visible items"),
+        SK_COMMAND(CShelfkeep, this, OnCalcVisibleItemsStat));
     itemMenu->addSeparator();
-    add(itemMenu, tr("Delete"), &CShelfkeep::OnDelItem);
+    add(itemMenu, tr("Delete"), SK_COMMAND(CShelfkeep, this, OnDelItem));
     itemMenu->addSeparator();
-    add(itemMenu, tr("Find on Delcampe"), &CShelfkeep::OnLookDelcampe);
+    add(itemMenu, tr("Find on Delcampe"), SK_COMMAND(CShelfkeep, this, OnLookDelcampe));
     ebayMenu = new QMenu(tr("Find on eBay"), this);
-    add(ebayMenu, QStringLiteral("ebay.com"), &CShelfkeep::OnLookEBayCom);
-    add(ebayMenu, QStringLiteral("ebay.co.uk"), &CShelfkeep::OnLookEBayCoUk);
-    add(ebayMenu, QStringLiteral("ebay.fr"), &CShelfkeep::OnLookEBayFr);
-    add(ebayMenu, QStringLiteral("ebay.de"), &CShelfkeep::OnLookEBayDe);
-    add(ebayMenu, QStringLiteral("ebay.es"), &CShelfkeep::OnLookEBayEs);
-    add(ebayMenu, QStringLiteral("ebay.it"), &CShelfkeep::OnLookEBayIt);
+    add(ebayMenu, QStringLiteral("ebay.com"), SK_COMMAND(CShelfkeep, this, OnLookEBayCom));
+    add(ebayMenu, QStringLiteral("ebay.co.uk"), SK_COMMAND(CShelfkeep, this, OnLookEBayCoUk));
+    add(ebayMenu, QStringLiteral("ebay.fr"), SK_COMMAND(CShelfkeep, this, OnLookEBayFr));
+    add(ebayMenu, QStringLiteral("ebay.de"), SK_COMMAND(CShelfkeep, this, OnLookEBayDe));
+    add(ebayMenu, QStringLiteral("ebay.es"), SK_COMMAND(CShelfkeep, this, OnLookEBayEs));
+    add(ebayMenu, QStringLiteral("ebay.it"), SK_COMMAND(CShelfkeep, this, OnLookEBayIt));
     itemMenu->addMenu(ebayMenu);
-    add(itemMenu, tr("Find on Amazon"), &CShelfkeep::OnLookAmazon);
+    add(itemMenu, tr("Find on Amazon"), SK_COMMAND(CShelfkeep, this, OnLookAmazon));
 
     templateMenu = new QMenu(tr("Style"), this);
     templateGroup = new QActionGroup(this);
     templateGroup->setExclusive(true);
 
     exportMenu = new QMenu(tr("Export") + QStringLiteral("..."), this);
-    add(exportMenu, tr("Export All to") + QStringLiteral(" .CSV"), &CShelfkeep::OnExportCSV);
+    add(exportMenu,
+        tr("Export All to") + QStringLiteral(" .CSV"),
+        SK_COMMAND(CShelfkeep, this, OnExportCSV));
     add(exportMenu,
         tr("Export Visible Items to") + QStringLiteral(" .CSV"),
-        &CShelfkeep::OnExportCSVVisible);
-    add(exportMenu, tr("Send to Dropbox"), &CShelfkeep::OnSendDropBox);
+        SK_COMMAND(CShelfkeep, this, OnExportCSVVisible));
+    add(exportMenu, tr("Send to Dropbox"), SK_COMMAND(CShelfkeep, this, OnSendDropBox));
 
     importMenu = new QMenu(tr("Import") + QStringLiteral("..."), this);
     importCsvAction = add(importMenu,
                           tr("Import from") + QStringLiteral(" .CSV"),
-                          &CShelfkeep::OnImportCSV);
-    add(importMenu, tr("Import from Dropbox"), &CShelfkeep::onSyncDropBox);
+                          SK_COMMAND(CShelfkeep, this, OnImportCSV));
+    add(importMenu, tr("Import from Dropbox"), SK_COMMAND(CShelfkeep, this, onSyncDropBox));
 
     layoutMenu = new QMenu(tr("Layout"), this);
     layoutGroup = new QActionGroup(this);
@@ -89,7 +97,7 @@ void CShelfkeep::buildMenus()
                                      tr("Vertical"),
                                      tr("Horizontal")};
     for (const QString &name : layoutNames) {
-        QAction *action = add(layoutMenu, name, &CShelfkeep::OnLayoutChange);
+        QAction *action = add(layoutMenu, name, SK_COMMAND(CShelfkeep, this, OnLayoutChange));
         action->setCheckable(true);
         layoutGroup->addAction(action);
         layoutActions.append(action);
@@ -100,7 +108,9 @@ void CShelfkeep::buildMenus()
     styleGroup->setExclusive(true);
     const QStringList themeNames = settings->theme ? settings->theme->themeNames : QStringList();
     for (const QString &name : themeNames) {
-        QAction *action = add(styleMenu, translate(langTable, name), &CShelfkeep::OnStyleChange);
+        QAction *action = add(styleMenu,
+                              translate(langTable, name),
+                              SK_COMMAND(CShelfkeep, this, OnStyleChange));
         action->setCheckable(true);
         styleGroup->addAction(action);
         styleActions.append(action);
@@ -135,98 +145,129 @@ void CShelfkeep::connectViews()
     connect(preview, &CItemPreview::signalLoadTemplate, this, &CShelfkeep::OnUpdateTemplatesSet);
 }
 
-// Every ribbon control to the command it triggers. The ribbon itself runs none.
+// Every ribbon control and item button to the command it triggers. The ribbon itself runs
+// none.
 void CShelfkeep::connectRibbon()
 {
     CTab *r = ribbon;
-    auto click = [this](QAbstractButton *button, void (CShelfkeep::*slot)()) {
-        connect(button, &QAbstractButton::clicked, this, slot);
+    auto link = [this](QObject *control,
+                       QObject *receiver,
+                       const std::function<void()> &run,
+                       const char *name) { linkCommand(control, receiver, run, name); };
+
+    link(r->quickOpenButton, SK_COMMAND(CShelfkeep, this, OnOpenDoc));
+    link(r->quickSaveButton, SK_COMMAND(CShelfkeep, this, OnSaveDoc));
+
+    link(r->listButton, SK_COMMAND(CShelfkeep, this, OnList));
+    link(r->heightButton, SK_COMMAND(CListWidget, listWidget, slotPopupScaleGrid));
+    link(r->cardsSplit->mainButton, SK_COMMAND(CShelfkeep, this, OnThumb));
+    link(r->cardsSplit->arrowButton, SK_COMMAND(CShelfkeep, this, OnThumbSelSet));
+    link(r->cardsManagerButton, SK_COMMAND(CShelfkeep, this, slotOnThumbSet));
+    link(r->scaleButton, SK_COMMAND(CListWidget, listWidget, slotPopupScaleThumbs));
+    link(r->detailsSplit->mainButton, SK_COMMAND(CShelfkeep, this, OnDetails));
+    link(r->detailsSplit->arrowButton, SK_COMMAND(CShelfkeep, this, OnLayoutSettings));
+    link(r->detailsManagerButton, SK_COMMAND(CShelfkeep, this, OnLayoutManager));
+    link(r->templateStyleButton, SK_COMMAND(CShelfkeep, this, OnPopupTemplates));
+    link(r->printButton, SK_COMMAND(CShelfkeep, this, OnPrintPreview));
+    link(r->editButton, SK_COMMAND(CShelfkeep, this, OnFastEdit));
+    link(r->statSplit->mainButton, SK_COMMAND(CShelfkeep, this, OnStat));
+    link(r->statSplit->arrowButton, SK_COMMAND(CItemPreview, preview, slotStatSettings));
+    link(r->statManagerButton, SK_COMMAND(CItemPreview, preview, slotStatsDialog));
+    link(r->statRefreshButton, SK_COMMAND(CItemPreview, preview, slotStatsRefresh));
+    link(r->filterButton, SK_COMMAND(CShelfkeep, this, OnFilter));
+    link(r->filterToggleButton, SK_COMMAND(CShelfkeep, this, OnFilterTrig));
+    link(r->tagsButton, SK_COMMAND(CShelfkeep, this, OnTagsTrig));
+    link(r->sortCombo, SK_COMMAND(CShelfkeep, this, slotSubSorting));
+    link(r->subSortCombo, SK_COMMAND(CShelfkeep, this, slotSubSorting));
+    // The search line hands its text on, so it is linked by hand under the same rules.
+    commandControls.append(qMakePair(static_cast<QObject *>(r->searchBox->lineEdit),
+                                     QStringLiteral("CShelfkeep::slotOnSearch")));
+    connect(r->searchBox->lineEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (commandAllowed(QStringLiteral("CShelfkeep::slotOnSearch")))
+            slotOnSearch(text);
+    });
+    link(r->searchSettingsButton, SK_COMMAND(CShelfkeep, this, slotOnSearchSetting));
+
+    link(r->openButton, SK_COMMAND(CShelfkeep, this, OnOpenDoc));
+    link(r->newButton, SK_COMMAND(CShelfkeep, this, slotCreatDBDialog));
+    link(r->saveButton, SK_COMMAND(CShelfkeep, this, OnSaveDoc));
+    link(r->saveAsButton, SK_COMMAND(CShelfkeep, this, OnSaveCopy));
+    link(r->saveTemplateButton, SK_COMMAND(CShelfkeep, this, OnSaveTemplate));
+    link(r->passwordButton, SK_COMMAND(CShelfkeep, this, OnSetPassword));
+    link(r->importSplit->mainButton, SK_COMMAND(CShelfkeep, this, OnImportCSV));
+    link(r->importSplit->arrowButton, SK_COMMAND(CShelfkeep, this, onImport));
+    link(r->exportSplit->mainButton, SK_COMMAND(CShelfkeep, this, OnExportCSV));
+    link(r->exportSplit->arrowButton, SK_COMMAND(CShelfkeep, this, onExport));
+    link(r->backupButton, SK_COMMAND(CShelfkeep, this, manualBackupNow));
+    link(r->backupManagerButton, SK_COMMAND(CShelfkeep, this, OnBackupManager));
+
+    link(r->reportButton, SK_COMMAND(CShelfkeep, this, OnReport));
+    link(r->defaultValuesButton, SK_COMMAND(CShelfkeep, this, OnDataDefValues));
+    link(r->editTemplateButton, SK_COMMAND(CShelfkeep, this, OnEditTemplate));
+    link(r->authorsManagerButton, SK_COMMAND(CShelfkeep, this, OnAuthorsMgr));
+    link(r->dbSettingsButton, SK_COMMAND(CShelfkeep, this, OnChangeStructure));
+    link(r->currencyDateButton, SK_COMMAND(CShelfkeep, this, OnCurSettings));
+    link(r->refreshDbButton, SK_COMMAND(CShelfkeep, this, OnRefreshAll));
+    link(r->calculateButton, SK_COMMAND(CShelfkeep, this, OnFieldCalculator));
+    link(r->layoutSplit->mainButton, SK_COMMAND(CShelfkeep, this, onLayout));
+    link(r->layoutSplit->arrowButton, SK_COMMAND(CShelfkeep, this, onLayout));
+    link(r->styleSplit->mainButton, SK_COMMAND(CShelfkeep, this, onStyle));
+    link(r->styleSplit->arrowButton, SK_COMMAND(CShelfkeep, this, onStyle));
+    link(r->preferencesButton, SK_COMMAND(CShelfkeep, this, OnPreferences));
+    link(r->userFilesButton, SK_COMMAND(CShelfkeep, this, OnShowUserFiles));
+    link(r->updateScriptsButton, SK_COMMAND(CShelfkeep, this, onForcedUpdate));
+    link(r->checkUpdatesButton, SK_COMMAND(CShelfkeep, this, onUpdate));
+
+    link(r->userGuideButton, SK_COMMAND(CShelfkeep, this, OnManual));
+    link(r->aboutButton, SK_COMMAND(CShelfkeep, this, OnAbout));
+    link(r->contactButton, SK_COMMAND(CShelfkeep, this, OnContact));
+    link(r->featureRequestButton, SK_COMMAND(CShelfkeep, this, OnRequest));
+    link(r->bugReportButton, SK_COMMAND(CShelfkeep, this, OnSupport));
+
+    // The three item buttons under the panes.
+    link(addButton, SK_COMMAND(CShelfkeep, this, OnAddItemNoWeb));
+    link(addWebButton, SK_COMMAND(CShelfkeep, this, OnAddItemWeb));
+    link(deleteButton, SK_COMMAND(CShelfkeep, this, OnDelItem));
+}
+
+QObject *CShelfkeep::linkCommand(QObject *control,
+                                 QObject *receiver,
+                                 const std::function<void()> &run,
+                                 const char *name)
+{
+    const QString command = QString::fromLatin1(name);
+    commandControls.append(qMakePair(control, command));
+    auto guarded = [this, run, command] {
+        if (commandAllowed(command))
+            run();
     };
-    using Plain = void (CShelfkeep::*)();
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        connect(button, &QAbstractButton::clicked, receiver, guarded);
+    else if (auto *action = qobject_cast<QAction *>(control))
+        connect(action, &QAction::triggered, receiver, guarded);
+    else if (auto *combo = qobject_cast<QComboBox *>(control))
+        connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), receiver, guarded);
+    else
+        qWarning("linkCommand: %s has no control to link", name);
+    return control;
+}
 
-    click(r->quickOpenButton, static_cast<Plain>(&CShelfkeep::OnOpenDoc));
-    click(r->quickSaveButton, &CShelfkeep::OnSaveDoc);
+bool CShelfkeep::commandAllowed(const QString &command) const
+{
+    return !commandFilter || !commandFilter(command);
+}
 
-    click(r->listButton, &CShelfkeep::OnList);
-    connect(r->heightButton,
-            &QAbstractButton::clicked,
-            listWidget,
-            &CListWidget::slotPopupScaleGrid);
-    click(r->cardsSplit->mainButton, &CShelfkeep::OnThumb);
-    click(r->cardsSplit->arrowButton, &CShelfkeep::OnThumbSelSet);
-    click(r->cardsManagerButton, &CShelfkeep::slotOnThumbSet);
-    connect(r->scaleButton,
-            &QAbstractButton::clicked,
-            listWidget,
-            &CListWidget::slotPopupScaleThumbs);
-    click(r->detailsSplit->mainButton, &CShelfkeep::OnDetails);
-    click(r->detailsSplit->arrowButton, &CShelfkeep::OnLayoutSettings);
-    click(r->detailsManagerButton, &CShelfkeep::OnLayoutManager);
-    click(r->templateStyleButton, &CShelfkeep::OnPopupTemplates);
-    click(r->printButton, &CShelfkeep::OnPrintPreview);
-    click(r->editButton, &CShelfkeep::OnFastEdit);
-    click(r->statSplit->mainButton, &CShelfkeep::OnStat);
-    connect(r->statSplit->arrowButton,
-            &QAbstractButton::clicked,
-            preview,
-            &CItemPreview::slotStatSettings);
-    connect(r->statManagerButton,
-            &QAbstractButton::clicked,
-            preview,
-            &CItemPreview::slotStatsDialog);
-    connect(r->statRefreshButton,
-            &QAbstractButton::clicked,
-            preview,
-            &CItemPreview::slotStatsRefresh);
-    click(r->filterButton, &CShelfkeep::OnFilter);
-    click(r->filterToggleButton, &CShelfkeep::OnFilterTrig);
-    click(r->tagsButton, &CShelfkeep::OnTagsTrig);
-    connect(r->sortCombo,
-            QOverload<int>::of(&QComboBox::currentIndexChanged),
-            this,
-            &CShelfkeep::slotSubSorting);
-    connect(r->subSortCombo,
-            QOverload<int>::of(&QComboBox::currentIndexChanged),
-            this,
-            &CShelfkeep::slotSubSorting);
-    connect(r->searchBox->lineEdit, &QLineEdit::textEdited, this, &CShelfkeep::slotOnSearch);
-    click(r->searchSettingsButton, &CShelfkeep::slotOnSearchSetting);
-
-    click(r->openButton, static_cast<Plain>(&CShelfkeep::OnOpenDoc));
-    click(r->newButton, &CShelfkeep::slotCreatDBDialog);
-    click(r->saveButton, &CShelfkeep::OnSaveDoc);
-    click(r->saveAsButton, static_cast<Plain>(&CShelfkeep::OnSaveCopy));
-    click(r->saveTemplateButton, &CShelfkeep::OnSaveTemplate);
-    click(r->passwordButton, &CShelfkeep::OnSetPassword);
-    click(r->importSplit->mainButton, &CShelfkeep::OnImportCSV);
-    click(r->importSplit->arrowButton, &CShelfkeep::onImport);
-    click(r->exportSplit->mainButton, &CShelfkeep::OnExportCSV);
-    click(r->exportSplit->arrowButton, &CShelfkeep::onExport);
-    click(r->backupButton, &CShelfkeep::manualBackupNow);
-    click(r->backupManagerButton, &CShelfkeep::OnBackupManager);
-
-    click(r->reportButton, &CShelfkeep::OnReport);
-    click(r->defaultValuesButton, &CShelfkeep::OnDataDefValues);
-    click(r->editTemplateButton, static_cast<Plain>(&CShelfkeep::OnEditTemplate));
-    click(r->authorsManagerButton, &CShelfkeep::OnAuthorsMgr);
-    click(r->dbSettingsButton, static_cast<Plain>(&CShelfkeep::OnChangeStructure));
-    click(r->currencyDateButton, &CShelfkeep::OnCurSettings);
-    click(r->refreshDbButton, &CShelfkeep::OnRefreshAll);
-    click(r->calculateButton, &CShelfkeep::OnFieldCalculator);
-    click(r->layoutSplit->mainButton, &CShelfkeep::onLayout);
-    click(r->layoutSplit->arrowButton, &CShelfkeep::onLayout);
-    click(r->styleSplit->mainButton, &CShelfkeep::onStyle);
-    click(r->styleSplit->arrowButton, &CShelfkeep::onStyle);
-    click(r->preferencesButton, &CShelfkeep::OnPreferences);
-    click(r->userFilesButton, &CShelfkeep::OnShowUserFiles);
-    click(r->updateScriptsButton, &CShelfkeep::onForcedUpdate);
-    click(r->checkUpdatesButton, &CShelfkeep::onUpdate);
-
-    click(r->userGuideButton, &CShelfkeep::OnManual);
-    click(r->aboutButton, &CShelfkeep::OnAbout);
-    click(r->contactButton, &CShelfkeep::OnContact);
-    click(r->featureRequestButton, static_cast<Plain>(&CShelfkeep::OnRequest));
-    click(r->bugReportButton, &CShelfkeep::OnSupport);
+void CShelfkeep::disableCommandsToCome()
+{
+    const QStringList &toCome = commandsToCome();
+    for (const auto &link : qAsConst(commandControls)) {
+        if (!toCome.contains(link.second))
+            continue;
+        if (auto *widget = qobject_cast<QWidget *>(link.first))
+            widget->setEnabled(false);
+        else if (auto *action = qobject_cast<QAction *>(link.first))
+            action->setEnabled(false);
+    }
 }
 
 // Pops a menu up at the top-left corner of a split button's arrow part, `down` pixels lower.

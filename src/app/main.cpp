@@ -2,11 +2,11 @@
 #include "cdatafile.h"
 #include "ceuladlg.h"
 #include "clinuxcrashreporter.h"
+#include "clocalhandoversender.h"
 #include "clockfileinstance.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
 #include "cthemeresources.h"
-#include "cudphandoversender.h"
 #include "fs.h"
 #include "startup.h"
 
@@ -24,8 +24,9 @@ int main(int argc, char *argv[])
     CThemeResources::applyBaseFont();
     const QStringList args = QCoreApplication::arguments();
 
-    // Hand the arguments to a running instance first; nobody receives them when none runs.
-    CUdpHandOverSender(CShelfkeep::handOverPort()).send(args);
+    // Hand the arguments to this user's running instance first; nobody receives them when none
+    // runs.
+    CLocalHandOverSender().send(args);
 
     CLockFileInstance instance;
     if (instance.tryAcquire() == CSingleInstance::AnotherInstance)

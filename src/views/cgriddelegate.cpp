@@ -73,6 +73,33 @@ bool CGridDelegate::highlighted(const QString &key) const
            && dataFile->fields.at(field).key == key;
 }
 
+QString CGridDelegate::activeSearchText(const CDataFile *dataFile)
+{
+    if (!dataFile || dataFile->activeFilter != 1 || dataFile->searchFilter.conditions.isEmpty())
+        return QString();
+    return dataFile->searchFilter.conditions.first().value;
+}
+
+QString CGridDelegate::highlightedText(const QString &text,
+                                       const QString &search,
+                                       const QColor &colour)
+{
+    if (search.isEmpty())
+        return text.toHtmlEscaped();
+    const QString open = QStringLiteral("<span style=\"background-color: %1\">").arg(colour.name());
+    const QString close = QStringLiteral("</span>");
+    QString html;
+    int from = 0;
+    for (int at = text.indexOf(search, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(search, from, Qt::CaseInsensitive)) {
+        html += text.mid(from, at - from).toHtmlEscaped();
+        html += open + text.mid(at, search.size()).toHtmlEscaped() + close;
+        from = at + search.size();
+    }
+    html += text.mid(from).toHtmlEscaped();
+    return html;
+}
+
 void CGridDelegate::paint(QPainter *painter,
                           const QStyleOptionViewItem &option,
                           const QModelIndex &index) const
@@ -102,19 +129,15 @@ void CGridDelegate::paint(QPainter *painter,
                                       painter->fontMetrics().lineSpacing(),
                                       width,
                                       height);
-    // The cell holds the item's own text: it is shown, never read as markup.
-    const QString plain = fitted.toHtmlEscaped();
+    // The cell holds the item's own text: it is shown, never read as markup. The search runs
+    // over that text itself, so "&", "<", ">" and quotes are found as what they are.
     const QString key = cell->data(44).toString();
-    QString html;
-    if (highlighted(key))
-        html = CDataFile::makeHtmlText(CDataFile::highlightText(dataFile,
-                                                                plain,
-                                                                QColor(QStringLiteral("#F6CA29"))),
-                                       alignment,
-                                       QColor(0, 0, 0, 255),
-                                       font);
-    else
-        html = CDataFile::makeHtmlText(plain, alignment, Qt::black, font);
+    const QString marked = highlighted(key)
+                                   ? highlightedText(fitted,
+                                                     activeSearchText(dataFile),
+                                                     QColor(QStringLiteral("#F6CA29")))
+                                   : fitted.toHtmlEscaped();
+    const QString html = CDataFile::makeHtmlText(marked, alignment, QColor(0, 0, 0, 255), font);
 
     QTextDocument document;
     document.setDocumentMargin(0);

@@ -32,6 +32,12 @@ public:
                               int height);
     // True when the cell of field `key` takes the quick-search highlight.
     bool highlighted(const QString &key) const;
+    // The text of a cell as markup: every occurrence of `search` (compared without regard to
+    // case, the text's own letters kept) wrapped in a span on `colour`, and everything else
+    // escaped, so the cell shows exactly its own characters.
+    static QString highlightedText(const QString &text, const QString &search, const QColor &colour);
+    // The text the quick search is filtering for; empty while it filters nothing.
+    static QString activeSearchText(const CDataFile *dataFile);
     static QColor selectionColour(const CDataFile *dataFile);
 
     CDataFile *dataFile;

@@ -5,10 +5,9 @@
 #include "sktestenv.h"
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUdpSocket>
+#include <QLocalSocket>
 
 // The real program in processes of its own, on the test's X display: the first-start
 // agreement, the single instance and the hand-over of a collection to the running instance.
@@ -22,7 +21,8 @@ private slots:
     void refusedAgreementEndsQuietly_data();
     void refusedAgreementEndsQuietly();
     void secondStartHandsOverRelativePath();
-    void damagedDatagramsLeaveInstanceUnharmed();
+    void damagedMessagesLeaveInstanceUnharmed();
+    void otherUsersStartRunsOnItsOwn();
 
 private:
     QProcessEnvironment environment() const;
@@ -35,7 +35,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<QProcess> first;
-    quint16 port = 0;
 };
 
 void TestAppProcess::initTestCase()
@@ -51,10 +50,6 @@ void TestAppProcess::init()
     QDir(home->path()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(home->path() + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // A port nobody else uses during this test.
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    port = probe.localPort();
 }
 
 void TestAppProcess::cleanup()
@@ -78,7 +73,6 @@ QProcessEnvironment TestAppProcess::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("SHELFKEEP_HANDOVER_PORT"), QString::number(port));
     QDir(root).mkpath(QStringLiteral("tmp"));
     return env;
 }
@@ -134,10 +128,16 @@ void TestAppProcess::startFirstInstance()
     QTRY_VERIFY_WITH_TIMEOUT(storedRecentFiles().contains(collection), 20000);
 }
 
+// One hand-over message over the running instance's socket in its runtime folder.
 void TestAppProcess::send(const QByteArray &payload)
 {
-    QUdpSocket socket;
-    QCOMPARE(socket.writeDatagram(payload, QHostAddress::LocalHost, port), qint64(payload.size()));
+    QLocalSocket socket;
+    socket.connectToServer(home->path() + QStringLiteral("/runtime/shelfkeep-handover"),
+                           QIODevice::WriteOnly);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(payload);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) { }
+    socket.disconnectFromServer();
 }
 
 void TestAppProcess::refusedAgreementEndsQuietly_data()
@@ -200,7 +200,7 @@ void TestAppProcess::secondStartHandsOverRelativePath()
     QCOMPARE(first->state(), QProcess::Running);
 }
 
-void TestAppProcess::damagedDatagramsLeaveInstanceUnharmed()
+void TestAppProcess::damagedMessagesLeaveInstanceUnharmed()
 {
     startFirstInstance();
     if (QTest::currentTestFailed())
@@ -227,10 +227,44 @@ void TestAppProcess::damagedDatagramsLeaveInstanceUnharmed()
     QCOMPARE(first->state(), QProcess::Running);
     QVERIFY(!storedRecentFiles().contains(third.toUpper()));
 
-    // Still listening: a sound datagram is acted on.
+    // Still listening: a sound message is acted on.
     send(CHandOverMessage::encode({QStringLiteral("prog"), third}));
     QTRY_VERIFY_WITH_TIMEOUT(storedRecentFiles().contains(third), 20000);
     QCOMPARE(first->state(), QProcess::Running);
+}
+
+// A start with a runtime folder of its own (as another user of the machine has) finds no
+// instance there: it hands nothing to this user's window and runs on by itself.
+void TestAppProcess::otherUsersStartRunsOnItsOwn()
+{
+    startFirstInstance();
+    if (QTest::currentTestFailed())
+        return;
+    const QString second = writeCollection(QStringLiteral("second"));
+    const QString otherHome = home->path() + QStringLiteral("/other");
+    QVERIFY(QDir().mkpath(otherHome + QStringLiteral("/runtime")));
+    QFile::setPermissions(otherHome + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HOME"), otherHome);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), otherHome + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), otherHome + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherHome + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("SHELFKEEP_TEST_AGREEMENT"), QStringLiteral("accept"));
+    QProcess other;
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QStringLiteral(SK_PROGRAM_PATH), {second});
+    QVERIFY(other.waitForStarted());
+    // It lists its collection in its own settings, and keeps running.
+    CAppSettings settings;
+    settings.dataRoot = otherHome + QStringLiteral("/data/Shelfkeep");
+    QTRY_VERIFY_WITH_TIMEOUT((settings.load(), settings.recentFiles.contains(second)), 20000);
+    QTest::qWait(1000);
+    QCOMPARE(other.state(), QProcess::Running);
+    QVERIFY(!storedRecentFiles().contains(second));
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 SK_TEST_MAIN(TestAppProcess)

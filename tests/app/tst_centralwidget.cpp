@@ -8,6 +8,8 @@
 #include "chandoverreceiver.h"
 #include "citempreview.h"
 #include "clistwidget.h"
+#include "clocalhandoverreceiver.h"
+#include "clocalhandoversender.h"
 #include "cprogressdialog.h"
 #include "cribbonpanel.h"
 #include "cshelfkeep.h"
@@ -22,10 +24,179 @@
 #include "sktestenv.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Finds a ribbon control, an item button or a menu entry of the central widget.
+using Pick = QObject *(*) (CShelfkeep *);
+
+QAction *entry(QMenu *menu, const char *text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String(text))
+            return action;
+    }
+    return nullptr;
+}
+
+struct Wiring
+{
+    const char *name;
+    Pick pick;
+    const char *command;
+};
+
+#define SK_RIBBON(member, command) \
+    Wiring \
+    { \
+#member, [](CShelfkeep * c) -> QObject * { return c->ribbon->member; }, command \
+    }
+#define SK_WIDGET(member, command) \
+    Wiring \
+    { \
+#member, [](CShelfkeep * c) -> QObject * { return c->member; }, command \
+    }
+#define SK_ENTRY(menu, text, command) \
+    Wiring \
+    { \
+#menu ": " text, [](CShelfkeep * c) -> QObject * { return entry(c->menu, text); }, command \
+    }
+
+// Every control and menu entry with the command it must reach, as the ribbon's tables give them.
+QList<Wiring> wirings()
+{
+    return {
+            SK_RIBBON(quickOpenButton, "CShelfkeep::OnOpenDoc"),
+            SK_RIBBON(quickSaveButton, "CShelfkeep::OnSaveDoc"),
+            SK_RIBBON(listButton, "CShelfkeep::OnList"),
+            SK_RIBBON(heightButton, "CListWidget::slotPopupScaleGrid"),
+            SK_RIBBON(cardsSplit->mainButton, "CShelfkeep::OnThumb"),
+            SK_RIBBON(cardsSplit->arrowButton, "CShelfkeep::OnThumbSelSet"),
+            SK_RIBBON(cardsManagerButton, "CShelfkeep::slotOnThumbSet"),
+            SK_RIBBON(scaleButton, "CListWidget::slotPopupScaleThumbs"),
+            SK_RIBBON(detailsSplit->mainButton, "CShelfkeep::OnDetails"),
+            SK_RIBBON(detailsSplit->arrowButton, "CShelfkeep::OnLayoutSettings"),
+            SK_RIBBON(detailsManagerButton, "CShelfkeep::OnLayoutManager"),
+            SK_RIBBON(templateStyleButton, "CShelfkeep::OnPopupTemplates"),
+            SK_RIBBON(printButton, "CShelfkeep::OnPrintPreview"),
+            SK_RIBBON(editButton, "CShelfkeep::OnFastEdit"),
+            SK_RIBBON(statSplit->mainButton, "CShelfkeep::OnStat"),
+            SK_RIBBON(statSplit->arrowButton, "CItemPreview::slotStatSettings"),
+            SK_RIBBON(statManagerButton, "CItemPreview::slotStatsDialog"),
+            SK_RIBBON(statRefreshButton, "CItemPreview::slotStatsRefresh"),
+            SK_RIBBON(filterButton, "CShelfkeep::OnFilter"),
+            SK_RIBBON(filterToggleButton, "CShelfkeep::OnFilterTrig"),
+            SK_RIBBON(tagsButton, "CShelfkeep::OnTagsTrig"),
+            SK_RIBBON(sortCombo, "CShelfkeep::slotSubSorting"),
+            SK_RIBBON(subSortCombo, "CShelfkeep::slotSubSorting"),
+            SK_RIBBON(searchBox->lineEdit, "CShelfkeep::slotOnSearch"),
+            SK_RIBBON(searchSettingsButton, "CShelfkeep::slotOnSearchSetting"),
+            SK_RIBBON(openButton, "CShelfkeep::OnOpenDoc"),
+            SK_RIBBON(newButton, "CShelfkeep::slotCreatDBDialog"),
+            SK_RIBBON(saveButton, "CShelfkeep::OnSaveDoc"),
+            SK_RIBBON(saveAsButton, "CShelfkeep::OnSaveCopy"),
+            SK_RIBBON(saveTemplateButton, "CShelfkeep::OnSaveTemplate"),
+            SK_RIBBON(passwordButton, "CShelfkeep::OnSetPassword"),
+            SK_RIBBON(importSplit->mainButton, "CShelfkeep::OnImportCSV"),
+            SK_RIBBON(importSplit->arrowButton, "CShelfkeep::onImport"),
+            SK_RIBBON(exportSplit->mainButton, "CShelfkeep::OnExportCSV"),
+            SK_RIBBON(exportSplit->arrowButton, "CShelfkeep::onExport"),
+            SK_RIBBON(backupButton, "CShelfkeep::manualBackupNow"),
+            SK_RIBBON(backupManagerButton, "CShelfkeep::OnBackupManager"),
+            SK_RIBBON(reportButton, "CShelfkeep::OnReport"),
+            SK_RIBBON(defaultValuesButton, "CShelfkeep::OnDataDefValues"),
+            SK_RIBBON(editTemplateButton, "CShelfkeep::OnEditTemplate"),
+            SK_RIBBON(authorsManagerButton, "CShelfkeep::OnAuthorsMgr"),
+            SK_RIBBON(dbSettingsButton, "CShelfkeep::OnChangeStructure"),
+            SK_RIBBON(currencyDateButton, "CShelfkeep::OnCurSettings"),
+            SK_RIBBON(refreshDbButton, "CShelfkeep::OnRefreshAll"),
+            SK_RIBBON(calculateButton, "CShelfkeep::OnFieldCalculator"),
+            SK_RIBBON(layoutSplit->mainButton, "CShelfkeep::onLayout"),
+            SK_RIBBON(layoutSplit->arrowButton, "CShelfkeep::onLayout"),
+            SK_RIBBON(styleSplit->mainButton, "CShelfkeep::onStyle"),
+            SK_RIBBON(styleSplit->arrowButton, "CShelfkeep::onStyle"),
+            SK_RIBBON(preferencesButton, "CShelfkeep::OnPreferences"),
+            SK_RIBBON(userFilesButton, "CShelfkeep::OnShowUserFiles"),
+            SK_RIBBON(updateScriptsButton, "CShelfkeep::onForcedUpdate"),
+            SK_RIBBON(checkUpdatesButton, "CShelfkeep::onUpdate"),
+            SK_RIBBON(userGuideButton, "CShelfkeep::OnManual"),
+            SK_RIBBON(aboutButton, "CShelfkeep::OnAbout"),
+            SK_RIBBON(contactButton, "CShelfkeep::OnContact"),
+            SK_RIBBON(featureRequestButton, "CShelfkeep::OnRequest"),
+            SK_RIBBON(bugReportButton, "CShelfkeep::OnSupport"),
+            SK_WIDGET(addButton, "CShelfkeep::OnAddItemNoWeb"),
+            SK_WIDGET(addWebButton, "CShelfkeep::OnAddItemWeb"),
+            SK_WIDGET(deleteButton, "CShelfkeep::OnDelItem"),
+            SK_WIDGET(logoButton, "CShelfkeep::OnLogo"),
+            SK_ENTRY(itemMenu, "Edit", "CShelfkeep::OnEditItem"),
+            SK_ENTRY(itemMenu, "Edit Selected", "CShelfkeep::OnEditItems"),
+            SK_ENTRY(itemMenu, "Update Selected", "CShelfkeep::OnBookUpdater"),
+            SK_ENTRY(itemMenu, "Copy", "CShelfkeep::OnCopyItem"),
+            SK_ENTRY(itemMenu, "Print", "CShelfkeep::OnPrintItem"),
+            SK_ENTRY(itemMenu, "Save to PDF", "CShelfkeep::OnSavePDFItem"),
+            SK_ENTRY(itemMenu, "Save to HTML", "CShelfkeep::OnSaveHTMLItem"),
+            SK_ENTRY(itemMenu, "Export Selected Items to .CSV", "CShelfkeep::OnExportCSVSel"),
+            SK_ENTRY(itemMenu, "Export Visible Items to .CSV", "CShelfkeep::OnExportCSVVisible"),
+            SK_ENTRY(itemMenu,
+                     "Calc statistics for selected items",
+                     "CShelfkeep::OnCalcSelectedItemsStat"),
+            SK_ENTRY(itemMenu,
+                     "Calc statistics for visible items",
+                     "CShelfkeep::OnCalcVisibleItemsStat"),
+            SK_ENTRY(itemMenu, "Delete", "CShelfkeep::OnDelItem"),
+            SK_ENTRY(itemMenu, "Find on Delcampe", "CShelfkeep::OnLookDelcampe"),
+            SK_ENTRY(itemMenu, "Find on Amazon", "CShelfkeep::OnLookAmazon"),
+            SK_ENTRY(ebayMenu, "ebay.com", "CShelfkeep::OnLookEBayCom"),
+            SK_ENTRY(ebayMenu, "ebay.co.uk", "CShelfkeep::OnLookEBayCoUk"),
+            SK_ENTRY(ebayMenu, "ebay.fr", "CShelfkeep::OnLookEBayFr"),
+            SK_ENTRY(ebayMenu, "ebay.de", "CShelfkeep::OnLookEBayDe"),
+            SK_ENTRY(ebayMenu, "ebay.es", "CShelfkeep::OnLookEBayEs"),
+            SK_ENTRY(ebayMenu, "ebay.it", "CShelfkeep::OnLookEBayIt"),
+            SK_ENTRY(exportMenu, "Export All to .CSV", "CShelfkeep::OnExportCSV"),
+            SK_ENTRY(exportMenu, "Export Visible Items to .CSV", "CShelfkeep::OnExportCSVVisible"),
+            SK_ENTRY(exportMenu, "Send to Dropbox", "CShelfkeep::OnSendDropBox"),
+            SK_ENTRY(importMenu, "Import from .CSV", "CShelfkeep::OnImportCSV"),
+            SK_ENTRY(importMenu, "Import from Dropbox", "CShelfkeep::onSyncDropBox"),
+            SK_ENTRY(layoutMenu, "Vertical Split", "CShelfkeep::OnLayoutChange"),
+            SK_ENTRY(layoutMenu, "Combined layout", "CShelfkeep::OnLayoutChange"),
+            SK_ENTRY(layoutMenu, "Vertical", "CShelfkeep::OnLayoutChange"),
+            SK_ENTRY(layoutMenu, "Horizontal", "CShelfkeep::OnLayoutChange"),
+            Wiring {"styleMenu: every theme",
+                    [](CShelfkeep *c) -> QObject * { return c->styleActions.value(0); },
+                    "CShelfkeep::OnStyleChange"},
+    };
+}
+
+bool isEnabled(QObject *control)
+{
+    if (auto *action = qobject_cast<QAction *>(control))
+        return action->isEnabled();
+    return qobject_cast<QWidget *>(control)->isEnabled();
+}
+
+// True when a control is linked to a command whose work is still to come.
+bool linkedToCome(CShelfkeep *c, QObject *control)
+{
+    for (const auto &link : c->commandControls) {
+        if (link.first == control && CShelfkeep::commandsToCome().contains(link.second))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Pick)
 
 class TestCentralWidget : public QObject
 {
@@ -48,11 +219,19 @@ private slots:
     void layoutChange();
     void styleChangeMarksModified();
     void menusAsTabled();
+    void commandWiring_data();
+    void commandWiring();
+    void everyLinkedControlIsTabled();
+    void commandsToComeNameSlots();
     void splitButtonsPopUpMenus_data();
     void splitButtonsPopUpMenus();
     void handOver_data();
     void handOver();
     void handOverAsksToSaveModified();
+    void handOverDroppedWhileModal();
+    void handOverBurstShowsOneMessage();
+    void refusedAtStartOpensManager_data();
+    void refusedAtStartOpensManager();
     void engineMessagesReachTheUser();
     void exitAsksToSaveModified();
     void firstStartOpensWelcomePage();
@@ -64,6 +243,7 @@ private slots:
 private:
     void openEmptyCollection();
     QString fixturePath;
+    QString damagedPath;
     FS *window = nullptr;
     CShelfkeep *central = nullptr;
 };
@@ -72,7 +252,6 @@ void TestCentralWidget::initTestCase()
 {
     CThemeResources::install();
     CProgressDialog::install();
-    qputenv("SHELFKEEP_HANDOVER_PORT", "0");
     // A settings file exists, so that no start here counts as the first.
     CAppSettings settings;
     settings.save();
@@ -90,6 +269,15 @@ void TestCentralWidget::initTestCase()
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(SkCollectionBuilder::save(file));
     out.close();
+    // And one that is no collection at all.
+    damagedPath = folder + QStringLiteral("/damaged.zfk");
+    QFile damaged(damagedPath);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(300, '\x5a'));
+    damaged.close();
+    QVERIFY(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe.zfk")).constData(), 0600)
+            == 0);
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/folder.zfk")));
     QVERIFY(QDir::setCurrent(SkTest::homePath()));
 }
 
@@ -234,10 +422,12 @@ void TestCentralWidget::controlsFollowCollectionState()
     QVERIFY(!central->importCsvAction->isEnabled());
 
     openEmptyCollection();
+    // On with a collection open, unless its command is still to come.
     for (const auto &control : controls)
-        QVERIFY2(control.second->isEnabled(),
-                 qPrintable(control.first + " disabled with a collection open"));
-    QVERIFY(central->importCsvAction->isEnabled());
+        QVERIFY2(control.second->isEnabled() != linkedToCome(central, control.second),
+                 qPrintable(control.first + " wrong with a collection open"));
+    QCOMPARE(central->importCsvAction->isEnabled(),
+             !linkedToCome(central, central->importCsvAction));
 }
 
 // Until a collection is loaded or saved the image store has no folders: pictures go nowhere,
@@ -270,31 +460,37 @@ void TestCentralWidget::controlsNeverDisabled()
                {"userGuideButton", r->userGuideButton},
                {"bugReportButton", r->bugReportButton},
                {"searchPanel", r->searchPanel}};
+    // Off only when its command is still to come.
     for (const auto &control : controls)
-        QVERIFY2(control.second->isEnabled(),
-                 qPrintable(control.first + " disabled with nothing open"));
+        QVERIFY2(control.second->isEnabled() != linkedToCome(central, control.second),
+                 qPrintable(control.first + " wrong with nothing open"));
     // The Search panel stays enabled while its search line is not.
     QVERIFY(!r->searchBox->isEnabled());
     QVERIFY(!r->searchBox->lineEdit->isEnabled());
 }
 
+// Print and Delete follow the grid's selection, once their commands have landed.
 void TestCentralWidget::selectionEnablesPrintAndDelete()
 {
+    QWidget *print = central->ribbon->printButton;
+    QWidget *remove = central->deleteButton;
+    const bool printReady = !linkedToCome(central, print);
+    const bool deleteReady = !linkedToCome(central, remove);
     openEmptyCollection();
-    QVERIFY(!central->ribbon->printButton->isEnabled());
-    QVERIFY(!central->deleteButton->isEnabled());
+    QVERIFY(!print->isEnabled());
+    QVERIFY(!remove->isEnabled());
     CDataGrid *grid = central->listWidget->grid;
     grid->setColumnCount(1);
     grid->setRowCount(2);
     grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("one")));
     grid->setItem(1, 0, new QTableWidgetItem(QStringLiteral("two")));
     grid->selectRow(1);
-    QVERIFY(central->ribbon->printButton->isEnabled());
-    QVERIFY(central->deleteButton->isEnabled());
+    QCOMPARE(print->isEnabled(), printReady);
+    QCOMPARE(remove->isEnabled(), deleteReady);
     grid->clearSelection();
-    QVERIFY(!central->ribbon->printButton->isEnabled());
+    QVERIFY(!print->isEnabled());
     central->updateControlStatus(true);
-    QVERIFY(central->deleteButton->isEnabled());
+    QCOMPARE(remove->isEnabled(), deleteReady);
 }
 
 void TestCentralWidget::filterButtonsShowState()
@@ -413,9 +609,93 @@ void TestCentralWidget::menusAsTabled()
     QCOMPARE(captions(central->layoutMenu),
              QStringList({"Vertical Split", "Combined layout", "Vertical", "Horizontal"}));
     QCOMPARE(central->styleActions.size(), central->settings->theme->themeNames.size());
-    // With nothing open the Import popup's CSV entry is off, its cloud entry is not.
+    // With nothing open the Import popup's CSV entry is off; its cloud entry is not turned off
+    // by the collection's state.
     QVERIFY(!central->importMenu->actions().at(0)->isEnabled());
-    QVERIFY(central->importMenu->actions().at(1)->isEnabled());
+    QAction *cloud = central->importMenu->actions().at(1);
+    QCOMPARE(cloud->isEnabled(), !linkedToCome(central, cloud));
+}
+
+void TestCentralWidget::commandWiring_data()
+{
+    QTest::addColumn<Pick>("control");
+    QTest::addColumn<QString>("command");
+    for (const Wiring &wiring : wirings())
+        QTest::newRow(wiring.name) << wiring.pick << QString::fromLatin1(wiring.command);
+}
+
+// Each control and menu entry reaches its own command, and one whose command is still to come
+// is disabled (with a collection open and an item selected, when everything else is on).
+void TestCentralWidget::commandWiring()
+{
+    QFETCH(Pick, control);
+    QFETCH(QString, command);
+    openEmptyCollection();
+    CDataGrid *grid = central->listWidget->grid;
+    grid->setColumnCount(1);
+    grid->setRowCount(1);
+    grid->setItem(0, 0, new QTableWidgetItem(QStringLiteral("one")));
+    grid->selectRow(0);
+    QObject *target = control(central);
+    QVERIFY(target);
+    QCOMPARE(isEnabled(target), !CShelfkeep::commandsToCome().contains(command));
+
+    QStringList reached;
+    central->commandFilter = [&reached](const QString &name) {
+        reached << name;
+        return true;
+    };
+    // A disabled control is switched on here only to see where it leads.
+    if (auto *action = qobject_cast<QAction *>(target)) {
+        action->setEnabled(true);
+        action->trigger();
+    } else if (auto *combo = qobject_cast<QComboBox *>(target)) {
+        combo->setEnabled(true);
+        combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        reached.clear();
+        combo->setCurrentIndex(combo->currentIndex() == 1 ? 0 : 1);
+    } else if (auto *line = qobject_cast<QLineEdit *>(target)) {
+        line->setEnabled(true);
+        QTest::keyClicks(line, QStringLiteral("a"));
+    } else {
+        auto *button = qobject_cast<QAbstractButton *>(target);
+        QVERIFY(button);
+        button->setEnabled(true);
+        button->click();
+    }
+    central->commandFilter = nullptr;
+    QCOMPARE(reached, QStringList {command});
+}
+
+// The table above leaves out no control that the central widget links to a command.
+void TestCentralWidget::everyLinkedControlIsTabled()
+{
+    QSet<QObject *> tabled;
+    for (const Wiring &wiring : wirings())
+        tabled.insert(wiring.pick(central));
+    for (QAction *action : central->styleActions)
+        tabled.insert(action);
+    for (const auto &link : central->commandControls)
+        QVERIFY2(tabled.contains(link.first), qPrintable(link.second));
+}
+
+// Every command still to come is a real slot, so none disables nothing by a misspelling.
+void TestCentralWidget::commandsToComeNameSlots()
+{
+    const QMap<QString, const QMetaObject *> classes
+            = {{QStringLiteral("CShelfkeep"), &CShelfkeep::staticMetaObject},
+               {QStringLiteral("CListWidget"), &CListWidget::staticMetaObject},
+               {QStringLiteral("CItemPreview"), &CItemPreview::staticMetaObject}};
+    for (const QString &command : CShelfkeep::commandsToCome()) {
+        const QStringList parts = command.split(QStringLiteral("::"));
+        const QMetaObject *meta = classes.value(parts.value(0));
+        QVERIFY2(meta, qPrintable(command));
+        bool found = false;
+        for (int i = meta->methodOffset(); i < meta->methodCount() && !found; ++i)
+            found = meta->method(i).methodType() == QMetaMethod::Slot
+                    && meta->method(i).name() == parts.value(1).toLatin1();
+        QVERIFY2(found, qPrintable(command));
+    }
 }
 
 void TestCentralWidget::splitButtonsPopUpMenus_data()
@@ -489,6 +769,13 @@ void TestCentralWidget::handOver_data()
             << QStringList {"prog", "/tmp/books.ZFK"} << false << false;
     // Resolved against this process's working folder (the home folder here).
     QTest::newRow("relative path") << QStringList {"prog", "shelves/books.zfk"} << false << true;
+    // Only existing regular files: nothing else is opened or listed.
+    QTest::newRow("named pipe") << QStringList {"prog", "shelves/pipe.zfk"} << false << false;
+    QTest::newRow("folder") << QStringList {"prog", "shelves/folder.zfk"} << false << false;
+    QTest::newRow("missing file") << QStringList {"prog", "shelves/gone.zfk"} << false << false;
+    QTest::newRow("path of 60 KB")
+            << QStringList {"prog", "/" + QString(60 * 1024, QLatin1Char('x')) + ".zfk"} << false
+            << false;
 }
 
 void TestCentralWidget::handOver()
@@ -498,10 +785,13 @@ void TestCentralWidget::handOver()
     QFETCH(bool, opens);
     central->busy = busy;
     std::unique_ptr<SkTest::ModalScript> closeAll(makeCloser());
+    const QStringList recentBefore = central->settings->recentFiles;
     emit central->udpSocket->listReceived(arguments);
     if (!opens) {
         QVERIFY(central->dataFile->fileName.isEmpty());
         QVERIFY(central->dataFile->folder.isEmpty());
+        QCOMPARE(central->settings->recentFiles, recentBefore);
+        QVERIFY(closeAll->seen.isEmpty());
         return;
     }
     const QFileInfo info(arguments.at(1));
@@ -524,6 +814,78 @@ void TestCentralWidget::handOverAsksToSaveModified()
     QVERIFY(script.problems.isEmpty());
     QCOMPARE(script.seen.value(0), QStringLiteral("Warning"));
     QVERIFY(central->settings->recentFiles.contains(fixturePath));
+}
+
+// A hand-over that arrives while a modal window is open is dropped, not kept for later: the
+// window may still work on the collection that is open.
+void TestCentralWidget::handOverDroppedWhileModal()
+{
+    openEmptyCollection();
+    central->settings->recentFiles.clear();
+    QDialog dialog(central);
+    QTimer::singleShot(0, &dialog, [&] {
+        QVERIFY(QApplication::activeModalWidget() == &dialog);
+        emit central->udpSocket->listReceived({QStringLiteral("prog"), fixturePath});
+        dialog.accept();
+    });
+    dialog.exec();
+    QApplication::processEvents();
+    QCOMPARE(central->dataFile->fileName, QStringLiteral("shelf.zfk"));
+    QVERIFY(!central->settings->recentFiles.contains(fixturePath));
+}
+
+// Many starts at once, each naming a file that does not load: one message, then the database
+// manager, and nothing for the requests that came while they were open.
+void TestCentralWidget::handOverBurstShowsOneMessage()
+{
+    auto *receiver = qobject_cast<CLocalHandOverReceiver *>(central->udpSocket);
+    QVERIFY(receiver);
+    QVERIFY(!receiver->socketPath().isEmpty());
+    SkTest::ModalScript script;
+    script.then(SkTest::ModalScript::click(QStringLiteral("Ok")));
+    script.then(SkTest::ModalScript::closeWindow());
+    script.start();
+    // All of them are waiting before the window reads the first.
+    for (int i = 0; i < 33; ++i)
+        QVERIFY(CLocalHandOverSender(receiver->socketPath())
+                        .send({QStringLiteral("prog"), damagedPath}));
+    SkTest::verifyFinished(script);
+    QTest::qWait(1000);
+    QCOMPARE(script.seen,
+             (QStringList {QStringLiteral("Error"), QStringLiteral("DataBase Manager")}));
+    QVERIFY2(script.problems.isEmpty(), qPrintable(script.problems.join(QLatin1Char('\n'))));
+    QVERIFY(central->dataFile->isNull());
+}
+
+// A collection named at start that does not load leaves nothing open: the database manager
+// follows, as on a start without a collection.
+void TestCentralWidget::refusedAtStartOpensManager_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::newRow("command line") << true;
+    QTest::newRow("hand-over") << false;
+}
+
+void TestCentralWidget::refusedAtStartOpensManager()
+{
+    QFETCH(bool, commandLine);
+    SkTest::ModalScript script;
+    script.then(SkTest::ModalScript::click(QStringLiteral("Ok")));
+    script.then(SkTest::ModalScript::closeWindow());
+    script.start();
+    if (commandLine) {
+        const QFileInfo info(damagedPath);
+        central->dataFile->fileName = info.fileName();
+        central->dataFile->folder = info.absolutePath();
+        central->startupTimer->start();
+        QTRY_VERIFY(central->startupTimer == nullptr);
+    } else {
+        emit central->udpSocket->listReceived({QStringLiteral("prog"), damagedPath});
+    }
+    SkTest::verifyFinished(script);
+    QCOMPARE(script.seen,
+             (QStringList {QStringLiteral("Error"), QStringLiteral("DataBase Manager")}));
+    QVERIFY(central->dataFile->isNull());
 }
 
 void TestCentralWidget::exitAsksToSaveModified()

@@ -59,8 +59,6 @@ private slots:
         alpha = writeCollectionFile(dir->filePath("alpha.zfk"), "Alpha", 2);
         beta = writeCollectionFile(dir->filePath("beta.zfk"), "Beta", 1, "secret");
         gamma = writeCollectionFile(dir->filePath("gamma.zfk"), "Gamma", 3);
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
         window.reset(new FS);
         shelf = window->mainWidget;
         data = shelf->dataFile;
@@ -321,8 +319,9 @@ private slots:
             if (!opens)
                 script.then(ModalScript::expectMessage("Error", "Wrong password!", "Ok"));
         }
-        // The manager stays open after a refused password.
-        if (way == "manager" && !opens)
+        // The manager stays open after a refused password; a hand-over that opened nothing,
+        // with nothing open before, goes on with the manager.
+        if ((way == "manager" || way == "hand-over") && !opens)
             script.then(ModalScript::closeWindow());
         script.start();
         if (way == "manager")

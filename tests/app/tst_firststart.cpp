@@ -51,8 +51,6 @@ class TestFirstStart : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
         CThemeResources::install();
         CProgressDialog::install();
     }

@@ -30,7 +30,6 @@ void TestMainWindow::initTestCase()
 {
     CThemeResources::install();
     CProgressDialog::install();
-    qputenv("SHELFKEEP_HANDOVER_PORT", "0");
 }
 
 void TestMainWindow::storeGeometry(bool saved, const QRect &rect)

@@ -110,8 +110,6 @@ private slots:
         writeFile(dir->filePath("gamma/custom-files/note.txt"), "not carried");
         target = dir->filePath("target");
         QVERIFY(QDir().mkpath(target));
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
         window.reset(new FS);
         shelf = window->mainWidget;
         data = shelf->dataFile;

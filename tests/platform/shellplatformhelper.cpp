@@ -1,18 +1,18 @@
 // A stand-in for the program, driven by environment variables so that its argument list is
 // exactly what a user's start would carry.
 //
-// SK_HELPER_MODE=instance: start like the program does: hand the arguments over to
-//   SK_HELPER_PORT, then take the instance lock SK_HELPER_LOCK. Another instance holds it:
-//   end with 0 at once. Else print "ready <port>" (the receiver's port), print
+// SK_HELPER_MODE=instance: start like the program does: hand the arguments over through the
+//   socket SK_HELPER_SOCKET, then take the instance lock SK_HELPER_LOCK. Another instance
+//   holds it: end with 0 at once. Else listen on that socket, print "ready", print
 //   "open <path>" for every collection handed over, and end when standard input closes.
 // SK_HELPER_MODE=crash: install the crash reporter with the report folder SK_HELPER_REPORTS,
 //   then crash as SK_HELPER_CRASH says: "segv", "abort", or "uninstalled" (uninstall the
 //   reporter first, then fault).
 
 #include "clinuxcrashreporter.h"
+#include "clocalhandoverreceiver.h"
+#include "clocalhandoversender.h"
 #include "clockfileinstance.h"
-#include "cudphandoverreceiver.h"
-#include "cudphandoversender.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -33,8 +33,8 @@ void say(const QByteArray &line)
 
 int runInstance(QCoreApplication &app)
 {
-    const quint16 port = quint16(qEnvironmentVariableIntValue("SK_HELPER_PORT"));
-    CUdpHandOverSender(port).send(QCoreApplication::arguments());
+    const QString socketPath = qEnvironmentVariable("SK_HELPER_SOCKET");
+    CLocalHandOverSender(socketPath).send(QCoreApplication::arguments());
 
     CLockFileInstance lock(qEnvironmentVariable("SK_HELPER_LOCK"));
     switch (lock.tryAcquire()) {
@@ -46,7 +46,7 @@ int runInstance(QCoreApplication &app)
         break;
     }
 
-    CUdpHandOverReceiver receiver(0);
+    CLocalHandOverReceiver receiver(socketPath);
     if (!receiver.listen())
         return 4;
     QObject::connect(&receiver, &CHandOverReceiver::collectionRequested, [](const QString &path) {
@@ -60,7 +60,7 @@ int runInstance(QCoreApplication &app)
             app.quit();
         }
     });
-    say("ready " + QByteArray::number(receiver.localPort()));
+    say("ready");
     return app.exec();
 }
 

@@ -11,12 +11,13 @@ namespace {
 class Helper
 {
 public:
-    explicit Helper(const QString &lockPath, quint16 port = 0)
+    // The hand-over socket sits beside the lock.
+    explicit Helper(const QString &lockPath)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("SK_HELPER_MODE"), QStringLiteral("instance"));
         env.insert(QStringLiteral("SK_HELPER_LOCK"), lockPath);
-        env.insert(QStringLiteral("SK_HELPER_PORT"), QString::number(port));
+        env.insert(QStringLiteral("SK_HELPER_SOCKET"), lockPath + QStringLiteral(".handover"));
         process.setProcessEnvironment(env);
         process.setProgram(QStringLiteral(SK_HELPER_PATH));
     }
@@ -28,12 +29,11 @@ public:
         }
     }
 
-    // Starts it as the first instance and returns the port it listens on (0 on failure).
-    quint16 startFirst()
+    // Starts it as the first instance; true once it listens.
+    bool startFirst()
     {
         process.start();
-        const QByteArray line = readLine();
-        return line.startsWith("ready ") ? quint16(line.mid(6).toUInt()) : 0;
+        return readLine() == "ready";
     }
 
     QByteArray readLine()
@@ -71,7 +71,7 @@ private slots:
 
 void TestSingleInstance::lockInRuntimeFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QVERIFY(!runtime.isEmpty());
     QCOMPARE(QFileInfo(CLockFileInstance::defaultLockPath()).absolutePath(), runtime);
 }
@@ -131,7 +131,7 @@ void TestSingleInstance::leftLocks()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(contents);
     } else {
-        QVERIFY(helper.startFirst() != 0);
+        QVERIFY(helper.startFirst());
         if (holder == QLatin1String("killed")) {
             helper.process.kill();
             QVERIFY(helper.process.waitForFinished());
@@ -150,13 +150,12 @@ void TestSingleInstance::secondStartHandsOver()
     QTemporaryDir dir;
     const QString lockPath = dir.filePath(QStringLiteral("instance.lock"));
     Helper first(lockPath);
-    const quint16 port = first.startFirst();
-    QVERIFY(port != 0);
+    QVERIFY(first.startFirst());
 
     // The second start runs in another folder and names the collection relative to it.
     const QString work = dir.filePath(QStringLiteral("second start"));
     QVERIFY(QDir().mkpath(work));
-    Helper second(lockPath, port);
+    Helper second(lockPath);
     second.process.setWorkingDirectory(work);
     second.process.setArguments({QStringLiteral("books/Sammlung.zfk")});
     second.process.start();

@@ -1,6 +1,7 @@
 #include "sktestenv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -30,6 +31,13 @@ void prepareEnvironment()
         QDir().mkpath(path);
         qputenv(v.name, path.toLocal8Bit());
     }
+    // A private runtime folder of this run: the instance lock and the hand-over socket of the
+    // windows made here never meet those of other tests or of a running program.
+    const QString runtime = home + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     QStandardPaths::setTestModeEnabled(true);
 }

@@ -6,9 +6,9 @@
 
 namespace SkTest {
 
-// Points HOME and the XDG folders at a fresh temporary folder and turns on the test mode of
-// QStandardPaths, so a test never reads or writes the real user's files. Call before the
-// application object exists.
+// Points HOME and the XDG folders (the runtime folder too, made with mode 0700) at a fresh
+// temporary folder and turns on the test mode of QStandardPaths, so a test never reads or
+// writes the real user's files. Call before the application object exists.
 void prepareEnvironment();
 
 // The temporary home folder of this test run.

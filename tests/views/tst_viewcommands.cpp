@@ -133,8 +133,6 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
         window.reset(new FS);
         shelf = window->mainWidget;
         data = shelf->dataFile;

@@ -10,7 +10,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 using SkTest::ModalScript;
@@ -329,6 +332,114 @@ private slots:
         search.searchFields.clear();
         search.fieldIndex = 99;
         QVERIFY(!painter.highlighted("title"));
+    }
+
+    // The quick-search highlight as the grid paints it: the cell shows exactly its own text,
+    // and the highlight covers exactly the matches, whatever markup characters either holds.
+    void highlightedCells_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QList<int>>("matches"); // start and length of each match, in order
+        QTest::newRow("word") << "Joanne" << "ANN" << QList<int> {2, 3};
+        QTest::newRow("ampersand in the text, search outside it")
+                << "Rock & Camp" << "amp" << QList<int> {8, 3};
+        QTest::newRow("quote in the text, search outside it")
+                << "\"Dune\"" << "quot" << QList<int> {};
+        QTest::newRow("search is a quote") << "\"Dune\"" << "\"" << QList<int> {0, 1, 5, 1};
+        QTest::newRow("search is an ampersand") << "Tom & Jerry" << "&" << QList<int> {4, 1};
+        QTest::newRow("search spans an ampersand") << "Rock & Roll" << "k & r" << QList<int> {3, 5};
+        QTest::newRow("search looks like a tag") << "a<b>c" << "<b>" << QList<int> {1, 3};
+        QTest::newRow("search is a greater-than sign") << "x > y" << ">" << QList<int> {2, 1};
+        QTest::newRow("no quick search") << "Rock & Camp" << "" << QList<int> {};
+    }
+    void highlightedCells()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, search);
+        QFETCH(QList<int>, matches);
+
+        CDataFile file(nullptr, nullptr);
+        fixture(file);
+        if (!search.isEmpty()) {
+            CDataFile::sfiltercond condition;
+            condition.value = search;
+            file.searchFilter.conditions.append(condition);
+            file.activeFilter = 1;
+        }
+        CDataFile::sfiltercond quick;
+        quick.fieldIndex = 0; // "title"
+        QTableWidget table(1, 1);
+        auto *cell = new QTableWidgetItem(text);
+        cell->setData(44, QStringLiteral("title"));
+        cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        table.setItem(0, 0, cell);
+        CGridDelegate painter(&file, &table, &quick, nullptr);
+
+        // The markup shows the cell's own characters.
+        const QString marked = CGridDelegate::highlightedText(text,
+                                                              CGridDelegate::activeSearchText(&file),
+                                                              QColor(QStringLiteral("#F6CA29")));
+        QTextDocument document;
+        document.setHtml(marked);
+        QCOMPARE(document.toPlainText(), text);
+
+        const QRect rect(0, 0, 300, 30);
+        QImage image(rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            QStyleOptionViewItem option;
+            option.rect = rect;
+            painter.paint(&p, option, table.model()->index(0, 0));
+        }
+        QVERIFY(image.save(SkTest::outputPath(QStringLiteral("views"))
+                           + QStringLiteral("/highlight-%1.png").arg(QTest::currentDataTag())
+                                     .replace(QLatin1Char(' '), QLatin1Char('-'))));
+
+        // The highlighted columns, as runs [start, end).
+        const QRgb yellow = QColor(QStringLiteral("#F6CA29")).rgb();
+        QList<QPair<int, int>> runs;
+        for (int x = 0; x < image.width(); ++x) {
+            bool hit = false;
+            for (int y = 0; y < image.height() && !hit; ++y)
+                hit = image.pixel(x, y) == yellow;
+            if (!hit)
+                continue;
+            if (!runs.isEmpty() && runs.last().second == x)
+                runs.last().second = x + 1;
+            else
+                runs.append(qMakePair(x, x + 1));
+        }
+        QFont font = cell->font();
+        font.setPixelSize(12);
+        const QFontMetrics metrics(font);
+        // The painted text is as wide as the cell's own text: no entity shows in its place.
+        int inkEnd = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qGray(image.pixel(x, y)) < 100)
+                    inkEnd = x + 1;
+            }
+        }
+        QVERIFY2(qAbs(inkEnd - metrics.horizontalAdvance(text)) <= 3,
+                 qPrintable(QStringLiteral("text ends at %1, expected %2")
+                                    .arg(inkEnd)
+                                    .arg(metrics.horizontalAdvance(text))));
+        QCOMPARE(runs.size(), matches.size() / 2);
+        for (int i = 0; i < runs.size(); ++i) {
+            const int start = metrics.horizontalAdvance(text.left(matches.at(2 * i)));
+            const int width = metrics.horizontalAdvance(text.mid(matches.at(2 * i),
+                                                                 matches.at(2 * i + 1)));
+            QVERIFY2(qAbs(runs.at(i).first - start) <= 2
+                             && qAbs(runs.at(i).second - runs.at(i).first - width) <= 2,
+                     qPrintable(QStringLiteral("run %1: [%2, %3) for [%4, %5)")
+                                        .arg(i)
+                                        .arg(runs.at(i).first)
+                                        .arg(runs.at(i).second)
+                                        .arg(start)
+                                        .arg(start + width)));
+        }
     }
 
     void imageStrip()

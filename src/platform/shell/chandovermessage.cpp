@@ -69,3 +69,12 @@ QString CHandOverMessage::requestedCollection(const QStringList &arguments)
         return QString();
     return arguments.at(1);
 }
+
+bool CHandOverMessage::isOpenableCollection(const QString &path)
+{
+    if (path.size() > maxPathLength || !isCollectionPath(path))
+        return false;
+    const QFileInfo info(path);
+    // isFile() follows links and is true for regular files only.
+    return info.exists() && info.isFile();
+}

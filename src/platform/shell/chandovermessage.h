@@ -4,16 +4,17 @@
 #include <QString>
 #include <QStringList>
 
-// The datagram by which a second start of the program hands its argument list to the
+// The message by which a second start of the program hands its argument list to the
 // instance that is already running: a QStringList in our data stream layout (a 32-bit count,
 // then each string as a 32-bit byte length and big-endian UTF-16 code units; 0xFFFFFFFF
 // marks a null string).
 class CHandOverMessage
 {
 public:
-    static constexpr quint16 defaultPort = 7735;
-    // Larger datagrams are read only up to this size and dropped.
-    static constexpr int maxDatagramSize = 64 * 1024;
+    // Larger messages are dropped unread.
+    static constexpr int maxMessageSize = 64 * 1024;
+    // Longer paths name no collection anyone keeps.
+    static constexpr int maxPathLength = 4096;
 
     static QByteArray encode(const QStringList &arguments);
 
@@ -32,4 +33,9 @@ public:
     // The collection path the list asks to open: its second entry when that names a collection
     // file by an absolute path; else an empty string.
     static QString requestedCollection(const QStringList &arguments);
+
+    // True when `path` may be opened as a collection: a path of sane length, with the
+    // collection suffix, naming an existing regular file (a folder, a pipe or a device would
+    // fail to load or block the reader).
+    static bool isOpenableCollection(const QString &path);
 };

@@ -12,6 +12,11 @@ class CHandOverReceiver : public QObject
 public:
     using QObject::QObject;
 
+    // Drops every message that has arrived but is not delivered yet (the owner calls it when it
+    // ends work during which requests were not welcome, so that none of them is acted on
+    // afterwards).
+    virtual void dropWaiting() { }
+
 signals:
     // Every list received, whatever it holds.
     void listReceived(const QStringList &arguments);

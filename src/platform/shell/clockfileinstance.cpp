@@ -1,6 +1,6 @@
 #include "clockfileinstance.h"
 
-#include <QStandardPaths>
+#include "cruntimefolder.h"
 
 CLockFileInstance::CLockFileInstance(const QString &lockPath)
     : path(lockPath.isEmpty() ? defaultLockPath() : lockPath)
@@ -20,7 +20,7 @@ CLockFileInstance::~CLockFileInstance() = default;
 
 QString CLockFileInstance::defaultLockPath()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = CRuntimeFolder::path();
     if (folder.isEmpty())
         return QString();
     return folder + QStringLiteral("/shelfkeep-instance.lock");
