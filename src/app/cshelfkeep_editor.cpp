@@ -1,0 +1,2 @@
+// The central widget's item commands.
+#include "cshelfkeep.h"

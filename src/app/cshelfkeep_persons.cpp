@@ -1,0 +1,2 @@
+// The central widget's authors manager commands.
+#include "cshelfkeep.h"
