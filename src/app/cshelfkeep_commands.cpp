@@ -5,20 +5,6 @@
 
 // The online template gallery.
 void CShelfkeep::OnLoadTemplate() { }
-void CShelfkeep::onSelectItem(int) { }
-void CShelfkeep::OnDelItem() { }
-void CShelfkeep::OnEditItem() { }
-void CShelfkeep::OnEditItems() { }
-void CShelfkeep::OnCopyItem() { }
-void CShelfkeep::OnMoveLeft(bool) { }
-void CShelfkeep::OnMoveLeft() { }
-void CShelfkeep::OnMoveRight() { }
-void CShelfkeep::OnUpdateCellData(CDataFile::slinedata *) { }
-quint64 CShelfkeep::OnGenerateStaticID(int)
-{
-    return 0;
-}
-void CShelfkeep::OnChectDBToUStaticID() { }
 void CShelfkeep::OnChangeStructure(bool) { }
 void CShelfkeep::OnChangeStructure() { }
 void CShelfkeep::OnEditTemplate(bool) { }
@@ -83,29 +69,4 @@ void CShelfkeep::outMessageBox(QString) { }
 void CShelfkeep::dropBoxTokenExpired(QString) { }
 void CShelfkeep::regDropBox() { }
 void CShelfkeep::checkForUpdates() { }
-void CShelfkeep::OnAddItem(bool, QList<int> *, bool) { }
 
-void CShelfkeep::OnAddItem(bool web, QList<int> *records)
-{
-    OnAddItem(web, records, false);
-}
-
-void CShelfkeep::OnAddItem(bool web)
-{
-    OnAddItem(web, nullptr, false);
-}
-
-void CShelfkeep::OnAddItem()
-{
-    OnAddItem(false, nullptr, false);
-}
-
-void CShelfkeep::OnAddItemNoWeb()
-{
-    OnAddItem(false, nullptr, false);
-}
-
-void CShelfkeep::OnAddItemWeb()
-{
-    OnAddItem(true, nullptr, false);
-}
