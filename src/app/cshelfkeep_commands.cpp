@@ -15,7 +15,6 @@ void CShelfkeep::OnLayoutManager() { }
 void CShelfkeep::OnCurSettings() { }
 void CShelfkeep::OnRefreshAll() { }
 void CShelfkeep::OnLayoutSettings() { }
-void CShelfkeep::OnAuthorsMgr() { }
 void CShelfkeep::OnFieldCalculator() { }
 void CShelfkeep::OnShowFormulaEditor() { }
 void CShelfkeep::OnCalcSelectedItemsStat(bool) { }
