@@ -516,6 +516,7 @@ void CPersonsDlg::setupWindow()
     personList->setFlow(QListView::TopToBottom);
     personList->setViewMode(QListView::ListMode);
     personList->setSelectionMode(QAbstractItemView::SingleSelection);
+    personList->setUniformItemSizes(true);
 
     resize(kWidth, kHeight);
     layoutContent();
@@ -533,12 +534,15 @@ void CPersonsDlg::fillPersonList()
 {
     personList->setUpdatesEnabled(false);
     personList->clear();
-    personList->addItem(QString());
+    // One insertion for all rows: the list lays itself out once, not once per person.
+    QStringList rows {QString()};
     if (dataFile) {
         sortPersons(dataFile->persons);
+        rows.reserve(dataFile->persons.size() + 1);
         for (const CPersonData &person : qAsConst(dataFile->persons))
-            personList->addItem(person.lastName + QStringLiteral(", ") + person.firstName);
+            rows << person.lastName + QStringLiteral(", ") + person.firstName;
     }
+    personList->addItems(rows);
     personList->setUpdatesEnabled(true);
 }
 
