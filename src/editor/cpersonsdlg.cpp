@@ -620,9 +620,34 @@ void CPersonsDlg::readForm(CPersonData &person) const
     person.photos = photoManager->images;
 }
 
+bool CPersonsDlg::datesAccepted()
+{
+    // A date editor keeps its last accepted date while the text shows something else (30
+    // February): storing that older date would silently differ from what the user sees.
+    const struct
+    {
+        const CDateEdit *edit;
+        const char *title;
+    } dates[] = {{bornEdit, "Born"}, {diedEdit, "Died"}};
+    for (const auto &date : dates) {
+        if (date.edit->textIsValid())
+            continue;
+        CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
+                             translate(langTable, QStringLiteral("The date in the field"))
+                                     + QStringLiteral(" \"")
+                                     + translate(langTable, QString::fromLatin1(date.title))
+                                     + QStringLiteral("\" ")
+                                     + translate(langTable, QStringLiteral("is not a valid date.")),
+                             settings,
+                             this);
+        return false;
+    }
+    return true;
+}
+
 void CPersonsDlg::OnAdd()
 {
-    if (!dataFile)
+    if (!dataFile || !datesAccepted())
         return;
     CPersonData person;
     person.isNew = true;
@@ -642,7 +667,7 @@ void CPersonsDlg::OnAdd()
 void CPersonsDlg::OnApply()
 {
     const int p = currentPerson();
-    if (p < 0)
+    if (p < 0 || !datesAccepted())
         return;
     personList->item(p + 1)->setText(lastNameEdit->text() + QStringLiteral(", ")
                                      + firstNameEdit->text());

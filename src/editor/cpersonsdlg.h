@@ -96,6 +96,8 @@ private:
     // The person shown by the list's current row, or -1 for none.
     int currentPerson() const;
     void updatePhotoButton();
+    // False, after telling the user, while a date editor shows a date it did not accept.
+    bool datesAccepted();
     // Places the buttons, the list and the form for the content's size.
     void layoutContent();
 };

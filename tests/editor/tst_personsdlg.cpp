@@ -125,6 +125,14 @@ private slots:
         QCOMPARE(dlg->personList->geometry(), QRect(10, 10, 200, 530));
         QCOMPARE(dlg->closeButton->pos(), QPoint(710, 570));
         QVERIFY(!data->modified);
+        // Only the buttons and the title bar close the window.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(window.get(), key);
+        QVERIFY(window->isVisible());
+        dlg->closeButton->click();
+        QVERIFY(!window->isVisible());
     }
 
     // Opening sorts the collection's persons themselves by last name, ignoring case; persons
@@ -274,6 +282,54 @@ private slots:
         dlg->OnApply();
         QCOMPARE(data->persons.at(0).born, packed);
         QCOMPARE(data->persons.at(0).died, packed);
+    }
+
+    // A date on screen that its editor did not accept (30 February) is neither applied nor
+    // added as the older date the editor still holds: the user is told and nothing changes.
+    void unacceptedDateRefused_data()
+    {
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("born");
+        QTest::newRow("apply, born") << false << true;
+        QTest::newRow("apply, died") << false << false;
+        QTest::newRow("add, born") << true << true;
+        QTest::newRow("add, died") << true << false;
+    }
+    void unacceptedDateRefused()
+    {
+        QFETCH(bool, add);
+        QFETCH(bool, born);
+        CPersonData p = person("Ann", "Old");
+        p.born = (1950 << 16) | (2 << 8) | 1;
+        p.died = p.born;
+        data->persons << p;
+        CPersonsDlg *dlg = open();
+        select(dlg, 1);
+        CDateEdit *edit = born ? dlg->bornEdit : dlg->diedEdit;
+        edit->setText(QStringLiteral("1950/02/30"));
+        dlg->lastNameEdit->setText(QStringLiteral("New"));
+        ModalScript script;
+        script.then(ModalScript::expectMessage(
+                "Error",
+                QStringLiteral("The date in the field \"%1\" is not a valid date.")
+                        .arg(born ? "Born" : "Died"),
+                "Ok"));
+        script.start();
+        if (add)
+            dlg->OnAdd();
+        else
+            dlg->OnApply();
+        SkTest::verifyFinished(script);
+        QCOMPARE(data->persons.size(), 1);
+        QCOMPARE(data->persons.at(0).lastName, QStringLiteral("Old"));
+        QCOMPARE(dlg->personList->item(1)->text(), QStringLiteral("Old, Ann"));
+        QVERIFY(!data->modified);
+
+        // Once the text is a real date again, the form goes through.
+        edit->setDate(1950, 2, 28);
+        dlg->OnApply();
+        QCOMPARE(born ? data->persons.at(0).born : data->persons.at(0).died,
+                 (1950 << 16) | (2 << 8) | 28);
     }
 
     // A year typed alone is stored as the year with month and day 0 (1950 -> 127,795,200).
