@@ -344,6 +344,9 @@ void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *item)
     int record = gridRowRecord(item->row());
     if (record < 0)
         return;
+    // Stepping to the previous or next item starts from the current row.
+    if (listWidget->grid->currentRow() != item->row())
+        listWidget->grid->setCurrentCell(item->row(), 0);
     suspendAutoSave();
     CEntryDlg *editor = itemEditor();
     editor->itemIndex = record;
