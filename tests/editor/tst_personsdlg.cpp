@@ -636,6 +636,14 @@ private slots:
         const QString path = SkTest::outputPath(QStringLiteral("itemeditor"))
                              + QStringLiteral("/authorsmanager-") + name + QStringLiteral(".png");
         QVERIFY(shot.save(path));
+        QCOMPARE(shot.size(), QSize(800, 600));
+        // No band of the picture is left unpainted (black).
+        for (int y = 0; y < shot.height(); y += 4) {
+            int dark = 0;
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 16;
+            QVERIFY2(dark < shot.width() / 2, qPrintable(QStringLiteral("black row %1").arg(y)));
+        }
         // Every label's text fits its place.
         for (QLabel *label : qAsConst(dlg->labels)) {
             if (label->isVisible())
