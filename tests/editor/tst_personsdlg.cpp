@@ -604,9 +604,9 @@ private slots:
     void pictures_data()
     {
         QTest::addColumn<int>("theme");
-        QTest::newRow("first theme") << 0;
-        QTest::newRow("dark theme") << 3;
-        QTest::newRow("last theme") << 6;
+        QTest::newRow("theme 0") << 0;
+        QTest::newRow("theme 3") << 3;
+        QTest::newRow("theme 6") << 6;
     }
     void pictures()
     {
