@@ -4,6 +4,7 @@
 #include "cdatafile.h"
 #include "ceditmarker.h"
 #include "celistwidget.h"
+#include "cthemeresources.h"
 
 #include <QIcon>
 #include <QMouseEvent>
@@ -129,8 +130,23 @@ void CCategoryManager::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
+void CCategoryManager::keepListOpaque()
+{
+    // On a see-through list the check boxes of the rows are drawn as black squares, ticked or
+    // not: whatever sheet the list is given, it keeps a solid background (grey in a batch).
+    static const QString rule = QStringLiteral(
+            "/*tags-list*/ QListWidget { background: #ffffff; } "
+            "QListWidget[isMassEdit=\"true\"] { background: #C0C0C0; }");
+    const QString sheet = list->styleSheet();
+    if (sheet.contains(QLatin1String("/*tags-list*/")))
+        return;
+    list->setStyleSheet(sheet + QLatin1Char(' ')
+                        + (settings && settings->theme ? settings->theme->themeStyleSheet(rule) : rule));
+}
+
 void CCategoryManager::paintEvent(QPaintEvent *)
 {
+    keepListOpaque();
     CEditMarker::follow(this, list);
     QPainter painter(this);
     QStyleOption option;
@@ -140,6 +156,7 @@ void CCategoryManager::paintEvent(QPaintEvent *)
 
 void CCategoryManager::resizeEvent(QResizeEvent *)
 {
+    keepListOpaque();
     const int a = int(18 * scale + 6);
     const int b = int(18 * scale + 4);
     list->setGeometry(4, 4, width() - 8, height() - a - 6);

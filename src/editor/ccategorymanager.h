@@ -62,4 +62,5 @@ protected:
 private:
     bool proceed();
     void setAllChecks(bool on);
+    void keepListOpaque();
 };

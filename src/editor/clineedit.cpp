@@ -10,7 +10,33 @@ CLineEdit::CLineEdit(bool *resetFlag, QWidget *parent, QWidget *markerOwner)
     , resetFlag(resetFlag)
     , markerOwner(markerOwner ? markerOwner : this)
 {
+    // textEdited comes before textChanged: while it runs, shownText is still the text from
+    // before the user's change. It is read back rather than taken from the signal, which may
+    // carry a text that a handler of textEdited has already replaced.
+    connect(this, &QLineEdit::textChanged, this, [this] { shownText = text(); });
+    connect(this, &QLineEdit::textEdited, this, &CLineEdit::keepWithinLimit);
     connect(this, &QLineEdit::textEdited, this, &CLineEdit::slotEditText);
+}
+
+void CLineEdit::setMaxLength(int length)
+{
+    typingLimit = qMax(0, length);
+}
+
+void CLineEdit::keepWithinLimit()
+{
+    // What the user put in beyond the limit is cut from the end of the insertion, as a line
+    // edit's own limit does; a text that was already longer may only get shorter.
+    const int allowed = qMax(typingLimit, shownText.size());
+    const int excess = text().size() - allowed;
+    if (excess <= 0)
+        return;
+    const int cursor = cursorPosition();
+    QString kept = text();
+    const int from = qMax(0, cursor - excess);
+    kept.remove(from, excess);
+    setText(kept);
+    setCursorPosition(from);
 }
 
 void CLineEdit::slotEditText()

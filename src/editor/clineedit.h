@@ -12,8 +12,15 @@ public:
     // markerOwner null: the line edit carries its own marker. resetFlag null: a plain line edit.
     CLineEdit(bool *resetFlag, QWidget *parent, QWidget *markerOwner);
 
+    // The most characters the user can type or paste in. Unlike QLineEdit's own limit (which
+    // this hides) it never cuts a text set by code: a stored value longer than the limit is
+    // shown whole, and the user can shorten it but not make it longer.
+    void setMaxLength(int length);
+    int maxLength() const { return typingLimit; }
+
     bool *resetFlag;
     QWidget *markerOwner;
+    int typingLimit = 32767;
 
 signals:
     void signalMouseClickEv();
@@ -22,7 +29,13 @@ signals:
 public slots:
     void slotEditText();
 
+private slots:
+    void keepWithinLimit();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString shownText;
 };

@@ -30,8 +30,9 @@ CLocationWidget::CLocationWidget(bool *resetFlag, CAppSettings *settings, QWidge
     mapButton = new QPushButton(QStringLiteral("m"), this);
     mapButton->setToolTip(translate(translations, QStringLiteral("Show Map")));
     connect(mapButton, &QPushButton::clicked, this, &CLocationWidget::OnViewLocation);
-    firstEdit = new CLineEdit(this->resetFlag, this, nullptr);
-    secondEdit = new CLineEdit(this->resetFlag, this, nullptr);
+    // Without the item editor's flag the boxes are plain line edits.
+    firstEdit = new CLineEdit(resetFlag, this, nullptr);
+    secondEdit = new CLineEdit(resetFlag, this, nullptr);
     connect(firstEdit, &CLineEdit::signalMouseClickEv, this, &CLocationWidget::slotEditedEvent);
     connect(secondEdit, &CLineEdit::signalMouseClickEv, this, &CLocationWidget::slotEditedEvent);
     if (settings && settings->theme) {
@@ -60,8 +61,8 @@ QString CLocationWidget::mapUrlText(const QString &first, const QString &second)
 {
     // The texts are whatever the user typed: each is percent-encoded so that "&", "#" or a
     // blank cannot add parameters or cut the link.
-    const QByteArray a = QUrl::toPercentEncoding(first.trimmed(), "-.+");
-    const QByteArray b = QUrl::toPercentEncoding(second.trimmed(), "-.+");
+    const QByteArray a = QUrl::toPercentEncoding(first.trimmed());
+    const QByteArray b = QUrl::toPercentEncoding(second.trimmed());
     return mapHost() + QStringLiteral("/maps?f=q&q=") + QString::fromLatin1(a) + QLatin1Char(',')
            + QString::fromLatin1(b);
 }

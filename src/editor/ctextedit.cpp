@@ -21,12 +21,15 @@ CTextEdit::CTextEdit(bool *resetFlag, QWidget *parent, CDataFile *dataFile)
     , dataFile(dataFile)
 {
     setAcceptDrops(true);
-    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CTextEdit::slotEditText);
+    // A change of the text is what counts, not a move of the cursor: a click into a batch
+    // field to read it must not apply its shown text to every item.
+    connect(this, &QPlainTextEdit::textChanged, this, &CTextEdit::slotEditText);
 }
 
 void CTextEdit::slotEditText()
 {
-    CEditMarker::markOrReset(this, resetFlag);
+    if (resetFlag)
+        CEditMarker::markOrReset(this, resetFlag);
 }
 
 void CTextEdit::ready()
