@@ -159,8 +159,10 @@ void CSLManager::OnClearAll()
 
 void CSLManager::clearList()
 {
-    if (!proceed())
-        return;
+    // The loader empties the list with this before it fills in the next item: a Control key
+    // still noted as held must not leave the previous item's strings behind, so the marking
+    // step runs but never stops the clearing.
+    proceed();
     list->clear();
     updateButtons();
     update();

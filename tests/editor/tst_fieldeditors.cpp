@@ -470,6 +470,18 @@ private slots:
         QCOMPARE(sl.strings(), QStringList {"Name"});
     }
 
+    // Emptying for the next item always empties, even with Control noted as held.
+    void stringListClearForLoading()
+    {
+        bool flag = true;
+        CSLManager sl(&flag, nullptr, 16, nullptr, settings.get(), nullptr, 1.0);
+        sl.list->addItems({"Previous, Item"});
+        CEditMarker::set(&sl, kTrue);
+        sl.clearList();
+        QCOMPARE(sl.list->count(), 0);
+        QVERIFY(!sl.delButton->isEnabled());
+    }
+
     void stringListSingleHidesButtons()
     {
         CSLManager one(nullptr, nullptr, 1, nullptr, settings.get(), nullptr, 1.0);
