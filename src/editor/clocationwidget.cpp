@@ -84,8 +84,12 @@ void CLocationWidget::slotEditedEvent()
 
 void CLocationWidget::ready()
 {
-    const QString v = CEditMarker::isMarked(this) ? CEditMarker::untouched()
-                                                   : QStringLiteral("false");
+    // After a fill the field and both boxes are untouched again; the widget's own marker goes
+    // with them so that the three never disagree.
+    const bool marked = CEditMarker::isMarked(this);
+    const QString v = marked ? CEditMarker::untouched() : QStringLiteral("false");
+    if (marked)
+        CEditMarker::set(this, v);
     CEditMarker::set(firstEdit, v);
     CEditMarker::set(secondEdit, v);
 }

@@ -305,6 +305,20 @@ private slots:
         text.ready();
         QCOMPARE(CEditMarker::value(&text), kTrue);
 
+        CLocationWidget location(&flag, settings.get(), nullptr);
+        CEditMarker::set(&location, kTrue);
+        location.ready();
+        location.secondEdit->setText(QStringLiteral("2.5"));
+        QTest::keyClicks(location.firstEdit, QStringLiteral("4"));
+        QCOMPARE(CEditMarker::value(&location), kEdited);
+        location.ready();
+        for (QWidget *w : {static_cast<QWidget *>(&location), static_cast<QWidget *>(location.firstEdit),
+                           static_cast<QWidget *>(location.secondEdit)})
+            QCOMPARE(CEditMarker::value(w), kTrue);
+        CEditMarker::set(&location, kFalse);
+        location.ready();
+        QCOMPARE(CEditMarker::value(location.firstEdit), kFalse);
+
         CSLManager list(&flag, nullptr, 16, nullptr, settings.get(), nullptr, 1.0);
         CEditMarker::set(&list, kEdited);
         list.ready();
@@ -946,7 +960,8 @@ private slots:
                 continue;
             CEditMarker::set(editor, marker);
         }
-        location->ready();
+        CEditMarker::set(location->firstEdit, marker);
+        CEditMarker::set(location->secondEdit, marker);
         QTest::qWait(50);
         const QImage picture = stage.grab().toImage();
         const QString path = SkTest::outputPath(QStringLiteral("itemeditor"))
