@@ -61,6 +61,9 @@ Field makeField(const QString &kind, bool *flag, QWidget *page, CAppSettings *se
         f = {e, e->comboEdit, e};
     } else if (kind == QLatin1String("text")) {
         auto *e = new CTextEdit(flag, page, nullptr);
+        // A click into the text moves the cursor from the end to the start.
+        e->setPlainText(QStringLiteral("first line\nsecond line"));
+        e->moveCursor(QTextCursor::End);
         f = {e, e, e->viewport()};
     } else if (kind == QLatin1String("time")) {
         auto *e = new CTimeEdit(flag, page);
