@@ -161,6 +161,9 @@ void CEntryDlg::applyTheme()
             theme->applyStyle(b, RoleCancel);
         theme->applyStyle(pageList, RolePageList);
     }
+    // A button whose work comes later shows that it cannot be pressed.
+    editTemplateButton->setStyleSheet(editTemplateButton->styleSheet()
+                                      + QStringLiteral(" QPushButton:disabled { color: #8a8a8a; }"));
     pageStack->setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; } "));
     title = tr2("Edit Item");
     if (QWidget *window = parentWidget()) {
@@ -339,11 +342,13 @@ void CEntryDlg::updateLayout(CDataFile *file)
     const QSize iconSize = scaledSize(QSize(96, 48), s);
     auto addPage = [&](const QIcon &icon, const QString &name, bool enabled) {
         auto *entry = new QListWidgetItem(pageList);
-        const QPixmap pixmap = icon.pixmap(96, 48);
+        const QPixmap pixmap = icon.pixmap(QSize(96, 48), enabled ? QIcon::Normal : QIcon::Disabled);
         if (!pixmap.isNull())
             entry->setIcon(QIcon(
                     pixmap.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         entry->setText(name);
+        if (!enabled)
+            entry->setForeground(QColor(0x8a, 0x8a, 0x8a));
         entry->setFont(listFont);
         entry->setFlags(enabled ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags);
         entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
