@@ -149,6 +149,8 @@ public:
     int gridRowRecord(int row) const;
     // The record indexes of the rows whose first cell is selected, in row order.
     QList<int> selectedGridRecords() const;
+    // Writes the grid rows of the given records again and sorts the grid once.
+    void rewriteGridRows(const QList<int> &records);
 
     // --- members shared by the commands ---
     bool busy = false;

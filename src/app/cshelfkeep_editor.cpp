@@ -97,6 +97,8 @@ CEntryDlg *CShelfkeep::itemEditor()
     }
     entryDlgWin = new CEntryDlgWin(this, storage, settings);
     entryDlgWin->content->updateLayout(dataFile);
+    // Polished now, while the collection opens, rather than when the user asks for an item.
+    entryDlgWin->ensurePolished();
     entryDlgBuiltFor = builtFor;
     return entryDlgWin->content;
 }
@@ -204,6 +206,30 @@ void CShelfkeep::OnUpdateCellData(CDataFile::slinedata *)
         write(sortColumn);
 }
 
+void CShelfkeep::rewriteGridRows(const QList<int> &records)
+{
+    // Rows are written where they stand, then the grid sorts once: far less work than
+    // rebuilding a grid of tens of thousands of rows for the few thousand that changed.
+    CDataGrid *grid = listWidget->grid;
+    QHeaderView *header = grid->horizontalHeader();
+    QHash<int, int> rowById;
+    rowById.reserve(grid->rowCount());
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (const QTableWidgetItem *cell = grid->item(row, 0))
+            rowById.insert(cell->data(Qt::UserRole).toInt(), row);
+    }
+    disconnect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
+    const bool sorting = grid->isSortingEnabled();
+    grid->setSortingEnabled(false);
+    for (int record : records) {
+        const int row = rowById.value(dataFile->records.at(record)->itemId, -1);
+        if (row >= 0)
+            fillGridRow(row, record);
+    }
+    grid->setSortingEnabled(sorting);
+    connect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
+}
+
 // --- adding and batch editing -----------------------------------------------------------------
 
 void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
@@ -240,6 +266,8 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
         return;
     }
     int selectRecord = -1;
+    // Whether every edited item keeps its grid row (the filters still admit it).
+    bool rowsStay = batch;
     if (result == 0 && !batch) {
         record->uniqueId = 0;
         dataFile->records.append(record);
@@ -260,6 +288,8 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
                 continue;
             dataFile->updateFormulas(target->values, index);
             target->modified = now;
+            if (isFilteredOut(target))
+                rowsStay = false;
         }
         dataFile->modified = true;
     }
@@ -270,7 +300,10 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
         resumeAutoSave();
         return;
     }
-    refillGrid(true);
+    if (rowsStay)
+        rewriteGridRows(targets);
+    else
+        refillGrid(true);
     categoryList->setDataFile(dataFile);
     if (listWidget->cardView->isVisible())
         OnThumb();

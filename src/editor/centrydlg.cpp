@@ -440,6 +440,8 @@ void CEntryDlg::updateLayout(CDataFile *file)
                 e->lineEdit()->setMaxLength(200);
             }
             e->setInsertPolicy(QComboBox::NoInsert);
+            // The size is the template's: the combo need not measure every value of its list.
+            e->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             style(e, RoleCombo);
             editor = e;
             break;
@@ -468,6 +470,7 @@ void CEntryDlg::updateLayout(CDataFile *file)
         case CDataFile::FT_AUTHORS: {
             auto *e = new CSLManager(&ctrlHeld, page, 16, storage, settings, this, s);
             e->entryBox->setModel(new QStringListModel(e->entryBox));
+            e->entryBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             style(e, RolePictures);
             style(e->list, RolePageList);
             editor = e;

@@ -48,6 +48,10 @@ QString marker(const QWidget *editor)
 
 void setMarker(QWidget *editor, const QString &value)
 {
+    // Setting a style sheet again polishes the whole editor, which for a list of tens of
+    // thousands of values is slow: only a marker that changed is worth it.
+    if (editor->property(MarkProperty).toString() == value)
+        return;
     editor->setProperty(MarkProperty, value);
     // Style rules that depend on the property are evaluated when the sheet is set again.
     editor->setStyleSheet(editor->styleSheet());
@@ -111,6 +115,15 @@ void CEntryDlg::updateLayout(CDataFile *file,
         pageStack->setCurrentIndex(0);
     }
     OnChangeTab(nullptr, nullptr);
+    // The long value lists of the last item go before the marks change: a changed mark
+    // restyles its editor, and a combo box restyled with tens of thousands of entries is slow.
+    for (const sfieldeditor &entry : qAsConst(editors)) {
+        QComboBox *combo = qobject_cast<QComboBox *>(entry.widgets.at(1));
+        if (auto *authors = qobject_cast<CSLManager *>(entry.widgets.at(1)))
+            combo = authors->entryBox;
+        if (auto *model = combo ? qobject_cast<QStringListModel *>(combo->model()) : nullptr)
+            model->setStringList(QStringList());
+    }
     setMarks();
     const int rows = pageList->count();
     if (rows >= 2) {
@@ -125,6 +138,7 @@ void CEntryDlg::updateLayout(CDataFile *file,
         const void *value = f < source->values.size() ? source->values.at(f) : nullptr;
         loadEditor(k, value, isNew, record->flag);
     }
+    setMarks();
     setMarks();
     loadedAsNew = isNew;
     for (int k = 0; k < editors.size(); ++k)
