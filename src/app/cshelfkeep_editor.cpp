@@ -21,7 +21,10 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QHash>
+#include <QCursor>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSet>
@@ -484,6 +487,34 @@ void CShelfkeep::OnMoveLeft()
 void CShelfkeep::OnMoveRight()
 {
     OnMoveLeft(true);
+}
+
+// --- the item context menu --------------------------------------------------------------------
+
+void CShelfkeep::OnGridListMouseClick(QMouseEvent *event)
+{
+    const double scale = settings ? settings->uiScale : 1.0;
+    itemMenu->setStyleSheet(QStringLiteral("font-size: ") + QString::number(12 * scale, 'g', 6)
+                            + QStringLiteral("px;"));
+    CDataGrid *grid = listWidget->grid;
+    if (!event || event->button() != Qt::RightButton || !grid->selectionModel()
+        || !grid->selectionModel()->hasSelection())
+        return;
+    if (grid->currentRow() >= 0 && grid->item(grid->currentRow(), 0))
+        itemMenu->popup(event->globalPos());
+    updateControlStatus(false);
+}
+
+void CShelfkeep::OnThumbMouseContext(QPoint point)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, point, QCursor::pos(), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    OnGridListMouseClick(&event);
+}
+
+void CShelfkeep::OnThreeMouseContext(QPoint point)
+{
+    OnThumbMouseContext(point);
 }
 
 // --- copying and deleting ---------------------------------------------------------------------

@@ -861,9 +861,6 @@ void CShelfkeep::slotOnThumbSet() { }
 void CShelfkeep::OnCatChange() { }
 void CShelfkeep::OnThumbSelSet() { }
 void CShelfkeep::OnGridItemChanged(QTableWidgetItem *, QTableWidgetItem *) { }
-void CShelfkeep::OnThumbMouseContext(QPoint) { }
-void CShelfkeep::OnThreeMouseContext(QPoint) { }
-void CShelfkeep::OnGridListMouseClick(QMouseEvent *) { }
 void CShelfkeep::OnThumbItemChanged(bool) { }
 void CShelfkeep::OnThumbItemChanged() { }
 void CShelfkeep::OnRowList(bool) { }

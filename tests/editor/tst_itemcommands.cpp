@@ -14,7 +14,9 @@
 #include "sktestenv.h"
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -293,6 +295,58 @@ private slots:
         }
         QVERIFY(data->modified);
         QVERIFY(!shelf->entryDlgWin->content->massEdit);
+    }
+
+    // A batch edit that takes items out of the active filter rebuilds the grid: their rows go.
+    void batchEditLeavingTheFilter()
+    {
+        open(writeFixture("filtered.zfk", 9));
+        CDataFile::sfiltercond condition;
+        condition.fieldIndex = Genre;
+        condition.op = CDataFile::OP_EQUAL;
+        condition.value = QStringLiteral("SF");
+        condition.link = CDataFile::LINK_OR;
+        data->searchFilter.conditions = {condition};
+        data->activeFilter = 1;
+        shelf->refillGrid(true);
+        QCOMPARE(grid->rowCount(), 3);
+        grid->setCurrentCell(0, 0);
+        grid->selectionModel()->select(grid->model()->index(1, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        withEditor([this] { shelf->OnEditItems(); },
+                   [this](CEntryDlg *dlg) {
+                       auto *genre = static_cast<QComboBox *>(fieldEditor(dlg, Genre));
+                       genre->lineEdit()->selectAll();
+                       QTest::keyClicks(genre->lineEdit(), "Essay");
+                       dlg->okButton->click();
+                   });
+        QCOMPARE(grid->rowCount(), 1);
+        int essays = 0;
+        for (int i = 0; i < data->records.size(); ++i)
+            essays += *static_cast<QString *>(data->records.at(i)->values.at(Genre)) == QLatin1String("Essay");
+        QCOMPARE(essays, 2);
+    }
+
+    // A right click on selected rows opens the item menu; without a selection it does not.
+    void itemMenu()
+    {
+        open(writeFixture("menu.zfk", 3));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QPoint at = grid->visualItemRect(grid->item(1, Title)).center();
+        grid->clearSelection();
+        QMouseEvent none(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at),
+                         Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        shelf->OnGridListMouseClick(&none);
+        QVERIFY(!shelf->itemMenu->isVisible());
+        grid->setCurrentCell(1, 0);
+        QTest::mousePress(grid->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QTRY_VERIFY(shelf->itemMenu->isVisible());
+        QStringList captions;
+        for (QAction *action : shelf->itemMenu->actions())
+            captions << action->text();
+        QVERIFY(captions.contains("Edit Selected"));
+        shelf->itemMenu->hide();
     }
 
     // Delete asks first unless the collection says not to; "do not ask again" is kept. The
