@@ -260,7 +260,8 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
     editor->updateLayout(dataFile, record, !batch, dataFile->records.size(), batch, true);
     entryDlgWin->exec();
     const int result = editor->result;
-    editor->item = nullptr;
+    // The record may be freed below: nothing in the editor may point at it afterwards.
+    editor->releaseItem();
 
     if (result == 10) {
         freeRecord(dataFile, record);
@@ -626,7 +627,7 @@ void CShelfkeep::OnDelItem()
     if (entryDlgWin) {
         CEntryDlg *editor = entryDlgWin->content;
         if (gone.contains(editor->item))
-            editor->item = nullptr;
+            editor->releaseItem();
         editor->massEdit = false;
     }
     if (gone.contains(preview->currentItem))

@@ -54,6 +54,8 @@ public:
     // The text a Number editor shows for a value: the shortest form that reads back as
     // exactly the same number.
     static QString numberText(double value);
+    // Lets go of the loaded item everywhere the editors keep it (before it is freed).
+    void releaseItem();
     // Whether the last OnOk refused to write (a value on screen that cannot be stored); the
     // window then stays open.
     bool refused() const { return lastRefused; }

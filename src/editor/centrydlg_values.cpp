@@ -83,6 +83,15 @@ QString CEntryDlg::numberText(double value)
     return QString::number(value, format, QLocale::FloatingPointShortest);
 }
 
+void CEntryDlg::releaseItem()
+{
+    item = nullptr;
+    for (const sfieldeditor &entry : qAsConst(editors)) {
+        if (auto *tags = qobject_cast<CCategoryManager *>(entry.widgets.at(1)))
+            tags->itemValues = nullptr;
+    }
+}
+
 void CEntryDlg::setMarks()
 {
     const QString mark = massEdit ? QStringLiteral("true") : QStringLiteral("false");

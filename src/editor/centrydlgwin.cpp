@@ -56,6 +56,6 @@ void CEntryDlgWin::closeEvent(QCloseEvent *event)
 {
     // A later save from the fast-edit pane must not write into an item nobody edits now.
     if (content)
-        content->item = nullptr;
+        content->releaseItem();
     QDialog::closeEvent(event);
 }
