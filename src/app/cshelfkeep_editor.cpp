@@ -34,6 +34,8 @@
 namespace {
 
 const QString AskDeleteKey = QStringLiteral("askDeleteItemDB");
+// A cell role nothing reads: changing it makes the grid place the row by its current sort key.
+const int ResortRole = Qt::UserRole + 100;
 const QString SkipAsk = QStringLiteral("skip_ask");
 
 // Record index by item id, for commands that map many rows at once.
@@ -205,8 +207,14 @@ void CShelfkeep::OnUpdateCellData(CDataFile::slinedata *)
         if (column != sortColumn)
             write(column);
     }
-    if (sortColumn >= 0 && sortColumn < dataFile->gridColumns.size())
-        write(sortColumn);
+    if (sortColumn < 0 || sortColumn >= dataFile->gridColumns.size())
+        return;
+    QTableWidgetItem *sortCell = grid->item(row, sortColumn);
+    write(sortColumn);
+    // A cell takes its new sort key only after announcing the change, and an unchanged text
+    // announces nothing: one more change, once the key is in place, lets the grid move the row.
+    if (sortCell)
+        sortCell->setData(ResortRole, sortCell->data(ResortRole).toInt() + 1);
 }
 
 void CShelfkeep::rewriteGridRows(const QList<int> &records)

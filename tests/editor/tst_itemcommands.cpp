@@ -200,12 +200,14 @@ private slots:
         QCOMPARE(grid->rowCount(), 6);
     }
 
-    // A double click edits the row's item; after OK the row shows the new values and stays
-    // current and selected.
+    // A double click edits the row's item; after OK the row shows the new values, moves to
+    // where it now sorts and stays current and selected.
     void editByDoubleClick()
     {
         open(writeFixture("edit.zfk", 5));
+        grid->sortByColumn(Title, Qt::DescendingOrder);
         const int row = rowOfTitle("Book 0003");
+        QCOMPARE(row, 1);
         QVERIFY(row >= 0);
         grid->setCurrentCell(row, 0);
         data->modified = false;
@@ -217,7 +219,20 @@ private slots:
                        dlg->okButton->click();
                    });
         QCOMPARE(titleOf(3), QStringLiteral("Book 0003 bis"));
+        QCOMPARE(grid->currentRow(), 1);
         QCOMPARE(grid->item(grid->currentRow(), Title)->text(), QStringLiteral("Book 0003 bis"));
+        // A title that sorts first takes the row to the top.
+        withEditor([this] { emit grid->itemDoubleClicked(grid->item(1, 0)); },
+                   [this](CEntryDlg *dlg) {
+                       static_cast<QLineEdit *>(fieldEditor(dlg, Title))->setText("Zebra");
+                       dlg->okButton->click();
+                   });
+        QCOMPARE(grid->item(0, Title)->text(), QStringLiteral("Zebra"));
+        QCOMPARE(grid->currentRow(), 0);
+        QStringList order;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            order << grid->item(r, Title)->text();
+        QCOMPARE(order, QStringList({"Zebra", "Book 0004", "Book 0002", "Book 0001", "Book 0000"}));
         QVERIFY(grid->item(grid->currentRow(), Title)->isSelected());
         QVERIFY(data->modified);
     }
