@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -149,8 +150,9 @@ public:
     int gridRowRecord(int row) const;
     // The record indexes of the rows whose first cell is selected, in row order.
     QList<int> selectedGridRecords() const;
-    // Writes the grid rows of the given records again and sorts the grid once.
-    void rewriteGridRows(const QList<int> &records);
+    // Writes the given fields' cells of the records' grid rows again; sorts the grid once
+    // when its sort column is among them.
+    void rewriteGridRows(const QList<int> &records, const QSet<int> &fields);
 
     // --- members shared by the commands ---
     bool busy = false;

@@ -217,12 +217,22 @@ void CShelfkeep::OnUpdateCellData(CDataFile::slinedata *)
         sortCell->setData(ResortRole, sortCell->data(ResortRole).toInt() + 1);
 }
 
-void CShelfkeep::rewriteGridRows(const QList<int> &records)
+void CShelfkeep::rewriteGridRows(const QList<int> &records, const QSet<int> &fields)
 {
-    // Rows are written where they stand, then the grid sorts once: far less work than
-    // rebuilding a grid of tens of thousands of rows for the few thousand that changed.
+    // The changed columns of the changed rows are written where they stand, and the grid sorts
+    // once, only when its sort column changed: far less work than rebuilding a grid of tens of
+    // thousands of rows for the few thousand that changed.
     CDataGrid *grid = listWidget->grid;
     QHeaderView *header = grid->horizontalHeader();
+    QList<int> columns;
+    for (int column = 0; column < dataFile->gridColumns.size(); ++column) {
+        if (fields.contains(dataFile->gridColumns.at(column).fieldIndex))
+            columns << column;
+    }
+    if (columns.isEmpty())
+        return;
+    const int sortColumn = header->sortIndicatorSection();
+    const bool resort = grid->isSortingEnabled() && columns.contains(sortColumn);
     QHash<int, int> rowById;
     rowById.reserve(grid->rowCount());
     for (int row = 0; row < grid->rowCount(); ++row) {
@@ -230,14 +240,27 @@ void CShelfkeep::rewriteGridRows(const QList<int> &records)
             rowById.insert(cell->data(Qt::UserRole).toInt(), row);
     }
     disconnect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
-    const bool sorting = grid->isSortingEnabled();
-    grid->setSortingEnabled(false);
+    if (resort)
+        grid->setSortingEnabled(false);
+    QString text;
+    QVariant key;
     for (int record : records) {
         const int row = rowById.value(dataFile->records.at(record)->itemId, -1);
-        if (row >= 0)
-            fillGridRow(row, record);
+        if (row < 0)
+            continue;
+        const QVector<void *> &values = dataFile->records.at(record)->values;
+        for (int column : qAsConst(columns)) {
+            CGridCells::cellContent(dataFile,
+                                    values,
+                                    dataFile->gridColumns.at(column),
+                                    reverseAuthorNames,
+                                    &text,
+                                    &key);
+            setGridCell(row, column, record, text, key);
+        }
     }
-    grid->setSortingEnabled(sorting);
+    if (resort)
+        grid->setSortingEnabled(true);
     connect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
 }
 
@@ -280,6 +303,8 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
     int selectRecord = -1;
     // Whether every edited item keeps its grid row (the filters still admit it).
     bool rowsStay = batch;
+    // The fields a batch edit wrote.
+    QSet<int> touched;
     if (result == 0 && !batch) {
         record->uniqueId = 0;
         dataFile->records.append(record);
@@ -293,6 +318,10 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
         record = nullptr;
         OnChectDBToUStaticID();
     } else if (result == 0) {
+        for (int f = 0; f < record->values.size(); ++f) {
+            if (record->values.at(f))
+                touched.insert(f);
+        }
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int index : qAsConst(targets)) {
             CDataFile::slinedata *target = dataFile->records.at(index);
@@ -313,10 +342,14 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
         return;
     }
     if (rowsStay)
-        rewriteGridRows(targets);
+        rewriteGridRows(targets, touched);
     else
         refillGrid(true);
-    categoryList->setDataFile(dataFile);
+    // The category tree counts the items per value of one field: a batch edit that did not
+    // touch that field leaves its counts as they are.
+    const int grouped = dataFile->findFieldByKey(categoryList->groupKey);
+    if (!rowsStay || grouped < 0 || touched.contains(grouped))
+        categoryList->setDataFile(dataFile);
     if (listWidget->cardView->isVisible())
         OnThumb();
     updateControlStatus(false);

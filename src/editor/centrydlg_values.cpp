@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QStringListModel>
 
 #include <algorithm>
@@ -53,8 +54,16 @@ void setMarker(QWidget *editor, const QString &value)
     if (editor->property(MarkProperty).toString() == value)
         return;
     editor->setProperty(MarkProperty, value);
-    // Style rules that depend on the property are evaluated when the sheet is set again.
-    editor->setStyleSheet(editor->styleSheet());
+    // Style rules that depend on the property are evaluated again. Polishing does that without
+    // parsing the editor's style sheet anew, which for every editor of a page adds up.
+    QStyle *style = editor->style();
+    QList<QWidget *> widgets = editor->findChildren<QWidget *>();
+    widgets.prepend(editor);
+    for (QWidget *widget : qAsConst(widgets)) {
+        style->unpolish(widget);
+        style->polish(widget);
+    }
+    editor->update();
 }
 
 QStringList imageState(const QList<CDataFile::simageitem> &images)

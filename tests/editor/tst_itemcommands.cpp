@@ -9,6 +9,7 @@
 #include "cshelfkeep.h"
 #include "cstreamformat.h"
 #include "fs.h"
+#include "mytablewidgetitem.h"
 #include "skcollectionbuilder.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
@@ -310,6 +311,10 @@ private slots:
         }
         QVERIFY(data->modified);
         QVERIFY(!shelf->entryDlgWin->content->massEdit);
+        // The rows show the new rating.
+        QCOMPARE(grid->rowCount(), 1000);
+        for (int row = 0; row < grid->rowCount(); row += 97)
+            QCOMPARE(grid->item(row, Rating)->data(MyTableWidgetItem::SortKeyRole).toInt(), chosen);
     }
 
     // A batch edit that takes items out of the active filter rebuilds the grid: their rows go.
