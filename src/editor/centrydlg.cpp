@@ -437,7 +437,7 @@ void CEntryDlg::updateLayout(CDataFile *file)
                 // The value list is set as a whole at every load: a list model takes that
                 // far faster than item-by-item insertion.
                 e->setModel(new QStringListModel(e));
-                e->lineEdit()->setMaxLength(200);
+                e->comboEdit->setMaxLength(200);
             }
             e->setInsertPolicy(QComboBox::NoInsert);
             // The size is the template's: the combo need not measure every value of its list.

@@ -205,10 +205,9 @@ void CEntryDlg::loadEditor(int k, const void *value, bool isNew, bool defaults)
         break;
     case CDataFile::FT_STRING: {
         auto *e = static_cast<CLineEdit *>(editor);
-        // A stored text longer than what can be typed is shown whole, never cut.
-        const QString v = text();
-        e->setMaxLength(qMax(1000, v.size()));
-        e->setText(v);
+        // A stored text longer than what can be typed is shown whole, never cut: the typing
+        // limit only keeps it from growing.
+        e->setText(text());
         break;
     }
     case CDataFile::FT_DATE: {
@@ -277,10 +276,9 @@ void CEntryDlg::loadEditor(int k, const void *value, bool isNew, bool defaults)
             e->clear();
             e->addItems(list);
         }
-        const QString v = text();
-        e->lineEdit()->setMaxLength(qMax(200, v.size()));
+        // The typing limit lets a longer stored text be shown whole (it may only get shorter).
         e->setCurrentIndex(-1);
-        e->setEditText(v);
+        e->setEditText(text());
         break;
     }
     case CDataFile::FT_FIXEDCATEGORY: {
@@ -293,7 +291,6 @@ void CEntryDlg::loadEditor(int k, const void *value, bool isNew, bool defaults)
         e->addItems(list);
         // A stored value outside the list stays as it is until the user picks another.
         const QString v = text();
-        e->lineEdit()->setMaxLength(qMax(32767, v.size()));
         const int at = list.indexOf(v);
         e->setCurrentIndex(at);
         if (at < 0)
