@@ -384,6 +384,31 @@ private slots:
         delete fresh;
     }
 
+    // The default values: a date of -1 shows today with "Current date" ticked and stays -1;
+    // with the box cleared, the date on screen is stored.
+    void defaultValuesCurrentDate()
+    {
+        newFile();
+        const int date = place(CDataFile::FT_DATE, "date");
+        CDataFile::slinedata *defaults = file->defaultRecord;
+        defaults->flag = true;
+        *static_cast<int *>(defaults->values[date]) = -1;
+        build();
+        auto *e = editor<CDateEdit>(date);
+        dlg->updateLayout(file.get(), defaults, false, 0, false, true);
+        QVERIFY(e->currentDateChecked);
+        QCOMPARE(e->date(), QDate::currentDate());
+        dlg->OnOk(true);
+        QCOMPARE(*static_cast<int *>(defaults->values.at(date)), -1);
+
+        dlg->updateLayout(file.get(), defaults, false, 0, false, true);
+        e->currentDateChecked = false;
+        e->setDate(2003, 7, 0);
+        dlg->OnOk(true);
+        QCOMPARE(*static_cast<int *>(defaults->values.at(date)), SkCollectionBuilder::packDate(2003, 7, 0));
+        defaults->flag = false;
+    }
+
     // Saving the "images" list moves the Icon at field 1 to its first picture with a new
     // preview key; another list leaves the Icon alone.
     void mainPictureFollowsImages_data()
