@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -442,6 +443,8 @@ void CEntryDlg::updateLayout(CDataFile *file)
             e->setInsertPolicy(QComboBox::NoInsert);
             // The size is the template's: the combo need not measure every value of its list.
             e->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            if (auto *view = qobject_cast<QListView *>(e->view()))
+                view->setUniformItemSizes(true);
             style(e, RoleCombo);
             editor = e;
             break;
@@ -471,6 +474,8 @@ void CEntryDlg::updateLayout(CDataFile *file)
             auto *e = new CSLManager(&ctrlHeld, page, 16, storage, settings, this, s);
             e->entryBox->setModel(new QStringListModel(e->entryBox));
             e->entryBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            if (auto *view = qobject_cast<QListView *>(e->entryBox->view()))
+                view->setUniformItemSizes(true);
             style(e, RolePictures);
             style(e->list, RolePageList);
             editor = e;
