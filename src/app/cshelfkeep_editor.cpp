@@ -345,10 +345,10 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
         rewriteGridRows(targets, touched);
     else
         refillGrid(true);
-    // The category tree counts the items per value of one field: a batch edit that did not
-    // touch that field leaves its counts as they are.
+    // The category tree groups the items by the value of one field and names them by their
+    // first field: a batch edit that touched neither leaves it as it is.
     const int grouped = dataFile->findFieldByKey(categoryList->groupKey);
-    if (!rowsStay || grouped < 0 || touched.contains(grouped))
+    if (!rowsStay || grouped < 0 || touched.contains(grouped) || touched.contains(0))
         categoryList->setDataFile(dataFile);
     if (listWidget->cardView->isVisible())
         OnThumb();
@@ -434,6 +434,15 @@ void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *item)
     disconnect(editor, &CEntryDlg::moveRight, this, nullptr);
     connect(editor, &CEntryDlg::moveLeft, this, static_cast<void (CShelfkeep::*)()>(&CShelfkeep::OnMoveLeft));
     connect(editor, &CEntryDlg::moveRight, this, &CShelfkeep::OnMoveRight);
+    // The category tree groups items by the value of one field and names them by their first
+    // field; it is rebuilt after the edit only when one of the two may have changed.
+    const int grouped = dataFile->findFieldByKey(categoryList->groupKey);
+    const CDataFile::slinedata *started = dataFile->records.at(record);
+    auto treeText = [this, grouped](const CDataFile::slinedata *item) {
+        return dataFile->getValueText(item->values, 0, false) + QLatin1Char('\n')
+               + dataFile->getValueText(item->values, grouped, false);
+    };
+    const QString treeBefore = grouped >= 0 ? treeText(started) : QString();
     entryDlgWin->exec();
     const int result = editor->result;
 
@@ -460,7 +469,8 @@ void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *item)
             listWidget->cardView->verticalScrollBar()->setValue(cardScroll);
         } else {
             OnUpdateCellData(edited);
-            categoryList->setDataFile(dataFile);
+            if (edited != started || grouped < 0 || treeText(edited) != treeBefore)
+                categoryList->setDataFile(dataFile);
             if (listWidget->cardView->isVisible())
                 OnThumb();
         }

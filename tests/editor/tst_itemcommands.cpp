@@ -1,4 +1,5 @@
 #include "cappsettings.h"
+#include "ccategorylist.h"
 #include "cdatagrid.h"
 #include "centrydlg.h"
 #include "centrydlgwin.h"
@@ -19,6 +20,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <functional>
 #include <memory>
@@ -345,6 +348,45 @@ private slots:
         for (int i = 0; i < data->records.size(); ++i)
             essays += *static_cast<QString *>(data->records.at(i)->values.at(Genre)) == QLatin1String("Essay");
         QCOMPARE(essays, 2);
+    }
+
+    // The category tree follows an edit of its grouping field or of an item's first field.
+    void categoryTreeFollowsEdits()
+    {
+        open(writeFixture("tree.zfk", 6));
+        CCategoryList *panel = shelf->categoryList;
+        int genre = -1;
+        for (int j = 0; j < panel->groupKeys.size(); ++j) {
+            if (panel->groupKeys.at(j) == QLatin1String("genre"))
+                genre = j;
+        }
+        QVERIFY(genre >= 0);
+        panel->sortActions.at(genre)->trigger();
+        auto treeTexts = [panel] {
+            QStringList texts;
+            QTreeWidgetItemIterator it(panel->tree);
+            for (; *it; ++it)
+                texts << (*it)->text(0);
+            return texts;
+        };
+        QVERIFY(treeTexts().contains("SF (2)"));
+        auto edit = [this](int field, const QString &text) {
+            const int row = rowOfTitle("Book 0003");
+            withEditor([this, row] { emit grid->itemDoubleClicked(grid->item(row, 0)); },
+                       [this, field, text](CEntryDlg *dlg) {
+                           QWidget *e = fieldEditor(dlg, field);
+                           if (auto *combo = qobject_cast<QComboBox *>(e))
+                               combo->setEditText(text);
+                           else
+                               static_cast<QLineEdit *>(e)->setText(text);
+                           dlg->okButton->click();
+                       });
+        };
+        edit(Genre, "Essay");
+        QVERIFY(treeTexts().contains("Essay (1)"));
+        QVERIFY(treeTexts().contains("SF (1)"));
+        edit(Title, "Renamed");
+        QVERIFY(treeTexts().contains("Renamed"));
     }
 
     // A right click on selected rows opens the item menu; without a selection it does not.
