@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -19,6 +20,7 @@
 class CAppSettings;
 class CCategoryList;
 class CDropBoxManager;
+class CEntryDlg;
 class CEntryDlgWin;
 class CHandOverReceiver;
 class CItemPreview;
@@ -63,7 +65,8 @@ struct CParserData
 // cshelfkeep_document.cpp (open, save, autosave, backups), cshelfkeep_newdoc.cpp (new
 // collections, copies, password), cshelfkeep_support.cpp (preferences, help),
 // cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
-// filters) and cshelfkeep_commands.cpp (the commands still to come).
+// filters), cshelfkeep_editor.cpp (adding, editing, copying and deleting items) and
+// cshelfkeep_commands.cpp (the commands still to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
@@ -140,6 +143,20 @@ public:
 
     // --- style ---
     void applyInterfaceStyle();
+
+    // --- items (cshelfkeep_editor.cpp) ---
+    // The item editor built for the open collection's template, look and formats: the window
+    // is made again whenever one of them has changed since it was built.
+    CEntryDlg *itemEditor();
+    // What the editor window was built for.
+    QByteArray entryDlgBuiltFor;
+    // The record index of a grid row, or -1 when its id names no record.
+    int gridRowRecord(int row) const;
+    // The record indexes of the rows whose first cell is selected, in row order.
+    QList<int> selectedGridRecords() const;
+    // Writes the given fields' cells of the records' grid rows again; sorts the grid once
+    // when its sort column is among them.
+    void rewriteGridRows(const QList<int> &records, const QSet<int> &fields);
 
     // --- members shared by the commands ---
     bool busy = false;
@@ -288,10 +305,11 @@ public slots:
     void manualBackupNow();
     void OnBackupManager();
 
-    // Items.
-    void OnAddItem(bool web, QList<int> *records, bool copy);
-    void OnAddItem(bool web, QList<int> *records);
-    void OnAddItem(bool web);
+    // Items (cshelfkeep_editor.cpp).
+    // A new item (defaults), an item found online, or a batch edit of the given records.
+    void OnAddItem(bool batch, QList<int> *records, bool online);
+    void OnAddItem(bool batch, QList<int> *records);
+    void OnAddItem(bool batch);
     void OnAddItem();
     void onSelectItem(int record);
     void OnAddItemNoWeb();

@@ -10,17 +10,8 @@
 const QStringList &CShelfkeep::commandsToCome()
 {
     static const QStringList commands = {
-            // Items: add, edit, copy, delete, previous and next.
-            QStringLiteral("CShelfkeep::OnAddItemNoWeb"),
+            // Items found online.
             QStringLiteral("CShelfkeep::OnAddItemWeb"),
-            QStringLiteral("CShelfkeep::OnEditItem"),
-            QStringLiteral("CShelfkeep::OnEditItems"),
-            QStringLiteral("CShelfkeep::OnCopyItem"),
-            QStringLiteral("CShelfkeep::OnDelItem"),
-            QStringLiteral("CShelfkeep::OnMoveLeft"),
-            QStringLiteral("CShelfkeep::OnMoveRight"),
-            // The authors manager.
-            QStringLiteral("CShelfkeep::OnAuthorsMgr"),
 
             // Views: grid and cards, the preview pane's pages, fast editing, statistics.
             QStringLiteral("CShelfkeep::OnList"),
@@ -84,20 +75,6 @@ const QStringList &CShelfkeep::commandsToCome()
 
 // The online template gallery.
 void CShelfkeep::OnLoadTemplate() { }
-void CShelfkeep::onSelectItem(int) { }
-void CShelfkeep::OnDelItem() { }
-void CShelfkeep::OnEditItem() { }
-void CShelfkeep::OnEditItems() { }
-void CShelfkeep::OnCopyItem() { }
-void CShelfkeep::OnMoveLeft(bool) { }
-void CShelfkeep::OnMoveLeft() { }
-void CShelfkeep::OnMoveRight() { }
-void CShelfkeep::OnUpdateCellData(CDataFile::slinedata *) { }
-quint64 CShelfkeep::OnGenerateStaticID(int)
-{
-    return 0;
-}
-void CShelfkeep::OnChectDBToUStaticID() { }
 void CShelfkeep::OnChangeStructure(bool) { }
 void CShelfkeep::OnChangeStructure() { }
 void CShelfkeep::OnEditTemplate(bool) { }
@@ -108,7 +85,6 @@ void CShelfkeep::OnLayoutManager() { }
 void CShelfkeep::OnCurSettings() { }
 void CShelfkeep::OnRefreshAll() { }
 void CShelfkeep::OnLayoutSettings() { }
-void CShelfkeep::OnAuthorsMgr() { }
 void CShelfkeep::OnFieldCalculator() { }
 void CShelfkeep::OnShowFormulaEditor() { }
 void CShelfkeep::OnCalcSelectedItemsStat(bool) { }
@@ -162,29 +138,4 @@ void CShelfkeep::outMessageBox(QString) { }
 void CShelfkeep::dropBoxTokenExpired(QString) { }
 void CShelfkeep::regDropBox() { }
 void CShelfkeep::checkForUpdates() { }
-void CShelfkeep::OnAddItem(bool, QList<int> *, bool) { }
 
-void CShelfkeep::OnAddItem(bool web, QList<int> *records)
-{
-    OnAddItem(web, records, false);
-}
-
-void CShelfkeep::OnAddItem(bool web)
-{
-    OnAddItem(web, nullptr, false);
-}
-
-void CShelfkeep::OnAddItem()
-{
-    OnAddItem(false, nullptr, false);
-}
-
-void CShelfkeep::OnAddItemNoWeb()
-{
-    OnAddItem(false, nullptr, false);
-}
-
-void CShelfkeep::OnAddItemWeb()
-{
-    OnAddItem(true, nullptr, false);
-}

@@ -906,14 +906,9 @@ void CShelfkeep::slotScaledGrid(int) { }
 void CShelfkeep::slotOnThumbSet() { }
 void CShelfkeep::OnCatChange() { }
 void CShelfkeep::OnThumbSelSet() { }
-void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *) { }
 void CShelfkeep::OnGridItemChanged(QTableWidgetItem *, QTableWidgetItem *) { }
-void CShelfkeep::OnThumbMouseContext(QPoint) { }
-void CShelfkeep::OnThreeMouseContext(QPoint) { }
-void CShelfkeep::OnGridListMouseClick(QMouseEvent *) { }
 void CShelfkeep::OnThumbItemChanged(bool) { }
 void CShelfkeep::OnThumbItemChanged() { }
-void CShelfkeep::OnThumbItemDoubleClicked() { }
 void CShelfkeep::OnRowList(bool)
 {
     // Rows follow a changed text scale, so that larger text keeps room in them.
