@@ -28,7 +28,6 @@ public:
     int position() const { return pos; }
 
 private:
-    bool advance();
 
     CReportPE *report;
     QList<int> records;

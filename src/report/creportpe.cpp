@@ -78,17 +78,18 @@ sReportPage *CReportPE::findBlock(const QString &identity) const
     return nullptr;
 }
 
-template<class Fn>
-void CReportPE::forEachBlockElement(Fn fn)
+QList<sReportItem *> CReportPE::blockElements() const
 {
-    for (const QList<sReportPage *> &group : qAsConst(pageGroups)) {
-        for (sReportPage *page : group) {
-            for (sReportItem *item : qAsConst(page->items)) {
+    QList<sReportItem *> list;
+    for (const QList<sReportPage *> &group : pageGroups) {
+        for (const sReportPage *page : group) {
+            for (sReportItem *item : page->items) {
                 if (item->content && item->content->kind() == sReportItem::ITEM_BLOCK)
-                    fn(page, item->content);
+                    list.append(item->content);
             }
         }
     }
+    return list;
 }
 
 void CReportPE::deleteBlock(sReportPage *block)

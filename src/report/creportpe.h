@@ -84,9 +84,7 @@ public:
     QList<sReportPage *> blocks;
 
 private:
-    // Calls fn for every container of every page of every group whose content is a block
-    // element.
-    template<class Fn>
-    void forEachBlockElement(Fn fn);
+    // The block contents of every page of every group, in order.
+    QList<sReportItem *> blockElements() const;
     QString tr(const char *text) const;
 };
