@@ -8,6 +8,8 @@
 #include "sreportpage.h"
 #include "sreportrenderflags.h"
 
+#include <limits>
+
 CReportPE::CReportPE(CDataFile *collection, CAppSettings *settings)
     : collection(collection)
     , settings(settings)
@@ -64,9 +66,38 @@ void CReportPE::newReport()
     OnZoomNormal();
 }
 
+namespace {
+
+// Identity numbers are handed out once per process; numbers adopted from files move the
+// counter past them, so a new block never takes a number a loaded one holds.
+quint64 nextIdentity = 1;
+
+} // namespace
+
 QString CReportPE::blockIdentity(const sReportPage *block)
 {
-    return QString::number(reinterpret_cast<quintptr>(block));
+    if (!block)
+        return QString();
+    if (block->identity == 0)
+        block->identity = nextIdentity++;
+    return QString::number(block->identity);
+}
+
+bool CReportPE::adoptIdentity(sReportPage *block, const QString &text)
+{
+    bool ok = false;
+    const quint64 number = text.toULongLong(&ok);
+    if (!ok || number == 0 || number == std::numeric_limits<quint64>::max()
+        || text != QString::number(number))
+        return false;
+    for (const sReportPage *other : qAsConst(blocks)) {
+        if (other != block && other->identity == number)
+            return false;
+    }
+    block->identity = number;
+    if (number >= nextIdentity)
+        nextIdentity = number + 1;
+    return true;
 }
 
 sReportPage *CReportPE::findBlock(const QString &identity) const

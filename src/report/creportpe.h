@@ -52,8 +52,10 @@ public:
     // first page of the first group becomes current when the block was. Nothing happens for
     // a page that is not in the block list.
     void deleteBlock(sReportPage *block);
-    // The identity text of a block: unique among the blocks in memory, kept in the key of
-    // the block elements that show it. Not stored across saving and loading.
+    // The identity text of a block: a number unique among the blocks in memory for the
+    // block's life, kept in the key of the block elements that show it. The loader gives a
+    // block the number its elements were saved with when no other block holds it, so that
+    // loading and saving again gives the same bytes.
     static QString blockIdentity(const sReportPage *block);
     // The block whose identity text this is, or null.
     sReportPage *findBlock(const QString &identity) const;
@@ -84,6 +86,9 @@ public:
     QList<sReportPage *> blocks;
 
 private:
+    // Gives a block the identity number written in text when it is a plain number that no
+    // other block of the document holds; false otherwise.
+    bool adoptIdentity(sReportPage *block, const QString &text);
     // The block contents of every page of every group, in order.
     QList<sReportItem *> blockElements() const;
     QString tr(const char *text) const;

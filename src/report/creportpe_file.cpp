@@ -89,7 +89,12 @@ int CReportPE::loadReport(QDataStream &stream)
 
     qint32 version = 0;
     stream >> version;
-    if (!CStreamFormat::ok(stream) || version > REPORT_FILE_VERSION) {
+    if (!CStreamFormat::ok(stream)) {
+        newReport();
+        currentPage = nullptr;
+        return -1;
+    }
+    if (version > REPORT_FILE_VERSION) {
         newReport();
         return -1;
     }
@@ -160,6 +165,15 @@ int CReportPE::loadReport(QDataStream &stream)
 
     for (sReportPage *block : qAsConst(blocks))
         block->updatePreview(false);
+    // Blocks take the identity their elements were saved with where it is free; the others
+    // get a new one when first asked.
+    for (sReportItem *content : blockElements()) {
+        if (content->index >= 0 && content->index < blocks.size()) {
+            sReportPage *block = blocks.at(content->index);
+            if (block->identity == 0)
+                adoptIdentity(block, content->key);
+        }
+    }
     for (const QList<sReportPage *> &group : qAsConst(pageGroups)) {
         for (sReportPage *page : group) {
             for (sReportItem *item : qAsConst(page->items)) {

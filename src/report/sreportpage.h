@@ -98,6 +98,8 @@ struct sReportPage
     QList<QImage> recordPictures;
     // Shared with the owning document; not owned.
     sEditorPictures *editorPictures = nullptr;
+    // A block's identity number (see CReportPE::blockIdentity); 0 until first asked for.
+    mutable quint64 identity = 0;
 
 private:
     QSizeF pageSize = QSizeF(840, 1188);
