@@ -114,6 +114,10 @@ struct sReportItem
                const sEditorPictures *pictures,
                const CDataFile::sfiltercond *searchCondition,
                bool highlight);
+    // What a field shows of its text in card mode: only as much as can show in an element
+    // of that size goes through the rich-text layout (as many dots as fit on a line times
+    // the lines, plus 200 characters).
+    static QString cardModeText(const QString &text, const QFont &font, const QSizeF &size);
     // The canvas's selection outline and marks of a container, in device pixels.
     void paintSelection(QPainter *painter, const sEditorPictures *pictures) const;
 

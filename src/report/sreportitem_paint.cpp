@@ -77,6 +77,20 @@ QImage combinePictures(const QList<QImage> &list)
 
 } // namespace
 
+QString sReportItem::cardModeText(const QString &text, const QFont &font, const QSizeF &size)
+{
+    const QFontMetrics metrics(font);
+    const int w = metrics.horizontalAdvance(QLatin1Char('.'));
+    const int h = metrics.height();
+    if (w <= 0 || h <= 0)
+        return text;
+    const qint64 n = qint64(std::max(0, G::trunc(size.width())) / w)
+                     * (std::max(0, G::trunc(size.height())) / h + 1);
+    if (n + 200 >= text.size())
+        return text;
+    return text.left(int(n + 200));
+}
+
 void sReportItem::paintPicture(QPainter *painter, const QImage &image, bool fitOnly) const
 {
     if (image.isNull())
@@ -171,19 +185,7 @@ void sReportItem::paint(QPainter *painter,
         if (flags->cardMode || flags->dataMode) {
             const int width = G::trunc(r.width());
             const int height = G::trunc(r.height());
-            QString t = text;
-            if (flags->cardMode) {
-                // Only what can show goes through the rich-text layout: as many dots as fit
-                // on one line times the lines, plus a margin.
-                const QFontMetrics metrics(f);
-                const int w = metrics.horizontalAdvance(QLatin1Char('.'));
-                const int h = metrics.height();
-                if (w > 0 && h > 0) {
-                    const qint64 n = qint64(width / w) * (height / h + 1);
-                    if (n + 200 < t.size())
-                        t = t.left(int(n + 200));
-                }
-            }
+            QString t = flags->cardMode ? cardModeText(text, f, s) : text;
             bool mark = false;
             if (highlight) {
                 if (!searchCondition) {
