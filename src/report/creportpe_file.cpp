@@ -8,6 +8,7 @@
 #include "sreportrenderflags.h"
 
 #include <QDataStream>
+#include <QPainter>
 
 #include <memory>
 
@@ -43,12 +44,19 @@ int CReportPE::saveReport(QDataStream &stream)
     if (pageGroups.isEmpty() || pageGroups.first().isEmpty())
         return -1;
     CStreamFormat::apply(stream);
+    // The first page's preview, stored with a border and kept without one: the border is
+    // drawn on a copy instead of painting the page twice.
     sReportPage *first = pageGroups.first().first();
-    first->updatePreview(true);
-    stream.writeBytes(reportMagic, reportMagicLength);
-    stream << qint32(REPORT_FILE_VERSION) << reportName << qint32(1);
-    stream << (first->preview() ? *first->preview() : QImage());
     first->updatePreview(false);
+    QImage framed = *first->preview();
+    {
+        QPainter painter(&framed);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(0, 0, framed.width() - 1, framed.height() - 1));
+    }
+    stream.writeBytes(reportMagic, reportMagicLength);
+    stream << qint32(REPORT_FILE_VERSION) << reportName << qint32(1) << framed;
 
     stream << qint32(gridShown) << qint32(snap) << qint32(editorFlags->showBoundaries ? 1 : 0)
            << double(gridStepX) << double(gridStepY);

@@ -199,6 +199,35 @@ void sReportItem::paint(QPainter *painter,
             }
             if (mark)
                 t = CDataFile::highlightText(collection, t, searchHighlight);
+            painter->setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
+            if (!t.contains(QLatin1Char('<')) && !t.contains(QLatin1Char('&'))) {
+                // Plain text shows as its HTML form would, without parsing any: blanks
+                // collapse, lines break at "\n" and wrap at words, the block is centred
+                // vertically, with the font and colour the HTML form carries.
+                QStringList lines = t.split(QLatin1Char('\n'));
+                for (QString &line : lines)
+                    line = line.simplified();
+                QFont plain(f.family());
+                if (f.pointSize() > 0)
+                    plain.setPointSize(f.pointSize());
+                else if (f.pixelSize() > 0)
+                    plain.setPixelSize(f.pixelSize());
+                plain.setBold(f.bold());
+                plain.setItalic(f.italic());
+                plain.setUnderline(f.underline());
+                plain.setStyleStrategy(QFont::PreferAntialias);
+                int horizontal = Qt::AlignLeft;
+                if (alignment & Qt::AlignHCenter)
+                    horizontal = Qt::AlignHCenter;
+                else if (!(alignment & Qt::AlignLeft) && (alignment & Qt::AlignRight))
+                    horizontal = Qt::AlignRight;
+                painter->setFont(plain);
+                painter->setPen(QPen(QColor(color.rgb()), 1, Qt::SolidLine));
+                painter->drawText(QRectF(0, 0, width, height),
+                                  horizontal | Qt::AlignVCenter | Qt::TextWordWrap,
+                                  lines.join(QLatin1Char('\n')));
+                break;
+            }
             const QString html = CDataFile::makeHtmlText(t, alignment, color, f);
             // What a word-wrapping label of the element's size on a transparent ground
             // shows: the text laid out to the width, centred vertically, cut at the edges.
@@ -208,7 +237,6 @@ void sReportItem::paint(QPainter *painter,
             document.setHtml(html);
             document.setTextWidth(width);
             const double docHeight = document.size().height();
-            painter->setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
             painter->translate(0, G::trunc((height - docHeight) / 2));
             QAbstractTextDocumentLayout::PaintContext context;
             context.palette.setColor(QPalette::Text, color);
