@@ -316,11 +316,13 @@ bool CReportCreator::save()
                                        ? collection->storage->storageSettings.imageFolder
                                        : QString();
         // The new bytes go to a temporary file beside the report that replaces it in one
-        // step, so a failed write leaves the old report as it was.
+        // step, so a failed write leaves the old report as it was. The explicit flush makes
+        // a write that fails only when the last buffer goes out count as failed too.
         QSaveFile file(folder + canvas->fileName);
         const bool written = !folder.isEmpty() && !canvas->fileName.isEmpty()
                              && file.open(QIODevice::WriteOnly)
-                             && file.write(bytes) == bytes.size() && file.commit();
+                             && file.write(bytes) == bytes.size() && file.flush()
+                             && file.commit();
         if (!written) {
             file.cancelWriting();
             CInfoDlgWin::message(caption("Error"), caption("Can't save report!"), settings, this);
