@@ -61,8 +61,13 @@ void CILItem::mousePressEvent(QMouseEvent *event)
 void CILItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (picture && !picture->isNull())
-        painter.drawImage(0, 0, *picture);
+    if (picture && !picture->isNull()) {
+        // A theme's tile picture larger than the tile is fitted to it rather than cut.
+        if (picture->width() > width() || picture->height() > height())
+            painter.drawImage(rect(), *picture);
+        else
+            painter.drawImage(0, 0, *picture);
+    }
     painter.setPen(selected ? QColor(255, 50, 50) : QColor(0, 93, 179));
     painter.setFont(QFont(QStringLiteral("Times"), 10));
     const int w = width();

@@ -119,6 +119,7 @@ void CPropertiesWidget::setItems(const QList<CPWItem *> &rows)
             table->setCellWidget(i, 1, cell);
         }
     }
+    fitColumns();
     connect(table, &QTableWidget::itemChanged, this, &CPropertiesWidget::OnItemsChanged);
 }
 
@@ -189,7 +190,27 @@ void CPropertiesWidget::paintEvent(QPaintEvent *)
 void CPropertiesWidget::resizeEvent(QResizeEvent *event)
 {
     table->setGeometry(3, 2, width() - 5, height() - 4);
-    table->setColumnWidth(0, int(width() * 0.4 - 5));
-    table->setColumnWidth(1, int(width() * 0.6 - 15));
+    fitColumns();
     QWidget::resizeEvent(event);
+}
+
+void CPropertiesWidget::fitColumns()
+{
+    // Two fifths for the captions, or as much as the longest caption needs while the values
+    // keep a usable width.
+    const int w = width();
+    int captions = int(w * 0.4 - 5);
+    int values = int(w * 0.6 - 15);
+    int needed = 0;
+    const QFontMetrics metrics(table->font());
+    for (const CPWItem *row : qAsConst(items))
+        needed = qMax(needed, metrics.horizontalAdvance(row->caption) + 14);
+    const int spare = qMax(0, values - 70);
+    if (needed > captions) {
+        const int extra = qMin(needed - captions, spare);
+        captions += extra;
+        values -= extra;
+    }
+    table->setColumnWidth(0, captions);
+    table->setColumnWidth(1, values);
 }

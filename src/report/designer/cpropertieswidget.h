@@ -42,4 +42,5 @@ protected:
 
 private:
     QString caption(const char *text) const;
+    void fitColumns();
 };

@@ -291,6 +291,14 @@ void CReportCanvas::paintPageFrame(QPainter &painter, const QRect &page)
         return QRect(0, image.height() - 1, image.width(), 1);
     };
 
+    // The edge pictures are shadows that may be see-through: give them the surround's own
+    // colour to fall on, so nothing of an earlier frame shows through.
+    const QColor surround = images.cornerColors[sThemeImages::CornerLeftTop];
+    fill(0, 0, vw, T, surround);
+    fill(0, B, vw, vh - B, surround);
+    fill(0, T, L, B - T, surround);
+    fill(R, T, vw - R, B - T, surround);
+
     // 1: the far corners in the corner pictures' outermost colours.
     fill(0, 0, L - cornerLT.width() + 2, T - cornerLT.height() + 2,
          images.cornerColors[sThemeImages::CornerLeftTop]);
