@@ -270,6 +270,7 @@ int render(const QString &reportPath, const QString &collectionPath, const QStri
     sReportRenderFlags flags(&collection);
     flags.dataMode = true;
     QPainter painter;
+    QImage image;
     int pages = 0;
     QElapsedTimer clock;
     clock.start();
@@ -284,8 +285,16 @@ int render(const QString &reportPath, const QString &collectionPath, const QStri
         } else {
             writer.newPage();
         }
-        const QRect target(QPoint(0, 0), writer.pageLayout().fullRectPixels(writer.resolution()).size());
-        page->render(&painter, target, &flags, report.editorPictures, true);
+        // As printing does: the page is painted into a picture of the printable area, which
+        // then covers the page; fonts keep the size they have on screen and in cards.
+        const QSize pixels = writer.pageLayout().paintRectPixels(writer.resolution()).size();
+        if (image.size() != pixels)
+            image = QImage(pixels, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter imagePainter(&image);
+        page->render(&imagePainter, QRectF(image.rect()), &flags, report.editorPictures, true);
+        imagePainter.end();
+        painter.drawImage(QPoint(0, 0), image);
         ++pages;
     }
     if (pages == 0 && !painter.begin(&writer)) {

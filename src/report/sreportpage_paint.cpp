@@ -150,8 +150,9 @@ void sReportPage::updatePreview(bool border)
 {
     int dx = 0, dy = 0;
     const double s = G::fitScale(G::trunc(pageSize.width()), G::trunc(pageSize.height()), 256, 256, &dx, &dy);
-    const QSize size(std::max(1, G::trunc(pageSize.width() * s)),
-                     std::max(1, G::trunc(pageSize.height() * s)));
+    // Within 256 x 256 even for sizes beyond the int range (a damaged file).
+    const QSize size(qBound(1, G::trunc(pageSize.width() * s), 256),
+                     qBound(1, G::trunc(pageSize.height() * s), 256));
     // The picture object is kept for the page's life (block elements point at it); only its
     // contents change.
     if (!previewPicture)

@@ -163,6 +163,14 @@ void buildRich(CReportPE &report)
     report.pageGroups.append(QList<sReportPage *> {later});
 }
 
+// Keeps a file the test made beside the rendered pictures (seeds for the fuzz target).
+void keep(const QByteArray &bytes, const QString &name)
+{
+    QFile file(SkTest::outputPath("reports") + QLatin1Char('/') + name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
 // Empty when equal, else where the bytes first differ.
 QString firstDifference(const QByteArray &a, const QByteArray &b)
 {
@@ -203,6 +211,7 @@ private slots:
         buildRich(report);
         const QByteArray once = save(report);
         QVERIFY(!once.isEmpty());
+        keep(once, "rich.fsr");
         CReportPE again(nullptr, nullptr);
         QCOMPARE(load(again, once), 0);
         QCOMPARE(firstDifference(save(again), once), QString());
@@ -255,6 +264,7 @@ private slots:
         file.element(1, QString(), QString(), 0, {1, 1, 1, 1}, rectPath(100, 40)).marker(1);
         file.element(8, "123", QString(), version >= 258 ? 0 : 4);
 
+        keep(file.bytes, QStringLiteral("version-%1.fsr").arg(version));
         CReportPE report(nullptr, nullptr);
         report.gridShown = 5;
         report.snap = 6;
@@ -315,6 +325,7 @@ private slots:
         file.element(1, QString(), QString()).marker(1).element(6, "#dbname", "Name here");
         file.element(1, QString(), QString()).marker(2);
         file.count(1).page("Second", 0, 0).count(1).page("Third", 0, 0);
+        keep(file.bytes, "markers.fsr");
         CReportPE report(&collection, nullptr);
         QCOMPARE(load(report, file.bytes), 0);
         sReportPage *page = report.pageGroups.first().first();

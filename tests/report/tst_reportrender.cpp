@@ -239,6 +239,10 @@ private slots:
         QVERIFY(text.startsWith(small));
         QCOMPARE(sReportItem::cardModeText(text, font, QSizeF(2000, 2000)), text);
         QCOMPARE(sReportItem::cardModeText("short", font, QSizeF(1, 1)), QString("short"));
+        // As many dots as fit on a line times the lines plus one, and 200 more.
+        const QFontMetrics metrics(font);
+        const int n = (60 / metrics.horizontalAdvance('.')) * (30 / metrics.height() + 1);
+        QCOMPARE(small.size(), n + 200);
     }
 
     // An A4 page into a 400 x 400 target: scale 400 / 1188, centred horizontally, whatever
@@ -507,6 +511,9 @@ private slots:
 
         // Through the file, as printing reads it.
         const QByteArray bytes = save(report);
+        QFile kept(SkTest::outputPath("reports") + QStringLiteral("/sample.fsr"));
+        if (kept.open(QIODevice::WriteOnly))
+            kept.write(bytes);
         CReportPE loaded(file, nullptr);
         QCOMPARE(load(loaded, bytes), 0);
 
