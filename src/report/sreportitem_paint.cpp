@@ -37,7 +37,7 @@ QFont screenCorrectedFont(const QFont &font)
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const int dpi = G::trunc(screen->physicalDotsPerInchX());
             if (dpi > 0 && dpi != 96 && f.pointSize() > 0)
-                f.setPointSize(std::max(1, f.pointSize() * 96 / dpi));
+                f.setPointSize(int(std::max<qint64>(1, qint64(f.pointSize()) * 96 / dpi)));
         }
     }
     f.setStyleStrategy(QFont::PreferAntialias);

@@ -339,6 +339,20 @@ private slots:
         QCOMPARE(report.pageGroups.at(2).first()->name, QString("Third"));
     }
 
+    // Groups without pages read fine and give a new empty report.
+    void groupsWithoutPages()
+    {
+        HandMade file(262);
+        file.header().count(0).count(2).count(0).count(0);
+        CReportPE report(nullptr, nullptr);
+        report.currentPage->name = QStringLiteral("Before");
+        QCOMPARE(load(report, file.bytes), 0);
+        QVERIFY(report.currentPage);
+        QCOMPARE(report.currentPage->name, QString("Untitled"));
+        QCOMPARE(report.pageGroups.size(), 1);
+        QCOMPARE(report.pageGroups.first(), QList<sReportPage *> {report.currentPage});
+    }
+
     void refusedLoads()
     {
         CReportPE report(nullptr, nullptr);
