@@ -221,7 +221,7 @@ private slots:
         QVERIFY(window.grab().save(output + QStringLiteral("/listreport-designer.png")));
 
         QTest::mouseClick(designer->saveButton, Qt::LeftButton);
-        QCOMPARE(designer->savedFlag, 0);
+        QCOMPARE(designer->result, 0);
         ModalScript none;
         none.graceMs = 1000;
         none.start();

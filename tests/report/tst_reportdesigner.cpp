@@ -112,7 +112,7 @@ private slots:
         window->content->closeButton->click();
         SkTest::verifyFinished(script);
         QVERIFY(!window->isVisible());
-        QCOMPARE(window->content->savedFlag, 0);
+        QCOMPARE(window->content->result, 0);
         CReportPE reread(books->file.get(), settings.get());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -126,7 +126,7 @@ private slots:
         auto window = open(CReportCreator::DESIGNER_REPORT);
         CReportCreator *designer = window->content;
         designer->saveButton->click();
-        QCOMPARE(designer->savedFlag, 0);
+        QCOMPARE(designer->result, 0);
         // Saved and untouched: Close asks nothing.
         QVERIFY(drop(designer, QStringLiteral("Title"), QPointF(100, 100)));
         ModalScript script;
@@ -210,7 +210,7 @@ private slots:
 
         QCOMPARE(readAll(path), old);
         QCOMPARE(QDir(storageSettings.imageFolder).entryList(QDir::Files), QStringList{QStringLiteral("report7.fsr")});
-        QCOMPARE(designer->savedFlag, -1);
+        QCOMPARE(designer->result, -1);
 
         // The window stays open when saving on the way out fails, so nothing is lost.
         if (how == QLatin1String("full")) {
@@ -230,7 +230,7 @@ private slots:
             QCOMPARE(readAll(path), old);
         }
         designer->saveButton->click();
-        QCOMPARE(designer->savedFlag, 0);
+        QCOMPARE(designer->result, 0);
         QVERIFY(readAll(path).startsWith(QByteArray::fromHex("0000001b")));
         books->file->storage = previous;
     }

@@ -75,6 +75,11 @@ public:
     void deleteSelected();
 
     sReportItem *addFieldItem(const QString &text, const QPoint &point, const QSize &size);
+    // The same with the arguments in the order the output windows pass them.
+    sReportItem *addFieldItem(const QPoint &point, const QSize &size, const QString &text)
+    {
+        return addFieldItem(text, point, size);
+    }
     sReportItem *addTextItem(const QString &text, const QPoint &point);
     sReportItem *addImageItem(const QImage &image, const QPoint &point);
     sReportItem *addBlockItem(sReportPage *block, const QPoint &point);

@@ -329,7 +329,7 @@ bool CReportCreator::save()
             return false;
         }
     }
-    savedFlag = 0;
+    result = 0;
     modified = false;
     return true;
 }
@@ -341,7 +341,7 @@ void CReportCreator::OnOk()
 
 bool CReportCreator::confirmClose()
 {
-    if (savedFlag == 0 && !modified)
+    if (result == 0 && !modified)
         return true;
     if (CInfoDlgWin::question(caption("Warning"), caption("Save changes?"), settings, this) == 0)
         return save();

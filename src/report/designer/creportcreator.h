@@ -63,8 +63,8 @@ public:
     int kind;
     background designerBackground;
     int cardTemplateIndex = -1;
-    // -1 until the first successful Save, 0 afterwards.
-    int savedFlag = -1;
+    // The saved mark callers read: -1 until the first successful Save, 0 afterwards.
+    int result = -1;
     // The document differs from what was last saved (or was never saved).
     bool modified = false;
     // Set while the window closes on the designer's own behalf.
