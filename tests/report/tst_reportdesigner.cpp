@@ -2,6 +2,7 @@
 #include "cilcontainer.h"
 #include "cilcontainerwidget.h"
 #include "cilitem.h"
+#include "cpapersizedlg.h"
 #include "cpropertieswidget.h"
 #include "cpwitem.h"
 #include "creportcanvas.h"
@@ -16,6 +17,7 @@
 #include "sreportpage.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -275,6 +277,33 @@ private slots:
         QVERIFY2(qAbs(size.width() - 1188) < 1e-6 && qAbs(size.height() - 840) < 1e-6,
                  qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
         QVERIFY(designer->modified);
+    }
+
+    void cardPropertiesWithBackground()
+    {
+        auto window = open(CReportCreator::DESIGNER_CARD);
+        CReportCreator *designer = window->content;
+        designer->canvas->currentPage->setSize(QSizeF(150, 150));
+        ModalScript script;
+        script.then([](QWidget *dialog) {
+                  QCOMPARE(dialog->windowTitle(), QStringLiteral("Card Properties"));
+                  auto *content = dialog->findChild<CPaperSizeDlg *>();
+                  QVERIFY(content);
+                  QCOMPARE(content->widthEdit->text(), QStringLiteral("127"));
+                  content->widthEdit->setText(QStringLiteral("100"));
+                  content->heightEdit->setText(QStringLiteral("0"));
+                  for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                      if (button->text() == QLatin1String("Set Background"))
+                          QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+              })
+                .then(ModalScript::click(QStringLiteral("OK")))
+                .then(ModalScript::click(QStringLiteral("Ok")));
+        script.start();
+        designer->propertiesButton->click();
+        SkTest::verifyFinished(script);
+        QCOMPARE(designer->canvas->currentPage->size(),
+                 QSizeF(100 * 1.18, CPaperSizeDlg::minCardSteps * 1.18));
+        QVERIFY(designer->canvas->currentPage->pageBackground.mode != background::Cancelled);
     }
 
     // --- pages and blocks ---
