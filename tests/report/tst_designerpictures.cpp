@@ -112,6 +112,10 @@ private slots:
         blockElement->key = CReportPE::blockIdentity(block);
         blockElement->blockPreview = block->preview();
         kinds << qMakePair(QStringLiteral("block"), blockElement);
+        QImage photo(80, 60, QImage::Format_RGB32);
+        photo.fill(QColor(70, 120, 170));
+        kinds << qMakePair(QStringLiteral("picture"),
+                           canvas->addImageItem(photo, canvas->viewTransform().map(QPointF(600, 300)).toPoint()));
         selectOnly(designer, kinds.first().second);
         QTest::qWait(50);
         store(window.grab().toImage(), QStringLiteral("designer"));
@@ -119,7 +123,8 @@ private slots:
 
         for (const auto &kind : qAsConst(kinds)) {
             selectOnly(designer, kind.second);
-            QVERIFY(designer->grid->table->rowCount() > 0);
+            // A fixed picture has no properties; every other kind shows its rows.
+            QCOMPARE(designer->grid->table->rowCount() > 0, kind.first != QLatin1String("picture"));
             store(part(&window, designer->fieldPanel), QStringLiteral("grid-") + kind.first);
         }
 
