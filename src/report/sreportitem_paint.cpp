@@ -223,9 +223,20 @@ void sReportItem::paint(QPainter *painter,
                     horizontal = Qt::AlignRight;
                 painter->setFont(plain);
                 painter->setPen(QPen(QColor(color.rgb()), 1, Qt::SolidLine));
-                painter->drawText(QRectF(0, 0, width, height),
-                                  horizontal | Qt::AlignVCenter | Qt::TextWordWrap,
-                                  lines.join(QLatin1Char('\n')));
+                const QString joined = lines.join(QLatin1Char('\n'));
+                const QRectF box(0, 0, width, height);
+                // Centred when it fits; a text taller than the element starts at its top.
+                const QFontMetricsF metrics = painter->fontMetrics();
+                const bool oneLine = lines.size() == 1 && metrics.horizontalAdvance(joined) <= width;
+                const double needed = oneLine ? metrics.height()
+                                              : painter->boundingRect(QRectF(0, 0, width, 0),
+                                                                      horizontal | Qt::TextWordWrap,
+                                                                      joined)
+                                                        .height();
+                painter->drawText(box,
+                                  horizontal | (needed <= height ? Qt::AlignVCenter : Qt::AlignTop)
+                                          | Qt::TextWordWrap,
+                                  joined);
                 break;
             }
             const QString html = CDataFile::makeHtmlText(t, alignment, color, f);
@@ -237,7 +248,8 @@ void sReportItem::paint(QPainter *painter,
             document.setHtml(html);
             document.setTextWidth(width);
             const double docHeight = document.size().height();
-            painter->translate(0, G::trunc((height - docHeight) / 2));
+            // As a label centres its text: never above its top.
+            painter->translate(0, G::trunc(std::max(0.0, (height - docHeight) / 2)));
             QAbstractTextDocumentLayout::PaintContext context;
             context.palette.setColor(QPalette::Text, color);
             document.documentLayout()->draw(painter, context);

@@ -245,6 +245,83 @@ private slots:
         QCOMPARE(small.size(), n + 200);
     }
 
+    // Field values in the data and card looks, plain or with markup, show inside their
+    // element and nowhere else.
+    void fieldTextStaysInItsElement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<int>("alignment");
+        const QString longText = QString("word ").repeated(400);
+        QTest::newRow("plain") << "Middlemarch" << false << 1;
+        QTest::newRow("plain, centred") << "Middlemarch" << false << 4;
+        QTest::newRow("markup") << "<b>Middle</b> &amp; march" << false << 2;
+        QTest::newRow("long plain text, card") << longText << true << 1;
+        QTest::newRow("long markup, card") << "<i>" + longText + "</i>" << true << 4;
+    }
+    void fieldTextStaysInItsElement()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, card);
+        QFETCH(int, alignment);
+        sReportPage page(nullptr, nullptr);
+        page.setSize(QSizeF(400, 300));
+        const QRect inside(100, 100, 200, 80);
+        sReportItem *element = place(&page, sReportItem::ITEM_FIELD, "title", inside);
+        element->setText(text);
+        element->alignment = alignment;
+        element->font = QFont(QStringLiteral("DejaVu Sans"), 14);
+        sReportRenderFlags flags(nullptr);
+        flags.dataMode = true;
+        flags.cardMode = card;
+        const QImage image = renderPage(&page, flags, QSize(400, 300));
+        image.save(SkTest::outputPath("reports") + "/field-" + QString(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-") + ".png");
+        int dark = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (inside.contains(x, y))
+                        ++dark;
+                    else
+                        ++outside;
+                }
+            }
+        }
+        QVERIFY(dark > 50);
+        QCOMPARE(outside, 0);
+        // A text taller than its element shows its beginning: ink right at the top.
+        if (card) {
+            bool inkAtTop = false;
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                inkAtTop = inkAtTop || qGray(image.pixel(x, inside.top() + 4)) < 128;
+            QVERIFY(inkAtTop);
+        }
+        // No markup shows as text: "<b>" would widen the line.
+        if (text.startsWith("<b>")) {
+            element->setText("Middle & march");
+            element->font.setBold(true);
+            const QImage plain = renderPage(&page, flags, QSize(400, 300));
+            auto inkRight = [](const QImage &im) {
+                int right = 0;
+                for (int y = 0; y < im.height(); ++y)
+                    for (int x = 0; x < im.width(); ++x)
+                        if (qGray(im.pixel(x, y)) < 128)
+                            right = qMax(right, x);
+                return right;
+            };
+            auto inkLeft = [](const QImage &im) {
+                int left = im.width();
+                for (int y = 0; y < im.height(); ++y)
+                    for (int x = 0; x < im.width(); ++x)
+                        if (qGray(im.pixel(x, y)) < 128)
+                            left = qMin(left, x);
+                return left;
+            };
+            QVERIFY(qAbs(inkRight(image) - inkRight(plain)) <= 3);
+            QVERIFY(inkLeft(image) > inkLeft(plain) - 3);
+        }
+    }
+
     // An A4 page into a 400 x 400 target: scale 400 / 1188, centred horizontally, whatever
     // the painter's transform was.
     void renderFitsAndCentres()
