@@ -369,6 +369,43 @@ private slots:
         QCOMPARE(designer->canvas->currentPage, designer->canvas->pageGroups.first().first());
     }
 
+    // Reordering the page tiles reorders the pages; a block's renewed preview reaches the
+    // elements that show it when the user leaves the block.
+    void stripOrderAndBlockPreviews()
+    {
+        auto window = open(CReportCreator::DESIGNER_REPORT);
+        CReportCreator *designer = window->content;
+        CIconList *strip = designer->pages->pageList;
+        designer->pages->timer.stop();
+        designer->pages->addPageButton->click();
+        const QList<sReportPage *> before = designer->canvas->pageGroups.first();
+        QCOMPARE(before.size(), 2);
+        QWidget *area = designer->pages->dragArea();
+        strip->OnStartDD(strip->tiles().first());
+        const QPoint start = strip->pressPosition;
+        const QPoint below = strip->mapToGlobal(QPoint(40, 4 + 64 * 2 + 20));
+        strip->pollDrag(area, start + QPoint(0, 30), true);
+        strip->pollDrag(area, below, true);
+        strip->pollDrag(area, below, false);
+        QCOMPARE(designer->canvas->pageGroups.first(), (QList<sReportPage *>{before.at(1), before.at(0)}));
+        QVERIFY(designer->modified);
+
+        sReportPage *block = designer->canvas->addBlock(QSizeF(200, 100), QStringLiteral("B"));
+        designer->refresh();
+        designer->OnBlockItemDropped(designer->pages->blockList->tiles().first(),
+                                     designer->canvas->mapToGlobal(QPoint(100, 100)));
+        sReportItem *element = designer->canvas->currentPage->items.last()->content;
+        sReportPage *page = designer->canvas->currentPage;
+        designer->OnPageSelected(designer->pages->blockList->tiles().first());
+        QCOMPARE(designer->canvas->currentPage, block);
+        QVERIFY(drop(designer, QStringLiteral("Title"), QPointF(10, 10)));
+        const QImage empty = *block->preview();
+        designer->OnPageSelected(strip->tiles().at(designer->canvas->pageGroups.first().indexOf(page)));
+        QCOMPARE(designer->canvas->currentPage, page);
+        QCOMPARE(element->blockPreview, block->preview());
+        QVERIFY(*block->preview() != empty);
+    }
+
     void pagePropertiesRepeatCount()
     {
         auto window = open(CReportCreator::DESIGNER_REPORT);
