@@ -20,9 +20,9 @@ struct sReportRenderFlags;
 class CReportPE
 {
 public:
-    // The oldest and the newest report file version this reader knows.
+    // The version written; the reader takes every version up to it (256 is the oldest
+    // layout; lower numbers read as that layout).
     static constexpr int REPORT_FILE_VERSION = 262;
-    static constexpr int REPORT_FILE_OLDEST = 256;
 
     // Builds the editor pictures (from the settings' picture folder) and the editor render
     // flags, then starts a new report. Either pointer may be null.
@@ -40,8 +40,9 @@ public:
     // group has no page.
     int saveReport(QDataStream &stream);
     // 0 when read. -1 for a wrong magic (the document is kept but has no current page), a
-    // version above REPORT_FILE_VERSION (a new empty report), or a damaged or cut file (a
-    // new empty report). A caller treats a missing current page as a failed load.
+    // version above REPORT_FILE_VERSION (a new empty report), or a damaged or cut file (the
+    // structure of a new empty report, but no current page). A caller treats a missing
+    // current page as a failed load.
     int loadReport(QDataStream &stream);
 
     // The canvas's return to normal zoom; the document itself has nothing to do.
