@@ -614,7 +614,15 @@ private slots:
         loaded.editorPictures->loadFrom(QCoreApplication::applicationDirPath() + "/fsdata/images");
         sReportRenderFlags canvas(file);
         canvas.gridStepX = canvas.gridStepY = 2 * loaded.gridStepX;
-        const QImage design = renderPage(loaded.pageGroups.first().at(1), canvas, QSize(620, 877), loaded.editorPictures);
+        sReportPage *listPage = loaded.pageGroups.first().at(1);
+        QImage design = renderPage(listPage, canvas, QSize(620, 877), loaded.editorPictures);
+        {
+            // The canvas's marks on the second block, drawn over the page as the canvas does.
+            QPainter painter(&design);
+            const double scale = qMin(620 / 840.0, 877 / 1188.0);
+            painter.setTransform(QTransform::fromScale(scale, scale));
+            listPage->items.at(2)->paintSelection(&painter, loaded.editorPictures);
+        }
         design.save(folder + QStringLiteral("/sample-design.png"));
         loaded.pageGroups.first().first()->updatePreview(true);
         loaded.pageGroups.first().first()->preview()->save(folder + QStringLiteral("/sample-preview.png"));
