@@ -1,0 +1,5 @@
+#include "cilcontainerwidget.h"
+
+CILContainerWidget::CILContainerWidget(QWidget *parent)
+    : QWidget(parent)
+{ }

@@ -1,0 +1,424 @@
+#include "sreportitem.h"
+
+#include "cdatafile.h"
+#include "creportgeometry.h"
+#include "creportpe.h"
+#include "cstorage.h"
+#include "seditorpictures.h"
+#include "sreportpage.h"
+#include "sreportrenderflags.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+using G = CReportGeometry;
+
+const QColor designGrey(50, 50, 50);
+const QColor searchHighlight(QStringLiteral("#F6CA29"));
+
+// Blocks placed inside blocks exist only in hand-made files; a block showing itself must not
+// recurse without end.
+int blockDepth = 0;
+constexpr int maxBlockDepth = 4;
+
+QFont screenCorrectedFont(const QFont &font)
+{
+    QFont f = font;
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        Q_UNUSED(app)
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const int dpi = G::trunc(screen->physicalDotsPerInchX());
+            if (dpi > 0 && dpi != 96 && f.pointSize() > 0)
+                f.setPointSize(int(std::max<qint64>(1, qint64(f.pointSize()) * 96 / dpi)));
+        }
+    }
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+Qt::PenStyle penStyleOf(int style)
+{
+    if (style < Qt::NoPen || style > Qt::CustomDashLine)
+        return Qt::SolidLine;
+    return Qt::PenStyle(style);
+}
+
+// The bound item's pictures side by side with 1-pixel gaps on a transparent ground.
+QImage combinePictures(const QList<QImage> &list)
+{
+    qint64 width = 2 + list.size();
+    int height = 0;
+    for (const QImage &image : list) {
+        width += image.width();
+        height = std::max(height, image.height());
+    }
+    if (width > 32767)
+        return QImage();
+    QImage combined(int(width), height + 2, QImage::Format_ARGB32_Premultiplied);
+    if (combined.isNull())
+        return combined;
+    combined.fill(Qt::transparent);
+    QPainter p(&combined);
+    int x = 1;
+    for (const QImage &image : list) {
+        p.drawImage(x, G::trunc(height / 2.0 - image.height() / 2.0 + 1), image);
+        x += image.width() + 1;
+    }
+    return combined;
+}
+
+} // namespace
+
+QString sReportItem::cardModeText(const QString &text, const QFont &font, const QSizeF &size)
+{
+    const QFontMetrics metrics(font);
+    const int w = metrics.horizontalAdvance(QLatin1Char('.'));
+    const int h = metrics.height();
+    if (w <= 0 || h <= 0)
+        return text;
+    const qint64 n = qint64(std::max(0, G::trunc(size.width())) / w)
+                     * (std::max(0, G::trunc(size.height())) / h + 1);
+    if (n + 200 >= text.size())
+        return text;
+    return text.left(int(n + 200));
+}
+
+void sReportItem::paintPicture(QPainter *painter, const QImage &image, bool fitOnly) const
+{
+    if (image.isNull())
+        return;
+    const QSizeF s = size();
+    const int width = G::trunc(s.width());
+    const int height = G::trunc(s.height());
+    const int mode = fitOnly ? 1 : pictureMode;
+    if (mode == 0) {
+        painter->drawImage(QPointF(0, 0), image);
+        return;
+    }
+    if (mode != 1)
+        return;
+    int dx = 0, dy = 0;
+    const double scale = G::fitScale(image.width(), image.height(), width, height, &dx, &dy);
+    const int w = std::max(1, G::trunc(image.width() * scale));
+    const int h = std::max(1, G::trunc(image.height() * scale));
+    int x;
+    switch (alignment) {
+    case Qt::AlignLeft:
+        x = 0;
+        break;
+    case Qt::AlignHCenter:
+        x = dx;
+        break;
+    case Qt::AlignRight:
+        x = G::trunc(s.width() - w);
+        break;
+    default:
+        return;
+    }
+    painter->drawImage(QRect(x, 0, w, h), image);
+}
+
+void sReportItem::paint(QPainter *painter,
+                        const sReportRenderFlags *flags,
+                        const sEditorPictures *pictures,
+                        const CDataFile::sfiltercond *searchCondition,
+                        bool highlight)
+{
+    if (!painter || !flags)
+        return;
+    painter->save();
+    painter->setTransform(itemTransform, true);
+    const QFont f = screenCorrectedFont(font);
+    const QSizeF s = size();
+    const QRectF r(0, 0, s.width(), s.height());
+    const QColor boundary = pictures ? pictures->boundaryColor : QColor(180, 180, 180);
+    auto icon = [pictures](int which) {
+        return pictures ? pictures->pictures[which] : QImage();
+    };
+    auto textPen = [this, painter, &f]() {
+        painter->setRenderHint(QPainter::TextAntialiasing, true);
+        painter->setPen(QPen(color, 1, Qt::SolidLine));
+        painter->setFont(f);
+    };
+
+    switch (itemKind) {
+    case ITEM_CONTAINER:
+        if (content) {
+            if (content->kind() != ITEM_SHAPE)
+                painter->setClipPath(itemPath, Qt::IntersectClip);
+            content->paint(painter, flags, pictures, searchCondition, highlight);
+        }
+        if ((content && content->frame != 0) || (!flags->dataMode && flags->showBoundaries)) {
+            painter->setClipping(false);
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(content && content->frame != 0 ? content->frameColor : boundary,
+                                 1,
+                                 Qt::SolidLine));
+            painter->drawPath(itemPath);
+        }
+        break;
+    case ITEM_PICTURE:
+        if (!picture.isNull())
+            painter->drawImage(r, picture);
+        break;
+    case ITEM_TEXT: {
+        textPen();
+        const QRectF b = painter->boundingRect(QRectF(), alignment, text);
+        const QPointF c = r.center();
+        painter->drawText(QRectF(c.x() - b.width() / 2 - 1,
+                                 c.y() - b.height() / 2 - 1,
+                                 b.width() + 2,
+                                 b.height() + 2),
+                          alignment,
+                          text);
+        break;
+    }
+    case ITEM_FIELD:
+        if (flags->cardMode || flags->dataMode) {
+            const int width = G::trunc(r.width());
+            const int height = G::trunc(r.height());
+            QString t = flags->cardMode ? cardModeText(text, f, s) : text;
+            bool mark = false;
+            if (highlight) {
+                if (!searchCondition) {
+                    mark = true;
+                } else {
+                    mark = searchCondition->searchFields.contains(key);
+                    const int fi = searchCondition->fieldIndex;
+                    if (!mark && collection && fi >= 0 && fi < collection->fields.size())
+                        mark = collection->fields.at(fi).key == key;
+                }
+            }
+            if (mark)
+                t = CDataFile::highlightText(collection, t, searchHighlight);
+            painter->setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
+            if (!t.contains(QLatin1Char('<')) && !t.contains(QLatin1Char('&'))) {
+                // Plain text shows as its HTML form would, without parsing any: blanks
+                // collapse, lines break at "\n" and wrap at words, the block is centred
+                // vertically, with the font and colour the HTML form carries.
+                QStringList lines = t.split(QLatin1Char('\n'));
+                for (QString &line : lines)
+                    line = line.simplified();
+                QFont plain(f.family());
+                if (f.pointSize() > 0)
+                    plain.setPointSize(f.pointSize());
+                else if (f.pixelSize() > 0)
+                    plain.setPixelSize(f.pixelSize());
+                plain.setBold(f.bold());
+                plain.setItalic(f.italic());
+                plain.setUnderline(f.underline());
+                plain.setStyleStrategy(QFont::PreferAntialias);
+                int horizontal = Qt::AlignLeft;
+                if (alignment & Qt::AlignHCenter)
+                    horizontal = Qt::AlignHCenter;
+                else if (!(alignment & Qt::AlignLeft) && (alignment & Qt::AlignRight))
+                    horizontal = Qt::AlignRight;
+                painter->setFont(plain);
+                painter->setPen(QPen(QColor(color.rgb()), 1, Qt::SolidLine));
+                const QString joined = lines.join(QLatin1Char('\n'));
+                const QRectF box(0, 0, width, height);
+                // Centred when it fits; a text taller than the element starts at its top.
+                const QFontMetricsF metrics = painter->fontMetrics();
+                const bool oneLine = lines.size() == 1 && metrics.horizontalAdvance(joined) <= width;
+                const double needed = oneLine ? metrics.height()
+                                              : painter->boundingRect(QRectF(0, 0, width, 0),
+                                                                      horizontal | Qt::TextWordWrap,
+                                                                      joined)
+                                                        .height();
+                painter->drawText(box,
+                                  horizontal | (needed <= height ? Qt::AlignVCenter : Qt::AlignTop)
+                                          | Qt::TextWordWrap,
+                                  joined);
+                break;
+            }
+            const QString html = CDataFile::makeHtmlText(t, alignment, color, f);
+            // What a word-wrapping label of the element's size on a transparent ground
+            // shows: the text laid out to the width, centred vertically, cut at the edges.
+            QTextDocument document;
+            document.setDocumentMargin(0);
+            document.setDefaultFont(f);
+            document.setHtml(html);
+            document.setTextWidth(width);
+            const double docHeight = document.size().height();
+            // As a label centres its text: never above its top.
+            painter->translate(0, G::trunc(std::max(0.0, (height - docHeight) / 2)));
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.palette.setColor(QPalette::Text, color);
+            document.documentLayout()->draw(painter, context);
+        } else {
+            textPen();
+            painter->drawImage(QPointF(0, 0), icon(sEditorPictures::DataFieldI));
+            painter->drawText(QRectF(18, 0, r.width() - 18, r.height()),
+                              alignment | Qt::TextWordWrap,
+                              text);
+        }
+        break;
+    case ITEM_CAPTION:
+        textPen();
+        if (freeText) {
+            painter->drawText(QRectF(2, 2, r.width() - 3, r.height() - 3),
+                              alignment | Qt::TextWordWrap,
+                              text);
+        } else if (flags->cardMode || flags->dataMode) {
+            painter->drawText(QRectF(1, 0, r.width() - 2, r.height()),
+                              alignment | Qt::TextWordWrap,
+                              text);
+        } else {
+            painter->drawImage(QPointF(0, 0), icon(sEditorPictures::DataFieldTitleI));
+            painter->drawText(QRectF(18, 0, r.width() - 18, r.height()),
+                              alignment | Qt::TextWordWrap,
+                              text);
+        }
+        break;
+    case ITEM_SHAPE:
+        painter->fillPath(itemPath, color);
+        if (penWidth > 0) {
+            painter->setBrush(Qt::NoBrush);
+            painter->setPen(QPen(penColor, G::trunc(penWidth), penStyleOf(penStyle)));
+            painter->drawPath(itemPath);
+        }
+        break;
+    case ITEM_FIELD_IMAGE: {
+        painter->setFont(QFont(QStringLiteral("Arial"), 36));
+        painter->setPen(QPen(designGrey, 1, Qt::SolidLine));
+        QImage image;
+        if (!flags->dataMode) {
+            image = icon(sEditorPictures::RepImage);
+        } else if (imageId >= 0 && flags->collection && flags->collection->storage) {
+            if (const QImage *stored = flags->collection->storage->getImage(imageId))
+                image = *stored;
+        }
+        paintPicture(painter, image, false);
+        if (!flags->dataMode)
+            painter->drawText(r, QString::number(qint64(index) + 1), QTextOption());
+        break;
+    }
+    case ITEM_BLOCK:
+        if (flags->dataMode) {
+            if (block && index >= 0 && blockDepth < maxBlockDepth) {
+                block->recordIndex = recordIndex;
+                block->pageNumber = pageNumber;
+                block->bindRecord();
+                ++blockDepth;
+                block->paint(painter, flags, pictures, false);
+                --blockDepth;
+            }
+        } else {
+            painter->setPen(QPen(designGrey, 0));
+            // The block's own preview while it is known: it stays valid for the block's life.
+            const QImage *preview = block ? block->preview() : blockPreview;
+            if (preview && !preview->isNull()) {
+                const double opacity = painter->opacity();
+                painter->setOpacity(0.8);
+                painter->drawImage(r, *preview);
+                painter->setOpacity(opacity);
+            }
+            painter->setFont(QFont(QStringLiteral("Arial"), 24));
+            painter->drawText(r,
+                              QLatin1Char('#') + QString::number(qint64(blockOrder) + 1),
+                              QTextOption());
+            if (frame == 0) {
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRect(r);
+            }
+        }
+        break;
+    case ITEM_RECORD_PICTURES: {
+        painter->setFont(QFont(QStringLiteral("Arial"), 36));
+        painter->setPen(QPen(designGrey, 1, Qt::SolidLine));
+        QImage image;
+        if (!flags->dataMode) {
+            image = icon(sEditorPictures::RepImage);
+        } else if (recordIndex != -1 && recordPictures && !recordPictures->isEmpty()) {
+            if (pictureNumber == 0) {
+                image = combinePictures(*recordPictures);
+            } else if (pictureNumber > 0) {
+                image = recordPictures->at(std::min(pictureNumber, recordPictures->size()) - 1);
+            }
+        }
+        paintPicture(painter, image, false);
+        break;
+    }
+    case ITEM_BARCODE:
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        paintPicture(painter, CReportPE::barcodeImage(barcodeType, text, color), true);
+        break;
+    default:
+        break;
+    }
+    painter->restore();
+}
+
+void sReportItem::paintSelection(QPainter *painter, const sEditorPictures *pictures) const
+{
+    if (!painter)
+        return;
+    painter->save();
+    const QTransform entry = painter->transform();
+    const QColor boundary = pictures ? pictures->boundaryColor : QColor(180, 180, 180);
+    QPen pen(boundary, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->resetTransform();
+    const QRectF R = entry.mapRect(boundingRect()).adjusted(-2, -2, 1, 1);
+    auto pic = [pictures](int which) {
+        return pictures ? pictures->pictures[which] : QImage();
+    };
+    auto fits = [&R](const QImage &image) {
+        return R.width() > 3 * image.width() && R.height() > 2 * image.height();
+    };
+
+    const QImage move = pic(sEditorPictures::MoveS);
+    if (fits(move)) {
+        const int halfW = move.width() / 2;
+        const int halfH = move.height() / 2;
+        painter->drawImage(QPoint(G::trunc(R.left() + R.width() / 2 - halfW),
+                                  G::trunc(R.top() - halfH - 1)),
+                           move);
+    }
+    const QImage resize = pic(sEditorPictures::ScaleS);
+    const bool resizeDrawn = fits(resize);
+    if (resizeDrawn)
+        painter->drawImage(QPoint(G::trunc(R.right() - resize.width() + 2),
+                                  G::trunc(R.bottom() - resize.height() + 1)),
+                           resize);
+    const QImage turn = pic(sEditorPictures::RotateS);
+    painter->drawImage(QPoint(G::trunc(R.right() + turn.width() / 4),
+                              G::trunc(R.bottom() - turn.height() + 1)),
+                       turn);
+    const QImage natural = pic(sEditorPictures::ScaleResI);
+    const QImage fit = pic(sEditorPictures::ScaleI);
+    if (content && !fixedContent && fits(natural)) {
+        const QPointF c = R.center();
+        painter->drawImage(QPointF(c.x() - R.width() / 4 - natural.width() / 2,
+                                   c.y() - natural.height() / 2),
+                           natural);
+        painter->drawImage(QPointF(c.x() + R.width() / 4 - natural.width() / 2,
+                                   c.y() - fit.height() / 2),
+                           fit);
+    }
+    painter->drawRect(R);
+    painter->drawRect(QRectF(R.left(), R.bottom() - 8, 8, 8));
+    painter->drawRect(QRectF(R.left(), R.top(), 8, 8));
+    painter->drawRect(QRectF(R.right() - 8, R.top(), 8, 8));
+    if (!resizeDrawn)
+        painter->drawRect(QRectF(R.right() - 8, R.bottom() - 8, 8, 8));
+    const QPointF c = R.center();
+    if (R.height() > 27) {
+        painter->drawEllipse(QRectF(R.left() - 3, c.y() - 4, 6, 8));
+        painter->drawEllipse(QRectF(R.right() - 3, c.y() - 4, 6, 8));
+    }
+    if (R.width() > 27)
+        painter->drawEllipse(QRectF(c.x() - 4, R.bottom() - 3, 8, 6));
+    painter->drawLine(QPointF(R.left(), R.top() - 2), QPointF(R.right(), R.top() - 2));
+    painter->restore();
+}
