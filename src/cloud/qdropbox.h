@@ -122,6 +122,12 @@ public:
     static QString percentEncode(const QString &text);
     // A remote path ("dropbox/folder/name") with each segment percent-encoded, "/" kept.
     static QString encodePath(const QString &path);
+    // "name=value&..." with names and values percent-encoded.
+    static QString encodeQuery(const QList<Parameter> &items);
+    // The query items of a URL, decoded, in their order.
+    static QList<Parameter> queryItems(const QUrl &url);
+    // base ("https://host") + an already encoded path + the items as the query.
+    static QUrl buildUrl(const QUrl &base, const QString &encodedPath, const QList<Parameter> &items = {});
     // Signs a request for `url` (its own query items already added) and returns it: a fresh
     // nonce and timestamp, the token unless withToken is false. For POST with a non-null
     // `formBody` the OAuth parameters become the form body; otherwise they go into the URL

@@ -70,6 +70,7 @@ public:
 protected:
     // Copies the content of another object through its text form.
     void assignFrom(const QDropboxJson &other);
+    void setValid(bool value) { valid = value; }
 
 private:
     struct Entry
