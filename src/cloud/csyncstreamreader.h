@@ -64,5 +64,6 @@ private:
     quint32 m_count = 0;
     quint32 m_read = 0;
     qint64 m_total = 0;
+    QString m_entryPath;
     QString m_error;
 };

@@ -37,8 +37,10 @@ public:
 
     Result run(const CSyncSource &source);
     // The user text of a failure or a warning, untranslated ("Dropbox is full", "Open DB
-    // ERROR", "Connection ERROR", ...); the caller translates it.
+    // ERROR", "Connection ERROR", "A file is too large for a copy in Dropbox", ...); the caller translates it.
     QString message() const { return m_message; }
+    // The file a failure is about (relative to the attachment folder), when there is one.
+    QString argument() const { return m_argument; }
 
     // Bytes handed to the device before each chunk is sent (10,000,000 by default).
     void setChunkSize(qint64 bytes) { m_chunkSize = bytes; }
@@ -63,6 +65,9 @@ private:
     QDropbox *m_client;
     QDropboxFile *m_device;
     QString m_message;
+    QString m_argument;
+    qint64 m_totalBytes = 0;
+    bool m_sendFailed = false;
     QByteArray m_buffer;
     qint64 m_chunkSize = 10000000;
     bool m_first = true;

@@ -23,10 +23,15 @@ CDropBoxManager::CDropBoxManager(QObject *parent)
 
 CDropBoxManager::~CDropBoxManager() = default;
 
-QString CDropBoxManager::tr(const char *text) const
+QString CDropBoxManager::tx(const char *text) const
+{
+    return tx(QString::fromUtf8(text));
+}
+
+QString CDropBoxManager::tx(const QString &text) const
 {
     const CAppSettings *s = settings();
-    return translate(s ? s->translations : nullptr, QString::fromUtf8(text));
+    return translate(s ? s->translations : nullptr, text);
 }
 
 CAppSettings *CDropBoxManager::settings() const
@@ -91,14 +96,14 @@ void CDropBoxManager::getDataList()
         return;
     if (m_client->lastError() == QDropbox::ErrorTransport) {
         emit progress(100.0);
-        emit error(tr("Connection ERROR"));
+        emit error(tx("Connection ERROR"));
         return;
     }
     const QList<QDropboxFileInfo> entries = folder.contents();
     if (!entries.isEmpty())
         publishList(entries);
     else if (m_loginOffered)
-        emit error(tr("List Empty"));
+        emit error(tx("List Empty"));
 }
 
 void CDropBoxManager::publishList(const QList<QDropboxFileInfo> &entries)
@@ -159,8 +164,8 @@ bool CDropBoxManager::requestAccessToken()
         return false;
     if (!granted || m_client->token().isEmpty()) {
         emit error(m_client->lastError() == QDropbox::ErrorTransport
-                           ? tr("Connection ERROR")
-                           : tr("Access to your Dropbox was not granted."));
+                           ? tx("Connection ERROR")
+                           : tx("Access to your Dropbox was not granted."));
         return false;
     }
     if (CAppSettings *s = settings())
@@ -173,7 +178,7 @@ void CDropBoxManager::removePath(const QString &path)
     if (!m_device)
         return;
     if (!m_device->removeFile(path, QStringLiteral("dropbox")) && !m_device->isAborted())
-        emit error(tr("The stored copy could not be deleted."));
+        emit error(tx("The stored copy could not be deleted."));
     getDataList();
 }
 
@@ -202,7 +207,7 @@ void CDropBoxManager::connectError()
     emit progress(100.0);
     cancelConnect();
     waitMs(100);
-    emit error(m_dataFile ? tr("Connection ERROR") : QStringLiteral("Connection ERROR"));
+    emit error(m_dataFile ? tx("Connection ERROR") : QStringLiteral("Connection ERROR"));
     m_watchdog.stop();
 }
 
@@ -218,7 +223,7 @@ void CDropBoxManager::uploadProgress(double percent)
 
 void CDropBoxManager::uploadWarning(const QString &text)
 {
-    emit error(tr(text.toUtf8().constData()));
+    emit error(tx(text));
 }
 
 void CDropBoxManager::upload()
@@ -246,7 +251,7 @@ void CDropBoxManager::upload()
     switch (result) {
     case CSyncUpload::Done:
         emit progress(100.0);
-        emit complite(tr("Synchronization successful"));
+        emit complite(tx("Synchronization successful"));
         state = false;
         break;
     case CSyncUpload::NotAuthorised:
@@ -257,7 +262,7 @@ void CDropBoxManager::upload()
     case CSyncUpload::Cancelled:
         break;
     case CSyncUpload::Failed:
-        emit error(tr(job.message().toUtf8().constData()));
+        emit error(tx(job.message()));
         break;
     }
 }

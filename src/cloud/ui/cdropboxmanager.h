@@ -94,7 +94,8 @@ private slots:
     void uploadWarning(const QString &text);
 
 private:
-    QString tr(const char *text) const;
+    QString tx(const char *text) const;
+    QString tx(const QString &text) const;
     CAppSettings *settings() const;
     void publishList(const QList<QDropboxFileInfo> &entries);
     void emitProgress(double value);

@@ -78,7 +78,7 @@ void CDropBoxManager::getData(const QByteArray &data)
     m_streamRefused = true;
     m_device->abort();
     if (m_writer && m_writer->writeFailed())
-        restoreFailed(tr("The restored files could not be written."));
+        restoreFailed(tx("The restored files could not be written."));
     else
         restoreFailed(QStringLiteral("Data is corrupted!"));
 }
@@ -130,7 +130,7 @@ bool CDropBoxManager::sync(const QString &remotePath)
     m_device->setStreamMode(true);
     m_device->setFilename(QStringLiteral("dropbox") + remotePath);
     emit progress(0.0);
-    emit setProgresTitle(tr("Get info"));
+    emit setProgresTitle(tx("Get info"));
     connect(m_device, &QDropboxFile::progressByte, this, &CDropBoxManager::calcProgressDownloadBase);
     m_watchdog.start();
     const bool opened = m_device->open(QIODevice::ReadOnly);
@@ -198,7 +198,7 @@ bool CDropBoxManager::sync(const QString &remotePath)
     if (m_device->isAborted())
         return false;
     emit openDoc(m_pathToOpen.isEmpty() ? match : m_pathToOpen);
-    emit complite(tr("Synchronization successful"));
+    emit complite(tx("Synchronization successful"));
     return true;
 }
 
@@ -220,10 +220,10 @@ bool CDropBoxManager::downloadInto(const QString &folder, const QString &baseNam
         // Every announced attachment must have arrived, and nothing may follow them.
         whole = m_reader->finish();
         if (!whole)
-            restoreFailed(m_writer->writeFailed() ? tr("The restored files could not be written.")
+            restoreFailed(m_writer->writeFailed() ? tx("The restored files could not be written.")
                                                   : QStringLiteral("Data is corrupted!"));
     } else if (!opened && !aborted && !m_streamRefused) {
-        restoreFailed(tr("Connection ERROR"));
+        restoreFailed(tx("Connection ERROR"));
     }
     m_reader.reset();
     m_writer.reset();
@@ -238,7 +238,7 @@ bool CDropBoxManager::syncNewDB(const QString &folderText,
         return false;
     m_messageGiven = false;
     if (!CSyncStream::isPlainName(baseName)) {
-        restoreFailed(tr("The collection file name is not valid."));
+        restoreFailed(tx("The collection file name is not valid."));
         return false;
     }
     QString folder = normalisedFolder(folderText);
@@ -254,7 +254,7 @@ bool CDropBoxManager::syncNewDB(const QString &folderText,
     connect(m_device, &QDropboxFile::progress, this, &CDropBoxManager::calcProgressDownloadPacket);
     emit progress(0.0);
     waitMs(100);
-    emit setProgresTitle(tr("Downloading"));
+    emit setProgresTitle(tx("Downloading"));
 
     QString name = baseName;
     const QString wrapper = folder + name + Extension;
@@ -278,11 +278,11 @@ bool CDropBoxManager::syncNewDB(const QString &folderText,
         return ok;
     };
     if (target.isEmpty()) {
-        restoreFailed(tr("There is no free name for the restored collection in this folder."));
+        restoreFailed(tx("There is no free name for the restored collection in this folder."));
         return finish(false);
     }
     if (!QDir().mkpath(target)) {
-        restoreFailed(tr("The restored files could not be written."));
+        restoreFailed(tx("The restored files could not be written."));
         return finish(false);
     }
     if (!downloadInto(target, name)) {
@@ -316,11 +316,11 @@ bool CDropBoxManager::syncNewDB(const QString &folderText,
         if (swapped != CCollectionSwap::Replaced) {
             CDataFile::removeDirRecursive(target);
             if (swapped == CCollectionSwap::BackupKept)
-                restoreFailed(tr("The restore failed and the collection could not be put back as "
+                restoreFailed(tx("The restore failed and the collection could not be put back as "
                                  "it was. Its previous files are kept in:")
                               + QStringLiteral("\r\n") + QDir::toNativeSeparators(kept));
             else
-                restoreFailed(tr("The restore failed. The collection was left as it was."));
+                restoreFailed(tx("The restore failed. The collection was left as it was."));
             return false;
         }
     }
@@ -328,7 +328,7 @@ bool CDropBoxManager::syncNewDB(const QString &folderText,
     emit addDB(livePath);
     if (m_restoreIntoNew) {
         emit openDoc(livePath);
-        emit complite(tr("Synchronization successful"));
+        emit complite(tx("Synchronization successful"));
     }
     return true;
 }

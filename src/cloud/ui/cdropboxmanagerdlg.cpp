@@ -26,16 +26,16 @@ CDropBoxManagerDlg::CDropBoxManagerDlg(CDataFile *dataFile, CAppSettings *settin
     , dataFile(dataFile)
 {
     QWidget *window = parent ? parent : this;
-    window->setWindowTitle(tr("Dropbox Manager"));
+    window->setWindowTitle(tx("Dropbox Manager"));
 
-    importButton = new QPushButton(tr("Import"), this);
+    importButton = new QPushButton(tx("Import"), this);
     importButton->setFixedSize(80, 20);
     importButton->setEnabled(false);
     connect(importButton, &QPushButton::clicked, this, &CDropBoxManagerDlg::OnSync);
-    closeButton = new QPushButton(tr("Close"), this);
+    closeButton = new QPushButton(tx("Close"), this);
     closeButton->setFixedSize(80, 20);
     connect(closeButton, &QPushButton::clicked, this, &CDropBoxManagerDlg::OnExit);
-    logoutButton = new QPushButton(tr("Logout"), this);
+    logoutButton = new QPushButton(tx("Logout"), this);
     logoutButton->setFixedSize(70, 20);
     connect(logoutButton, &QPushButton::clicked, this, &CDropBoxManagerDlg::OnLogOut);
 
@@ -87,7 +87,7 @@ CDropBoxManagerDlg::CDropBoxManagerDlg(CDataFile *dataFile, CAppSettings *settin
     refresh();
 }
 
-QString CDropBoxManagerDlg::tr(const char *text) const
+QString CDropBoxManagerDlg::tx(const char *text) const
 {
     return translate(settings ? settings->translations : nullptr, QString::fromUtf8(text));
 }
@@ -115,8 +115,8 @@ void CDropBoxManagerDlg::OnClear()
 {
     table->clear();
     table->setRowCount(0);
-    table->setHorizontalHeaderItem(0, new QTableWidgetItem(tr("Name")));
-    table->setHorizontalHeaderItem(1, new QTableWidgetItem(tr("Data")));
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem(tx("Name")));
+    table->setHorizontalHeaderItem(1, new QTableWidgetItem(tx("Data")));
 }
 
 void CDropBoxManagerDlg::OnAddRow(const QString &name, const QString &data)
@@ -175,9 +175,9 @@ void CDropBoxManagerDlg::deleteCurrent()
     if (!cell)
         return;
     const QString path = cell->text();
-    const int answer = CInfoDlgWin::question(tr("Warning"),
-                                             tr("Are You sure?") + QStringLiteral("\r\n")
-                                                     + tr("Do You want to delete?"),
+    const int answer = CInfoDlgWin::question(tx("Warning"),
+                                             tx("Are You sure?") + QStringLiteral("\r\n")
+                                                     + tx("Do You want to delete?"),
                                              settings,
                                              this);
     if (answer != 0)
@@ -189,8 +189,8 @@ void CDropBoxManagerDlg::deleteCurrent()
 
 void CDropBoxManagerDlg::OnMessage(const QString &text)
 {
-    CInfoDlgWin::message(tr("Message"), text, settings, this);
-    if (text == tr("Synchronization successful")
+    CInfoDlgWin::message(tx("Message"), text, settings, this);
+    if (text == tx("Synchronization successful")
         || text == QStringLiteral("Synchronization successful"))
         OnExit();
 }
@@ -216,7 +216,7 @@ void CDropBoxManagerDlg::progress(double value)
     if (!progressWindow) {
         progressWindow = CCloudWindows::makeProgress(settings,
                                                      this,
-                                                     tr("Uploading") + QStringLiteral("..."));
+                                                     tx("Uploading") + QStringLiteral("..."));
         connect(progressWindow, &CProgressDialog::canceled, manager, &CDropBoxManager::cancelConnect);
     }
     progressWindow->setValue(value);
@@ -242,9 +242,9 @@ void CDropBoxManagerDlg::tokenExpired(const QString &link)
 {
     CCloudLoginDlg prompt(settings,
                           this,
-                          tr("Dropbox"),
-                          tr("Allow access to your Dropbox"),
-                          tr("Click or open this link: "),
+                          tx("Dropbox"),
+                          tx("Allow access to your Dropbox"),
+                          tx("Click or open this link: "),
                           link);
     connect(&prompt, &QDialog::rejected, manager, &CDropBoxManager::cancelConnect);
     if (prompt.exec() == QDialog::Accepted)

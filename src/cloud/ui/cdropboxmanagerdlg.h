@@ -61,5 +61,5 @@ public slots:
     void regDropBox();
 
 private:
-    QString tr(const char *text) const;
+    QString tx(const char *text) const;
 };
