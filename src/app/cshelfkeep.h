@@ -56,7 +56,8 @@ struct CParserData
 // cshelfkeep_document.cpp (open, save, autosave, backups), cshelfkeep_newdoc.cpp (new
 // collections, copies, password), cshelfkeep_support.cpp (preferences, help),
 // src/views/cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
-// filters) and cshelfkeep_commands.cpp (the commands still to come).
+// filters), cshelfkeep_cloud.cpp (cloud backup and restore) and cshelfkeep_commands.cpp (the
+// commands still to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT

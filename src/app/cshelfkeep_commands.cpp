@@ -76,12 +76,7 @@ void CShelfkeep::slotOnContentList(int) { }
 void CShelfkeep::slotOnContentList() { }
 void CShelfkeep::slotOnCards() { }
 void CShelfkeep::onStopReport() { }
-void CShelfkeep::OnSendDropBox() { }
-void CShelfkeep::onSyncDropBox() { }
 void CShelfkeep::setValueUpdateRpogress(qint64, qint64) { }
-void CShelfkeep::outMessageBox(QString) { }
-void CShelfkeep::dropBoxTokenExpired(QString) { }
-void CShelfkeep::regDropBox() { }
 void CShelfkeep::checkForUpdates() { }
 void CShelfkeep::OnAddItem(bool, QList<int> *, bool) { }
 
