@@ -262,7 +262,8 @@ void CDropBoxManager::upload()
     case CSyncUpload::Cancelled:
         break;
     case CSyncUpload::Failed:
-        emit error(tx(job.message()));
+        emit error(job.argument().isEmpty() ? tx(job.message())
+                                            : tx(job.message()) + QStringLiteral(":\r\n") + job.argument());
         break;
     }
 }
