@@ -52,6 +52,7 @@ QDropbox::~QDropbox() = default;
 
 void QDropbox::init(const QString &key, const QString &secret, int method, const QString &apiHost)
 {
+    qRegisterMetaType<QDropbox::Error>();
     m_manager = new QNetworkAccessManager(this);
     connect(m_manager, &QNetworkAccessManager::finished, this, &QDropbox::networkReplyFinished);
     m_waitTimer = new QTimer(this);
