@@ -251,7 +251,7 @@ void TestCloudJson::account()
     QCOMPARE(account.quota(), quota);
     QCOMPARE(account.freeSpace(), free);
     if (valid)
-        QCOMPARE(account.uid(), qint64(5000000000LL) == account.uid() ? qint64(5000000000LL) : qint64(1));
+        QCOMPARE(account.uid(), qint64(5000000000LL)); // a 64-bit uid stays whole
     const QDropboxAccount copy(account);
     QVERIFY(!copy.isValid());
     QCOMPARE(copy.quota(), account.quota());

@@ -138,6 +138,17 @@ void CFakeCloudServer::putFileFrom(const QString &path, const QString &localFile
     files.insert(path, file);
 }
 
+void CFakeCloudServer::clearStore()
+{
+    for (const QString &file : files)
+        QFile::remove(file);
+    for (const Upload &upload : uploads)
+        QFile::remove(upload.file);
+    files.clear();
+    uploads.clear();
+    folders.clear();
+}
+
 QByteArray CFakeCloudServer::fileContent(const QString &path) const
 {
     QFile in(files.value(path));

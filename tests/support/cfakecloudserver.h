@@ -91,6 +91,8 @@ public:
     bool hasFolder(const QString &path) const { return folders.contains(path); }
     QStringList filePaths() const { return files.keys(); }
     void makeFolder(const QString &path) { folders.insert(path); }
+    // Forgets every stored file, folder and unfinished upload.
+    void clearStore();
 
     const QList<Request> &requests() const { return log; }
     void clearRequests() { log.clear(); }
