@@ -57,9 +57,15 @@ void CDropBoxManager::init(CDataFile *dataFile)
     m_dataFile = dataFile;
     if (!dataFile)
         return;
-    delete m_device;
+    // An earlier pair may be the one whose signal led here (a new upload started from the
+    // login prompt): it goes once control is back in the event loop, and says nothing more.
+    for (QObject *old : {static_cast<QObject *>(m_device), static_cast<QObject *>(m_client)}) {
+        if (old) {
+            disconnect(old, nullptr, this, nullptr);
+            old->deleteLater();
+        }
+    }
     m_device = nullptr;
-    delete m_client;
     m_client = nullptr;
 
     m_client = new QDropbox(CCloudEndpoints::appKey(),
@@ -131,6 +137,7 @@ void CDropBoxManager::openBrowserLink()
 
 void CDropBoxManager::requestToken()
 {
+    m_refused = true;
     if (!state || !m_client)
         return;
     // The service refused the token: it is of no use any more.
@@ -145,8 +152,12 @@ void CDropBoxManager::requestToken()
 void CDropBoxManager::tokenExpired(const QString &, const QString &)
 {
     m_loginOffered = true;
-    emit signalTokenExpired(getLink());
     state = false;
+    // The receiver runs the login prompt modally: it must not run inside the client's reply
+    // handling.
+    const QString link = getLink();
+    QMetaObject::invokeMethod(
+            this, [this, link] { emit signalTokenExpired(link); }, Qt::QueuedConnection);
 }
 
 bool CDropBoxManager::requestAccessToken()
@@ -177,7 +188,11 @@ void CDropBoxManager::removePath(const QString &path)
 {
     if (!m_device)
         return;
-    if (!m_device->removeFile(path, QStringLiteral("dropbox")) && !m_device->isAborted())
+    // Listed paths start with "/"; below the root the path is relative.
+    QString relative = path;
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    if (!m_device->removeFile(relative, QStringLiteral("dropbox")) && !m_device->isAborted())
         emit error(tx("The stored copy could not be deleted."));
     getDataList();
 }
@@ -244,10 +259,13 @@ void CDropBoxManager::upload()
     source.idText = m_dataFile->idText;
 
     m_client->clearLastError();
+    m_refused = false;
     CSyncUpload job(m_client, m_device);
     connect(&job, &CSyncUpload::progress, this, &CDropBoxManager::uploadProgress);
     connect(&job, &CSyncUpload::warning, this, &CDropBoxManager::uploadWarning);
-    const CSyncUpload::Result result = job.run(source);
+    CSyncUpload::Result result = job.run(source);
+    if (m_refused && result != CSyncUpload::Done)
+        result = CSyncUpload::NotAuthorised;
     switch (result) {
     case CSyncUpload::Done:
         emit progress(100.0);

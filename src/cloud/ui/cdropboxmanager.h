@@ -110,6 +110,9 @@ private:
     CDataFile *m_dataFile = nullptr;
     QTimer m_watchdog;
     bool m_loginOffered = false;
+    // The service refused the token during the running operation. The request for a new
+    // token that follows at once clears the client's error, so the refusal is kept here.
+    bool m_refused = false;
 
     // Restore.
     std::unique_ptr<CRestoreWriter> m_writer;

@@ -49,6 +49,10 @@ CDropBoxManagerDlg::CDropBoxManagerDlg(CDataFile *dataFile, CAppSettings *settin
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setColumnWidth(0, 400);
     table->setColumnWidth(1, 160);
+    table->setWordWrap(false);
+    QFont font = table->font();
+    font.setPixelSize(12);
+    table->setFont(font);
     connect(table, &QTableWidget::itemClicked, this, &CDropBoxManagerDlg::OnSelection);
     OnClear();
 
