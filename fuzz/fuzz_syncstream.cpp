@@ -22,9 +22,12 @@ public:
     bool attachmentBegin(const QString &path, qint64 size) override
     {
         // Every name handed on stays inside the attachment folder.
-        if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1String(".."))
-            || size > CSyncStream::maxElement)
+        if (path.isEmpty() || size > CSyncStream::maxElement)
             std::abort();
+        for (const QString &level : path.split(QLatin1Char('/')))
+            if (level.isEmpty() || level == QLatin1String(".") || level == QLatin1String("..")
+                || level.contains(QLatin1Char('\\')))
+                std::abort();
         return true;
     }
     bool attachmentData(const QByteArray &) override { return true; }

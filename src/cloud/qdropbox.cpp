@@ -221,7 +221,13 @@ QString QDropbox::computeHmacSha1(const QString &message, const QString &key)
 
 QString QDropbox::signRequest(const QUrl &url, const QString &method, const QList<Parameter> &extra)
 {
-    const QString key = percentEncode(m_appSecret) + QLatin1Char('&') + percentEncode(m_tokenSecret);
+    return sign(url, method, extra, m_tokenSecret);
+}
+
+QString QDropbox::sign(const QUrl &url, const QString &method, const QList<Parameter> &extra,
+                       const QString &tokenSecret)
+{
+    const QString key = percentEncode(m_appSecret) + QLatin1Char('&') + percentEncode(tokenSecret);
     switch (m_signingMethod) {
     case Plaintext:
         return key;
@@ -247,12 +253,14 @@ QNetworkRequest QDropbox::signedRequest(const QUrl &url,
     if (withToken)
         oauth << Parameter(QStringLiteral("oauth_token"), m_token);
     oauth << Parameter(QStringLiteral("oauth_version"), m_version);
+    // A request without a token is signed without a token secret.
+    const QString tokenSecret = withToken ? m_tokenSecret : QString();
 
     QNetworkRequest request;
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (m_signingMethod == Plaintext) {
         // The PLAINTEXT signature is the secrets themselves: it goes in the header only.
-        oauth << Parameter(QStringLiteral("oauth_signature"), signRequest(url, method, oauth));
+        oauth << Parameter(QStringLiteral("oauth_signature"), sign(url, method, oauth, tokenSecret));
         QStringList fields;
         for (const Parameter &item : oauth)
             fields << percentEncode(item.first) + QStringLiteral("=\"") + percentEncode(item.second)
@@ -264,7 +272,7 @@ QNetworkRequest QDropbox::signedRequest(const QUrl &url,
         return request;
     }
     if (formBody && method == QLatin1String("POST")) {
-        oauth << Parameter(QStringLiteral("oauth_signature"), signRequest(url, method, oauth));
+        oauth << Parameter(QStringLiteral("oauth_signature"), sign(url, method, oauth, tokenSecret));
         *formBody = encodeQuery(oauth).toLatin1();
         request.setUrl(url);
         return request;
@@ -273,7 +281,7 @@ QNetworkRequest QDropbox::signedRequest(const QUrl &url,
     items << oauth;
     QUrl signedUrl = buildUrl(url.adjusted(QUrl::RemoveQuery | QUrl::RemovePath),
                               url.path(QUrl::FullyEncoded), items);
-    items << Parameter(QStringLiteral("oauth_signature"), signRequest(signedUrl, method));
+    items << Parameter(QStringLiteral("oauth_signature"), sign(signedUrl, method, {}, tokenSecret));
     request.setUrl(buildUrl(url.adjusted(QUrl::RemoveQuery | QUrl::RemovePath),
                             url.path(QUrl::FullyEncoded), items));
     return request;
@@ -327,7 +335,7 @@ void QDropbox::sendGet(const QUrl &url, int kind, int waitKind, bool wait, bool 
 {
     clearLastError();
     if (wait)
-        m_reply.clear();
+        m_reply.parse(QString()); // a failure must not hand back an earlier reply
     const int number = issueRequest(signedRequest(url, QStringLiteral("GET"), withToken),
                                     QStringLiteral("GET"));
     if (number < 0)
@@ -341,7 +349,7 @@ int QDropbox::requestToken(bool wait)
 {
     clearLastError();
     if (wait)
-        m_reply.clear();
+        m_reply.parse(QString()); // a failure must not hand back an earlier reply
     const QUrl url = apiUrl(QStringLiteral("/%1/oauth/request_token"));
     const int number = issueRequest(signedRequest(url, QStringLiteral("GET"), false),
                                     QStringLiteral("GET"));
@@ -357,7 +365,7 @@ int QDropbox::requestAccessToken(bool wait)
 {
     clearLastError();
     if (wait)
-        m_reply.clear();
+        m_reply.parse(QString()); // a failure must not hand back an earlier reply
     const QUrl url = apiUrl(QStringLiteral("/%1/oauth/access_token"));
     QByteArray body;
     const QNetworkRequest request = signedRequest(url, QStringLiteral("POST"), true, &body);

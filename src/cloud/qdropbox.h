@@ -196,6 +196,8 @@ private:
 
     void init(const QString &key, const QString &secret, int method, const QString &apiHost);
     void raise(Error error, const QString &text = QString());
+    QString sign(const QUrl &url, const QString &method, const QList<Parameter> &extra,
+                 const QString &tokenSecret);
     QUrl apiUrl(const QString &pathTemplate, const QString &path = QString()) const;
     void sendGet(const QUrl &url, int kind, int waitKind, bool wait, bool withToken = true);
     void readTokenPair(const QString &body);

@@ -19,6 +19,15 @@ int lookUp(const QString &name, const char *const *list, int count)
     return 0;
 }
 
+// True when the character at `index` follows an odd run of backslashes (it is escaped).
+bool isEscaped(const QString &text, int index)
+{
+    int run = 0;
+    while (index - run - 1 >= 0 && text.at(index - run - 1) == QLatin1Char('\\'))
+        ++run;
+    return run % 2 == 1;
+}
+
 bool digitsOnly(const QString &text)
 {
     for (const QChar c : text)
@@ -163,9 +172,11 @@ void QDropboxJson::parseAt(const QString &source, int depth)
                 current += c;
             break;
         case '"':
+            // An escaped quote belongs to the string; it neither ends nor starts one.
             if (valueMode) {
                 current += c;
-                inString = !inString;
+                if (!isEscaped(text, i))
+                    inString = !inString;
             }
             break;
         case ',':
@@ -213,12 +224,17 @@ void QDropboxJson::parseAt(const QString &source, int depth)
         }
 
         if (objectRequest) {
+            // Braces inside strings (a file named "a}b") do not count.
             int level = 1;
             int j = i + 1;
+            bool quoted = false;
             while (j < n && level > 0) {
-                if (text.at(j) == QLatin1Char('{'))
+                const QChar ch = text.at(j);
+                if (ch == QLatin1Char('"') && !isEscaped(text, j))
+                    quoted = !quoted;
+                else if (!quoted && ch == QLatin1Char('{'))
                     ++level;
-                else if (text.at(j) == QLatin1Char('}'))
+                else if (!quoted && ch == QLatin1Char('}'))
                     --level;
                 ++j;
             }
@@ -253,11 +269,11 @@ void QDropboxJson::parseAt(const QString &source, int depth)
                     inArrayString = !inArrayString;
                     current += ch;
                 } else if (ch == QLatin1Char('\\')) {
-                    if (k + 1 < n && text.at(k + 1) == QLatin1Char('"')) {
-                        current += QLatin1Char('"');
+                    // An escape is kept as received, with the character it escapes.
+                    current += ch;
+                    if (k + 1 < n) {
+                        current += text.at(k + 1);
                         ++k;
-                    } else {
-                        current += ch;
                     }
                 } else if (ch == QLatin1Char(']')) {
                     current += ch;
@@ -448,10 +464,11 @@ QStringList QDropboxJson::getArray(const QString &key, bool force) const
             && (!quote || level > 0))
             element += c;
         if (quote) {
-            if (i > 0 && inner.at(i - 1) == QLatin1Char('\\'))
-                element += c;
-            else
+            // An escaped quote is part of the element (once); any other opens or closes a string.
+            if (!isEscaped(inner, i))
                 inString = !inString;
+            else if (level == 0)
+                element += c;
         } else if (c == QLatin1Char(',') && level == 0 && !inString) {
             list << element;
             element.clear();

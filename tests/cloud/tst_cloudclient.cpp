@@ -72,6 +72,7 @@ void TestCloudClient::handshakeAndCalls()
     QFETCH(int, method);
     QDropbox *dropbox = makeClient(method);
     dropbox->clearToken();
+    dropbox->setTokenSecret(QStringLiteral("left from an expired token")); // not used for a new one
     QSignalSpy changed(dropbox, &QDropbox::tokenChanged);
 
     QVERIFY(dropbox->requestTokenBlocking());

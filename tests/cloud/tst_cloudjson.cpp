@@ -79,6 +79,8 @@ void TestCloudJson::typeLetters_data()
                                              << quint64(0) << "\\u00e9";
     QTest::newRow("brackets in a string") << "\"a[1]{2}\"" << int(QDropboxJson::StringValue) << qint64(0)
                                           << quint64(0) << "a[1]{2}";
+    QTest::newRow("escaped quote") << "\"a\\\"b, c\"" << int(QDropboxJson::StringValue) << qint64(0)
+                                   << quint64(0) << "a\\\"b, c";
     QTest::newRow("bool") << "true" << int(QDropboxJson::BoolValue) << qint64(0) << quint64(0) << "";
     QTest::newRow("null") << "null" << int(QDropboxJson::UnknownValue) << qint64(0) << quint64(0) << "";
 }
@@ -114,6 +116,9 @@ void TestCloudJson::arrays_data()
     QTest::newRow("objects kept whole")
         << "{\"k\": [{\"x\": \"1, 2\"}, {\"y\": 3}]}" << QStringList{"{\"x\": \"1, 2\"}", "{\"y\": 3}"};
     QTest::newRow("anonymous") << "[1, 2]" << QStringList{"1", "2"};
+    QTest::newRow("escaped quote and brace in a name")
+        << "{\"k\": [{\"p\": \"a\\\"b}, c\"}, {\"p\": \"d\"}], \"n\": 1}"
+        << QStringList{"{\"p\": \"a\\\"b}, c\"}", "{\"p\": \"d\"}"};
 }
 
 void TestCloudJson::arrays()
@@ -124,6 +129,12 @@ void TestCloudJson::arrays()
     QVERIFY(json.isValid());
     const QStringList got = json.isAnonymousArray() ? json.getArray() : json.getArray(QStringLiteral("k"));
     QCOMPARE(got, elements);
+    // Each element that is an object reads as one, and what follows the array is still read.
+    for (const QString &element : got)
+        if (element.startsWith(QLatin1Char('{')))
+            QVERIFY(QDropboxJson(element).isValid());
+    if (text.contains(QLatin1String("\"n\"")))
+        QCOMPARE(json.getInt(QStringLiteral("n")), qint64(1));
 }
 
 void TestCloudJson::nestedObjects()

@@ -160,7 +160,8 @@ void TestCloudSigning::hmacMatchesOauthlib()
         if (item.first != QLatin1String("oauth_signature"))
             signedItems << item;
     QCOMPARE(oauth.value(QStringLiteral("oauth_signature")),
-             oauthlibSignature(method, path, signedItems, client.appSecret(), client.tokenSecret()));
+             oauthlibSignature(method, path, signedItems, client.appSecret(),
+                               withToken ? client.tokenSecret() : QString()));
 }
 
 void TestCloudSigning::plaintextTravelsInTheHeaderOnly()
