@@ -408,6 +408,42 @@ private slots:
         QVERIFY(!QFile::exists(QDir::tempPath() + QStringLiteral("/evil.txt")));
     }
 
+    // Cancelling the download leaves the live collection as it was, with nothing left over
+    // and nothing to report.
+    void cancelledRestore()
+    {
+        manager->upload();
+        const QMap<QString, QByteArray> before = tree(dir->path());
+        CFakeCloudServer::Fault pass;
+        pass.pathPrefix = QStringLiteral("/1/files/");
+        pass.delayMs = 1;
+        server->addFault(pass);
+        CFakeCloudServer::Fault stall;
+        stall.pathPrefix = QStringLiteral("/1/files/");
+        stall.stall = true;
+        server->addFault(stall);
+        QSignalSpy errors(manager.get(), &CDropBoxManager::error);
+        QSignalSpy done(manager.get(), &CDropBoxManager::complite);
+        QTimer::singleShot(500, manager.get(), &CDropBoxManager::cancelConnect);
+        QVERIFY(!manager->sync(QStringLiteral("/") + uploadedPath().mid(8)));
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(tree(dir->path()), before);
+        QCOMPARE(QDir(wrapper).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList {QStringLiteral("books"), QStringLiteral("books.zfk")}));
+    }
+
+    // Without its collection file nothing is sent.
+    void uploadWithoutCollectionFile()
+    {
+        QVERIFY(QFile::remove(path));
+        QSignalSpy errors(manager.get(), &CDropBoxManager::error);
+        manager->upload();
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Open DB ERROR"));
+        QVERIFY(!server->hasFile(uploadedPath()));
+    }
+
     // A copy of an unknown collection asks for a place; the restore there is complete.
     void restoreIntoANewPlace()
     {

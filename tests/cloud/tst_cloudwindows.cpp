@@ -303,6 +303,75 @@ private slots:
         content->progress(100.0);
     }
 
+    // The main window offers to save first; No sends the file as it was last saved, Yes the
+    // changes. Cancel in the progress window stops the upload without a word.
+    void sendAsksToSaveAndCancels()
+    {
+        qputenv("SHELFKEEP_HANDOVER_PORT", QByteArray::number(42000 + QCoreApplication::applicationPid() % 20000));
+        FS window;
+        CShelfkeep *shelf = window.mainWidget;
+        shelf->startupTimer->stop();
+        shelf->settings->firstRun = false;
+        logIn();
+        shelf->settings->storeCloudToken(settings->cloudToken, settings->cloudTokenSecret);
+        window.show();
+        shelf->dataFile->fileName = QStringLiteral("books.zfk");
+        shelf->dataFile->folder = QFileInfo(path).absolutePath();
+        shelf->OnOpenDoc(true);
+        QCOMPARE(shelf->dataFile->name, QStringLiteral("Books"));
+        const QString remote = RemoteFolder + QStringLiteral("books_Books_") + Id + QStringLiteral(".zfksync");
+
+        for (const QString &answer : {QStringLiteral("No"), QStringLiteral("Yes")}) {
+            shelf->dataFile->name = QStringLiteral("Changed ") + answer;
+            shelf->dataFile->modified = true;
+            const QByteArray onDisk = bytes(path);
+            ModalScript script;
+            script.then(ModalScript::expectMessage(QStringLiteral("Warning"), QStringLiteral("Would you like to save changes before sending?"), answer));
+            script.then(ModalScript::expectMessage(QStringLiteral("Message"), QStringLiteral("Synchronization successful"), QStringLiteral("Ok")));
+            script.start();
+            shelf->OnSendDropBox();
+            finish(script);
+            // The copy is named after the collection's display name in memory.
+            const QString named = RemoteFolder + QStringLiteral("books_Changed_") + answer + QLatin1Char('_') + Id
+                                  + QStringLiteral(".zfksync");
+            QVERIFY(server->fileContent(named).contains(bytes(path)));
+            QCOMPARE(bytes(path) == onDisk, answer == QLatin1String("No"));
+        }
+
+        // Cancel: the chunk never gets an answer, the user gives up waiting.
+        server->clearRequests();
+        shelf->dataFile->name = QStringLiteral("Books");
+        shelf->dataFile->modified = false;
+        CFakeCloudServer::Fault stall;
+        stall.pathPrefix = QStringLiteral("/1/chunked_upload");
+        stall.stall = true;
+        server->addFault(stall);
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [&clicker] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *p = qobject_cast<CProgressDialog *>(w);
+                if (p && p->isVisible()) {
+                    clicker.stop();
+                    QTimer::singleShot(300, p->button(), [p] { QTest::mouseClick(p->button(), Qt::LeftButton); });
+                }
+            }
+        });
+        clicker.start(20);
+        ModalScript silent;
+        silent.start();
+        QElapsedTimer took;
+        took.start();
+        shelf->OnSendDropBox();
+        QVERIFY(took.elapsed() < 10000);
+        finish(silent);
+        QVERIFY(silent.seen.isEmpty());
+        QVERIFY(!server->hasFile(remote));
+        bool chunkSent = false;
+        for (const auto &request : server->requests())
+            chunkSent = chunkSent || request.path == QLatin1String("/1/chunked_upload");
+        QVERIFY(chunkSent);
+    }
+
     // Send a large collection from the main window after logging in through the authorize
     // page, then lose it locally and restore it into a new place through the cloud manager
     // and the new-collection wizard: the restored collection is the sent one, byte for byte.
@@ -367,6 +436,7 @@ private slots:
         restore.then(ModalScript::expectMessage(QStringLiteral("Warning"), QStringLiteral("Your current database will be overwritten!"), QStringLiteral("Yes")));
         restore.then([&](QWidget *manager) {
             auto *content = manager->findChild<CDropBoxManagerDlg *>();
+            QVERIFY(!shelf->ribbon->transferPanel->isEnabled());
             QCOMPARE(names(content->table), QStringList {QStringLiteral("/") + remote.mid(8)});
             QVERIFY(content->importButton->isEnabled());
             shoot(manager, QStringLiteral("manager-before-import.png"));
