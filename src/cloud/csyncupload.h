@@ -36,8 +36,9 @@ public:
     CSyncUpload(QDropbox *client, QDropboxFile *device, QObject *parent = nullptr);
 
     Result run(const CSyncSource &source);
-    // The user text of a failure or a warning, untranslated ("Dropbox is full", "Open DB
-    // ERROR", "Connection ERROR", "A file is too large for a copy in Dropbox", ...); the caller translates it.
+    // The user text of the result, untranslated: "Synchronization successful", "Dropbox is
+    // full", "Open DB ERROR", "Connection ERROR" or "A file is too large for a copy in
+    // Dropbox" (empty for NotAuthorised and Cancelled). The caller translates it.
     QString message() const { return m_message; }
     // The file a failure is about (relative to the attachment folder), when there is one.
     QString argument() const { return m_argument; }

@@ -32,10 +32,27 @@ QDropboxFileInfo::~QDropboxFileInfo()
     delete m_contents;
 }
 
+// Copies the key table through the text form and the fields directly. Reading the fields
+// afresh would rebuild every entry of a folder, and every entry's entries, once more for each
+// level: a deeply nested listing would then cost time exponential in its depth.
 void QDropboxFileInfo::copyFrom(const QDropboxFileInfo &other)
 {
     assignFrom(other);
-    readFields();
+    m_size = other.m_size;
+    m_revision = other.m_revision;
+    m_thumbExists = other.m_thumbExists;
+    m_bytes = other.m_bytes;
+    m_modified = other.m_modified;
+    m_clientModified = other.m_clientModified;
+    m_icon = other.m_icon;
+    m_root = other.m_root;
+    m_path = other.m_path;
+    m_isDir = other.m_isDir;
+    m_mimeType = other.m_mimeType;
+    m_isDeleted = other.m_isDeleted;
+    m_rev = other.m_rev;
+    delete m_contents;
+    m_contents = other.m_contents ? new QList<QDropboxFileInfo>(*other.m_contents) : nullptr;
 }
 
 void QDropboxFileInfo::resetFields()
