@@ -469,6 +469,13 @@ private slots:
             expected.insert(QStringLiteral("restored") + it.key().mid(5), it.value());
         QCOMPARE(tree(place + QStringLiteral("restored.zfk")), expected);
 
+        // A place that is taken meanwhile is not replaced.
+        const QMap<QString, QByteArray> taken = tree(place);
+        QSignalSpy refused(manager.get(), &CDropBoxManager::error);
+        QVERIFY(!manager->syncNewDB(place, QStringLiteral("restored")));
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(tree(place), taken);
+
         // A name that would leave the chosen folder is refused before anything is written.
         QSignalSpy errors(manager.get(), &CDropBoxManager::error);
         QVERIFY(!manager->syncNewDB(place, QStringLiteral("../up")));

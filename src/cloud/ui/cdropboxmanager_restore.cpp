@@ -251,6 +251,10 @@ bool CDropBoxManager::syncNewDB(const QString &folderText,
         }
     }
 
+    auto finish = [this](bool ok) {
+        disconnect(m_device, &QDropboxFile::progress, this, nullptr);
+        return ok;
+    };
     connect(m_device, &QDropboxFile::progress, this, &CDropBoxManager::calcProgressDownloadPacket);
     emit progress(0.0);
     waitMs(100);
@@ -259,6 +263,13 @@ bool CDropBoxManager::syncNewDB(const QString &folderText,
     QString name = baseName;
     const QString wrapper = folder + name + Extension;
     QString target = wrapper;
+    // A new collection never goes into a place that is taken: that would replace whatever
+    // collection lives there now.
+    if (existingPath.isEmpty() && taken(wrapper)) {
+        restoreFailed(tx("Files or folders for new collection already exists!")
+                      + QStringLiteral("\r\n") + tx("Use another file name!"));
+        return finish(false);
+    }
     if (taken(target)) {
         target.clear();
         for (int n = 0; n < 100; ++n) {
@@ -273,10 +284,6 @@ bool CDropBoxManager::syncNewDB(const QString &folderText,
             }
         }
     }
-    auto finish = [this](bool ok) {
-        disconnect(m_device, &QDropboxFile::progress, this, nullptr);
-        return ok;
-    };
     if (target.isEmpty()) {
         restoreFailed(tx("There is no free name for the restored collection in this folder."));
         return finish(false);

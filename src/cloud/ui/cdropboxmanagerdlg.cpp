@@ -224,10 +224,13 @@ void CDropBoxManagerDlg::progress(double value)
         connect(progressWindow, &CProgressDialog::canceled, manager, &CDropBoxManager::cancelConnect);
     }
     progressWindow->setValue(value);
-    if (value >= 100.0)
+    if (value >= 100.0) {
         progressWindow->hide();
-    else
+    } else if (!progressWindow->isVisible()) {
+        // A window locked at the end of an earlier download can be cancelled again.
+        progressWindow->setEnabled(true);
         progressWindow->show();
+    }
 }
 
 void CDropBoxManagerDlg::setProgresTitle(const QString &text)
