@@ -408,6 +408,23 @@ private slots:
         QVERIFY(!QFile::exists(QDir::tempPath() + QStringLiteral("/evil.txt")));
     }
 
+    // Two known collections with the copy's id: neither is replaced, the user picks a place.
+    void ambiguousMatchAsksForAPlace()
+    {
+        manager->upload();
+        const QString twin = writeCollection(dir->path() + QStringLiteral("/twin.zfk"), QStringLiteral("twin"),
+                                             QStringLiteral("Twin"), Id, 3, 1);
+        settings->recentFiles << twin;
+        const QMap<QString, QByteArray> before = tree(dir->path());
+        QSignalSpy asked(manager.get(), &CDropBoxManager::requestPath);
+        QSignalSpy opened(manager.get(), &CDropBoxManager::openDoc);
+        QVERIFY(manager->sync(QStringLiteral("/") + uploadedPath().mid(8)));
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.first().at(0).toString(), QStringLiteral("Books"));
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(tree(dir->path()), before);
+    }
+
     // Cancelling the download leaves the live collection as it was, with nothing left over
     // and nothing to report.
     void cancelledRestore()
