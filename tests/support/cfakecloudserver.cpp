@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QLocale>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -66,11 +70,40 @@ QByteArray error(const QByteArray &text)
     return "{\"error\": \"" + text + "\"}";
 }
 
+// Hands out plain sockets, or TLS sockets whose handshake has started.
+class FakeTcpServer : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+    bool tls = false;
+    QSslConfiguration configuration;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (!tls) {
+            QTcpServer::incomingConnection(descriptor);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(configuration);
+        // A client that refuses the certificate drops the connection; nothing else to do.
+        connect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), socket,
+                [socket] { socket->abort(); });
+        socket->startServerEncryption();
+        addPendingConnection(socket);
+    }
+};
+
 } // namespace
 
 CFakeCloudServer::CFakeCloudServer(QObject *parent)
     : QObject(parent)
-    , server(new QTcpServer(this))
+    , server(new FakeTcpServer(this))
 {
     connect(server, &QTcpServer::newConnection, this, &CFakeCloudServer::onNewConnection);
 }
@@ -80,6 +113,21 @@ CFakeCloudServer::~CFakeCloudServer() = default;
 bool CFakeCloudServer::listen()
 {
     return store.isValid() && server->listen(QHostAddress(QHostAddress::LocalHost), 0);
+}
+
+bool CFakeCloudServer::listenTls(const QByteArray &certificatePem, const QByteArray &keyPem)
+{
+    auto *tlsServer = static_cast<FakeTcpServer *>(server);
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificatePem, QSsl::Pem);
+    const QSslKey key(keyPem, QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || key.isNull())
+        return false;
+    tlsServer->configuration = QSslConfiguration::defaultConfiguration();
+    tlsServer->configuration.setLocalCertificateChain(chain);
+    tlsServer->configuration.setPrivateKey(key);
+    tlsServer->configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // clients show no certificate
+    tlsServer->tls = true;
+    return listen();
 }
 
 quint16 CFakeCloudServer::port() const

@@ -61,6 +61,8 @@ public:
     ~CFakeCloudServer() override;
 
     bool listen();
+    // Listens for TLS connections only, with this certificate chain and key (PEM).
+    bool listenTls(const QByteArray &certificatePem, const QByteArray &keyPem);
     quint16 port() const;
     QString host() const; // "127.0.0.1:<port>"
     // Points the client's endpoints, scheme, key and secret at this server.
