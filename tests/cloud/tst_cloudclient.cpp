@@ -10,6 +10,21 @@
 
 Q_DECLARE_METATYPE(CFakeCloudServer::Fault)
 
+namespace {
+
+// Everything the program writes to the log while a test runs.
+QStringList logged;
+QtMessageHandler previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    logged << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
 class TestCloudClient : public QObject
 {
     Q_OBJECT
@@ -38,6 +53,7 @@ private:
 
 void TestCloudClient::initTestCase()
 {
+    previousHandler = qInstallMessageHandler(recordMessage);
     QVERIFY(fake.listen());
     fake.install();
 }
@@ -99,6 +115,13 @@ void TestCloudClient::handshakeAndCalls()
     const QDropboxFileInfo root = dropbox->metadataBlocking(QStringLiteral("dropbox"));
     QVERIFY(root.isValid());
     QVERIFY(root.isDir());
+
+    // Nothing of the exchange reached the log.
+    for (const QString &message : qAsConst(logged)) {
+        QVERIFY2(!message.contains(dropbox->token()) && !message.contains(dropbox->tokenSecret())
+                     && !message.contains(QLatin1String("oauth")) && !message.contains(fake.host()),
+                 qPrintable(message));
+    }
 
     // Every request was signed well, and no secret or token travelled in an address.
     QVERIFY(fake.requests().size() >= 4);
