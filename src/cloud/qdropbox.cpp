@@ -556,8 +556,11 @@ void QDropbox::requestFinished(int number, QNetworkReply *reply)
         failed();
         return;
     }
+    // A body shorter than announced was cut off. (A compressed body is announced by its
+    // compressed size and arrives unpacked, so its length says nothing.)
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() != raw.size()) {
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (length.isValid() && (encoding.isEmpty() || encoding == "identity") && length.toLongLong() != raw.size()) {
         raise(ErrorTransport, QStringLiteral("%1 - %2")
                                   .arg(int(QNetworkReply::RemoteHostClosedError))
                                   .arg(tr("The connection broke off before the whole answer arrived")));

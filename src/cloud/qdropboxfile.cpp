@@ -223,8 +223,12 @@ bool QDropboxFile::judge(QNetworkReply *reply, const QByteArray &body)
         fail(tr("The service answered with status %1").arg(status));
         return false;
     }
+    // A body shorter than announced was cut off (a compressed body arrives unpacked, so its
+    // announced length says nothing).
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() != m_streamed + body.size()) {
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (length.isValid() && (encoding.isEmpty() || encoding == "identity")
+        && length.toLongLong() != m_streamed + body.size()) {
         fail(tr("The connection broke off before the whole answer arrived"));
         return false;
     }

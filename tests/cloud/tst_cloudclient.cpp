@@ -37,6 +37,7 @@ private slots:
     void failedReplies_data();
     void failedReplies();
     void failureNeverReturnsTheEarlierReply();
+    void compressedReply();
     void redirects_data();
     void redirects();
     void refusedConnectionEndsTheWait();
@@ -220,6 +221,22 @@ void TestCloudClient::failureNeverReturnsTheEarlierReply()
     QVERIFY(!dropbox->metadataBlocking(QStringLiteral("dropbox")).isValid());
     QCOMPARE(dropbox->accountInfoBlocking().quota(), quint64(0));
     QCOMPARE(dropbox->lastError(), QDropbox::ErrorTransport);
+}
+
+void TestCloudClient::compressedReply()
+{
+    // A compressed answer is read unpacked and is not taken for a cut-off one.
+    QDropbox *dropbox = makeClient();
+    CFakeCloudServer::Fault fault;
+    fault.pathPrefix = QStringLiteral("/1/metadata/");
+    fault.status = 200;
+    fault.body = qCompress(QByteArray("{\"path\": \"/\", \"is_dir\": true, \"contents\": []}")).mid(4);
+    fault.headers << qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate"));
+    fake.addFault(fault);
+    const QDropboxFileInfo info = dropbox->metadataBlocking(QStringLiteral("dropbox"));
+    QCOMPARE(dropbox->lastError(), QDropbox::ErrorNone);
+    QVERIFY(info.isValid());
+    QVERIFY(info.isDir());
 }
 
 void TestCloudClient::redirects_data()

@@ -297,6 +297,7 @@ void CFakeCloudServer::handle(QTcpSocket *socket, Request &request, const QByteA
     } else if (faulted && fault.status) {
         answer.status = fault.status;
         answer.body = fault.body;
+        answer.headers = fault.headers;
     } else {
         answer = route(request, body);
     }

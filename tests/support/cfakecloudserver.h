@@ -31,8 +31,9 @@ public:
     struct Fault
     {
         QString pathPrefix; // matched against the decoded path, e.g. "/1/metadata/"
-        int status = 0; // answer with this status and `body` instead of the real answer
+        int status = 0; // answer with this status, `body` and `headers` instead of the real answer
         QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
         int delayMs = 0; // answer this much later
         bool stall = false; // read the request, never answer
         bool reset = false; // close the connection at once, no answer
