@@ -272,6 +272,42 @@ private slots:
         QCOMPARE(window.content->table->rowCount(), 0);
     }
 
+    // A token refused at Import brings the login prompt; Done repeats the import, which
+    // restores over the known collection and closes the window.
+    void loginDuringImportRepeatsIt()
+    {
+        {
+            CDropBoxManager sender;
+            sender.init(data.get());
+            sender.upload();
+        }
+        settings->recentFiles = QStringList {path};
+        const QMap<QString, QByteArray> sent = tree(QFileInfo(path).absolutePath());
+        QFile later(path);
+        QVERIFY(later.open(QIODevice::Append));
+        later.write("later");
+        later.close();
+
+        CDropBoxManagerDlgWin window(data.get(), settings.get(), nullptr);
+        QSignalSpy opened(window.content, &CDropBoxManagerDlg::openRequested);
+        QVERIFY(window.content->importButton->isEnabled());
+        server->revokeTokens();
+        ModalScript script;
+        script.then([](QWidget *prompt) {
+            visit(promptLink(prompt));
+            ModalScript::click(QStringLiteral("Done"))(prompt);
+        });
+        script.then(ModalScript::expectMessage(QStringLiteral("Message"), QStringLiteral("Synchronization successful"), QStringLiteral("Ok")));
+        script.start();
+        window.show();
+        QTest::mouseClick(window.content->importButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 20000);
+        finish(script);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(tree(QFileInfo(path).absolutePath()), sent);
+        QVERIFY(!window.isVisible());
+    }
+
     // Only the success message closes the window; the progress window comes and goes with
     // the reported value.
     void messagesAndProgress()

@@ -83,7 +83,7 @@ void CDropBoxManager::init(CDataFile *dataFile)
     connect(m_client, &QDropbox::requestTokenFinished, this, &CDropBoxManager::tokenExpired);
     connect(m_client, &QDropbox::metadataReceived, this, &CDropBoxManager::connectDropBox);
     connect(m_device, &QDropboxFile::getData, this, &CDropBoxManager::getData);
-    connect(m_device, &QDropboxFile::error, this, &CDropBoxManager::connectError);
+    connect(m_device, &QDropboxFile::error, this, &CDropBoxManager::deviceError);
 }
 
 void CDropBoxManager::getDataList()
@@ -224,6 +224,14 @@ void CDropBoxManager::connectError()
     waitMs(100);
     emit error(m_dataFile ? tx("Connection ERROR") : QStringLiteral("Connection ERROR"));
     m_watchdog.stop();
+}
+
+void CDropBoxManager::deviceError()
+{
+    // A refused token is no connection failure: the download's caller asks for a new login.
+    if (m_device && m_device->lastErrorStatus() == 401)
+        return;
+    connectError();
 }
 
 void CDropBoxManager::connectDropBox(const QString &)

@@ -89,6 +89,7 @@ private slots:
     void calcProgressDownloadBase(double bytes);
     void calcProgressDownloadPacket(double percent);
     void connectError();
+    void deviceError();
     void connectDropBox(const QString &text);
     void uploadProgress(double percent);
     void uploadWarning(const QString &text);

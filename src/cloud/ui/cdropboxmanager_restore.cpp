@@ -149,6 +149,13 @@ bool CDropBoxManager::sync(const QString &remotePath)
     if (!complete) {
         if (m_streamRefused || m_messageGiven || m_device->isAborted())
             return false;
+        if (!opened && m_device->lastErrorStatus() == 401) {
+            // The service refused the token: ask for a new login, after which the dialog
+            // repeats the import.
+            state = true;
+            requestToken();
+            return false;
+        }
         if (!opened) {
             connectError();
             return false;
