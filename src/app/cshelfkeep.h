@@ -65,8 +65,9 @@ struct CParserData
 // cshelfkeep_document.cpp (open, save, autosave, backups), cshelfkeep_newdoc.cpp (new
 // collections, copies, password), cshelfkeep_support.cpp (preferences, help),
 // cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
-// filters), cshelfkeep_editor.cpp (adding, editing, copying and deleting items) and
-// cshelfkeep_commands.cpp (the commands still to come).
+// filters), cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
+// cshelfkeep_cloud.cpp (cloud backup and restore) and cshelfkeep_commands.cpp (the commands
+// still to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT

@@ -46,8 +46,6 @@ const QStringList &CShelfkeep::commandsToCome()
             QStringLiteral("CShelfkeep::OnExportCSV"),
             QStringLiteral("CShelfkeep::OnExportCSVSel"),
             QStringLiteral("CShelfkeep::OnExportCSVVisible"),
-            QStringLiteral("CShelfkeep::OnSendDropBox"),
-            QStringLiteral("CShelfkeep::onSyncDropBox"),
 
             // Online lookup, updates and add-ons.
             QStringLiteral("CShelfkeep::onForcedUpdate"),
@@ -131,11 +129,6 @@ void CShelfkeep::slotOnContentList(int) { }
 void CShelfkeep::slotOnContentList() { }
 void CShelfkeep::slotOnCards() { }
 void CShelfkeep::onStopReport() { }
-void CShelfkeep::OnSendDropBox() { }
-void CShelfkeep::onSyncDropBox() { }
 void CShelfkeep::setValueUpdateRpogress(qint64, qint64) { }
-void CShelfkeep::outMessageBox(QString) { }
-void CShelfkeep::dropBoxTokenExpired(QString) { }
-void CShelfkeep::regDropBox() { }
 void CShelfkeep::checkForUpdates() { }
 

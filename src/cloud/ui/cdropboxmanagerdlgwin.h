@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+class CAppSettings;
+class CDataFile;
+class CDropBoxManagerDlg;
+
+// The "Dropbox Manager" window. Delete and Backspace delete the chosen stored copy; no other
+// key does anything (Escape does not close it).
+class CDropBoxManagerDlgWin : public QDialog
+{
+    Q_OBJECT
+public:
+    CDropBoxManagerDlgWin(CDataFile *dataFile, CAppSettings *settings, QWidget *parent);
+
+    CDropBoxManagerDlg *content = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};
