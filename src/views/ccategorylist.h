@@ -26,6 +26,9 @@ public:
 
     // Binds the collection, rebuilds the Sort menu and the tree.
     void setDataFile(CDataFile *data);
+    // The same, choosing the grouping entry at position groupEntry (the last one when there are
+    // fewer) instead of keeping the one chosen before; a negative position keeps it.
+    void setDataFile(CDataFile *data, int groupEntry);
 
     CAppSettings *settings;
     QTreeWidget *tree;

@@ -1,5 +1,7 @@
 #include "cdatagrid.h"
 
+#include "mytablewidgetitem.h"
+
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -56,9 +58,34 @@ QTableWidgetItem *CDataGrid::spareCell()
         return nullptr;
     QTableWidgetItem *cell = spareCells.takeLast();
     // Drops every role and flag the cell carried in its former row.
-    static const QTableWidgetItem blank;
-    *cell = blank;
+    if (auto *typed = dynamic_cast<MyTableWidgetItem *>(cell)) {
+        typed->clear();
+    } else {
+        static const QTableWidgetItem blank;
+        *cell = blank;
+    }
     return cell;
+}
+
+void CDataGrid::dropColumnCells(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    {
+        const QSignalBlocker blocker(model());
+        for (int row = 0; row < rowCount(); ++row)
+            delete takeItem(row, column);
+    }
+    viewport()->update();
+}
+
+bool CDataGrid::columnHasCells(int column) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (item(row, column))
+            return true;
+    }
+    return false;
 }
 
 void CDataGrid::trimSpareCells(qint64 keep)

@@ -43,6 +43,12 @@ public:
     void trimSpareCells(qint64 keep);
     qint64 spareCellCount() const { return spareCells.size(); }
 
+    // Only the columns the user sees (and the one the grid is sorted by) hold cells; a hidden
+    // column's cells go when it hides and come back when it shows. dropColumnCells deletes
+    // the cells of one column; columnHasCells tells whether any row has one there.
+    void dropColumnCells(int column);
+    bool columnHasCells(int column) const;
+
     CCustomHeaderView *gridHeader() const { return customHeader; }
 
     CCustomHeaderView *customHeader;
