@@ -98,6 +98,7 @@ CCategoryList::CCategoryList(CAppSettings *settings, QWidget *parent)
 CCategoryList::~CCategoryList()
 {
     freeValueLists();
+    qDeleteAll(spareRows);
     delete sortMenu;
 }
 
@@ -172,6 +173,16 @@ void CCategoryList::OnCatChange()
     const QString all = translate(table, QStringLiteral("All"));
     if (dataFile)
         dataFile->modified = true;
+    // The value and item rows of the tree being replaced are kept to be written again: a
+    // rebuild then allocates and frees next to nothing per item.
+    while (tree->topLevelItemCount() > 0) {
+        QTreeWidgetItem *top = tree->takeTopLevelItem(0);
+        for (QTreeWidgetItem *row : top->takeChildren()) {
+            spareRows += row->takeChildren().toVector();
+            spareRows << row;
+        }
+        delete top;
+    }
     tree->clear();
     tree->setColumnCount(1);
     // The tree is built away from the view and handed to it whole.
@@ -289,7 +300,7 @@ void CCategoryList::OnCatChange()
             continue;
         const QString &v = values.at(p);
         const QString key = p == uncategorizedRow ? QString() : v;
-        auto *row = new CCategoryRow(QStringList {v, v, QString(), key});
+        QTreeWidgetItem *row = takeRow(v, v, QString(), key);
         auto *ids = new QList<int>;
         ids->reserve(items.size());
         for (const int k : qAsConst(items))
@@ -301,10 +312,7 @@ void CCategoryList::OnCatChange()
         QList<QTreeWidgetItem *> children;
         children.reserve(items.size());
         for (const int k : qAsConst(items)) {
-            children << new CCategoryRow(QStringList {titles.at(k),
-                                                      v,
-                                                      QString::number(passing.at(k)->itemId),
-                                                      key});
+            children << takeRow(titles.at(k), v, QString::number(passing.at(k)->itemId), key);
         }
         row->addChildren(children);
         row->setText(0, v + QStringLiteral(" (") + QString::number(ids->size()) + QLatin1Char(')'));
@@ -326,6 +334,23 @@ void CCategoryList::OnCatChange()
             rows.at(r)->setExpanded(true);
     }
     tree->header()->setSortIndicator(0, Qt::AscendingOrder);
+    qDeleteAll(spareRows);
+    spareRows.clear();
+}
+
+QTreeWidgetItem *CCategoryList::takeRow(const QString &text,
+                                        const QString &value,
+                                        const QString &id,
+                                        const QString &key)
+{
+    if (spareRows.isEmpty())
+        return new CCategoryRow(QStringList {text, value, id, key});
+    QTreeWidgetItem *row = spareRows.takeLast();
+    row->setText(0, text);
+    row->setText(1, value);
+    row->setText(2, id);
+    row->setText(3, key);
+    return row;
 }
 
 void CCategoryList::OnItemChanged(QTreeWidgetItem *row, int)

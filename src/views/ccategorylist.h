@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class CAppSettings;
@@ -70,4 +71,11 @@ protected:
 
 private:
     void freeValueLists();
+    // A row with these four column texts: a spare one of the last tree, or a new one.
+    QTreeWidgetItem *takeRow(const QString &text,
+                             const QString &value,
+                             const QString &id,
+                             const QString &key);
+
+    QVector<QTreeWidgetItem *> spareRows;
 };

@@ -5,6 +5,20 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
+namespace {
+
+// Reaches the model's bookkeeping of persistent indexes (the selection, the current cell),
+// which a sort must carry along to the rows' new places.
+struct PersistentIndexes : QAbstractItemModel
+{
+    using QAbstractItemModel::changePersistentIndexList;
+    using QAbstractItemModel::persistentIndexList;
+};
+
+} // namespace
+
 CCustomHeaderView::CCustomHeaderView(Qt::Orientation orientation, QWidget *parent)
     : QHeaderView(orientation, parent)
 { }
@@ -81,11 +95,102 @@ void CDataGrid::dropColumnCells(int column)
 
 bool CDataGrid::columnHasCells(int column) const
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        if (item(row, column))
-            return true;
+    // A column holds cells in every row or in none.
+    return rowCount() > 0 && item(0, column);
+}
+
+void CDataGrid::sortRows(int column, Qt::SortOrder order)
+{
+    const int rows = rowCount();
+    const int columns = columnCount();
+    if (column < 0 || column >= columns || rows < 2)
+        return;
+    QVector<QTableWidgetItem *> keys(rows);
+    QVector<int> sorted;
+    QVector<int> unsortable;
+    sorted.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        keys[row] = item(row, column);
+        (keys.at(row) ? sorted : unsortable) << row;
     }
-    return false;
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(sorted.begin(), sorted.end(), [&keys](int a, int b) {
+            return *keys.at(a) < *keys.at(b);
+        });
+    else
+        std::stable_sort(sorted.begin(), sorted.end(), [&keys](int a, int b) {
+            return *keys.at(b) < *keys.at(a);
+        });
+    sorted += unsortable;
+    bool moved = false;
+    for (int row = 0; row < rows && !moved; ++row)
+        moved = sorted.at(row) != row;
+    if (!moved)
+        return;
+
+    QAbstractItemModel *table = model();
+    emit table->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QVector<int> newRow(rows);
+    for (int row = 0; row < rows; ++row)
+        newRow[sorted.at(row)] = row;
+    QVector<int> filled;
+    for (int c = 0; c < columns; ++c) {
+        if (columnHasCells(c))
+            filled << c;
+    }
+    {
+        // The table would move a cell put into the column of the indicator to its sorted
+        // place at once: the indicator steps aside while the cells move.
+        QHeaderView *header = horizontalHeader();
+        const QSignalBlocker quietHeader(header);
+        const int section = header->sortIndicatorSection();
+        const Qt::SortOrder indicatorOrder = header->sortIndicatorOrder();
+        header->setSortIndicator(-1, indicatorOrder);
+        const QSignalBlocker quiet(table);
+        QVector<QTableWidgetItem *> cells(rows);
+        for (const int c : qAsConst(filled)) {
+            for (int row = 0; row < rows; ++row)
+                cells[newRow.at(row)] = takeItem(row, c);
+            for (int row = 0; row < rows; ++row) {
+                if (cells.at(row))
+                    setItem(row, c, cells.at(row));
+            }
+        }
+        header->setSortIndicator(section, indicatorOrder);
+    }
+    auto *access = static_cast<QAbstractItemModel *>(table);
+    const QModelIndexList from = (access->*(&PersistentIndexes::persistentIndexList))();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to << table->index(newRow.value(index.row(), index.row()), index.column());
+    (access->*(&PersistentIndexes::changePersistentIndexList))(from, to);
+    emit table->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CDataGrid::setSortingEnabled(bool enable)
+{
+    QTableWidget::setSortingEnabled(enable);
+    QHeaderView *header = horizontalHeader();
+    if (!enable) {
+        disconnect(header, &QHeaderView::sortIndicatorChanged, this, &CDataGrid::sortRows);
+        return;
+    }
+    disconnect(header,
+               SIGNAL(sortIndicatorChanged(int, Qt::SortOrder)),
+               this,
+               SLOT(_q_sortIndicatorChanged(int, Qt::SortOrder)));
+    connect(header,
+            &QHeaderView::sortIndicatorChanged,
+            this,
+            &CDataGrid::sortRows,
+            Qt::UniqueConnection);
+}
+
+void CDataGrid::sortItems(int column, Qt::SortOrder order)
+{
+    sortRows(column, order);
+    horizontalHeader()->setSortIndicator(column, order);
 }
 
 void CDataGrid::trimSpareCells(qint64 keep)

@@ -51,6 +51,16 @@ public:
 
     CCustomHeaderView *gridHeader() const { return customHeader; }
 
+    // The grid sorts its rows itself, as the table would (stably, by the cells' own order,
+    // rows without a cell in the column last, selection and current cell following their
+    // rows) but without the cost the table's sort has per cell of every column, hidden ones
+    // included. sortRows sorts without touching the header's indicator. The other two hide
+    // the table's functions of the same name: switching sorting on makes the header's
+    // indicator sort through sortRows, and sortItems sorts and sets the indicator.
+    void sortRows(int column, Qt::SortOrder order);
+    void setSortingEnabled(bool enable);
+    void sortItems(int column, Qt::SortOrder order = Qt::AscendingOrder);
+
     CCustomHeaderView *customHeader;
 
 signals:

@@ -265,6 +265,16 @@ void CShelfkeep::refillGrid(bool keepSort)
     grid->setColumnCount(0);
     grid->setRowCount(0);
     grid->setColumnCount(n);
+    // Sorting goes on while the grid is empty, so that switching it on sorts nothing; the
+    // indicator steps aside while the rows are filled (a cell put into the sorted column
+    // would move its row at once) and the rows are sorted once at the end.
+    const int indicatorSection = header->sortIndicatorSection();
+    const Qt::SortOrder indicatorOrder = header->sortIndicatorOrder();
+    {
+        const QSignalBlocker quietHeader(header);
+        header->setSortIndicator(-1, indicatorOrder);
+        grid->setSortingEnabled(true);
+    }
     // Every row takes the same height: the header's default is cheaper than one call per row.
     grid->verticalHeader()->setMinimumSectionSize(1);
     grid->verticalHeader()->setDefaultSectionSize(rowPixels);
@@ -346,20 +356,20 @@ void CShelfkeep::refillGrid(bool keepSort)
     grid->viewport()->update();
     // Spares beyond what the collection's hidden rows could need are let go.
     grid->trimSpareCells(qint64(dataFile->records.size() - r) * columns.size());
-    Qt::SortOrder order = Qt::AscendingOrder;
-    if (keepSort && sortColumn >= 0) {
-        // With the indicator already on the stored sort, switching sorting on sorts once, by it.
-        order = (dataFile->sortKey & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder;
-        const QSignalBlocker quietHeader(header);
-        header->setSortIndicator(sortColumn, order);
-    }
-    grid->setSortingEnabled(true);
     grid->setIconSize(QSize(dataFile->previewCount * 80 - 2, int(rowHeight * scale - 2)));
 
+    // With keepSort the stored sort, otherwise the indicator as it was.
+    int section = indicatorSection;
+    Qt::SortOrder order = indicatorOrder;
     if (keepSort && sortColumn >= 0) {
-        if (header->sortIndicatorSection() != sortColumn || header->sortIndicatorOrder() != order)
-            grid->sortItems(sortColumn, order);
+        section = sortColumn;
+        order = (dataFile->sortKey & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
+    {
+        const QSignalBlocker quietHeader(header);
+        header->setSortIndicator(section, order);
+    }
+    grid->sortRows(section, order);
     connect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
 }
 
@@ -644,7 +654,7 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
             fillGridColumn(this, subColumn);
             // The sub-sort leaves the header's indicator alone; the stable primary sort below
             // keeps its order among equal rows.
-            grid->model()->sort(subColumn, subOrder);
+            grid->sortRows(subColumn, subOrder);
             options.insert(QStringLiteral("subSortingIdAZ"),
                            subOrder == Qt::AscendingOrder ? QStringLiteral("true") : QString());
             const QTableWidgetItem *item = grid->horizontalHeaderItem(subColumn);
@@ -668,7 +678,7 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
                             && header->sortIndicatorSection() == column
                             && header->sortIndicatorOrder() == order;
     if (v != 0 || !tableSorts)
-        grid->model()->sort(column, order);
+        grid->sortRows(column, order);
     {
         const QSignalBlocker quiet(header);
         header->setSortIndicator(column, order);
