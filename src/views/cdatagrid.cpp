@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -138,7 +139,48 @@ void CDataGrid::sortRows(int column, Qt::SortOrder order)
         if (columnHasCells(c))
             filled << c;
     }
+    // Columns of the grid's own cells keep their cells in place and move the contents, which
+    // costs a fraction of taking every cell out and putting it back; other columns move
+    // their cells.
+    QVector<int> moveCells;
     {
+        const QSignalBlocker quiet(table);
+        QVector<MyTableWidgetItem *> cells(rows);
+        MyTableWidgetItem spare;
+        QVector<bool> done(rows);
+        for (const int c : qAsConst(filled)) {
+            bool own = true;
+            for (int row = 0; row < rows && own; ++row) {
+                QTableWidgetItem *cell = item(row, c);
+                own = cell && typeid(*cell) == typeid(MyTableWidgetItem);
+                cells[row] = own ? static_cast<MyTableWidgetItem *>(cell) : nullptr;
+            }
+            if (!own) {
+                moveCells << c;
+                continue;
+            }
+            // Row r receives the content of row sorted[r]: one cycle of the permutation at a
+            // time, through one spare cell.
+            done.fill(false);
+            for (int start = 0; start < rows; ++start) {
+                if (done.at(start) || sorted.at(start) == start)
+                    continue;
+                spare.copyContentOf(*cells.at(start));
+                int row = start;
+                while (true) {
+                    done[row] = true;
+                    const int from = sorted.at(row);
+                    if (from == start) {
+                        cells.at(row)->copyContentOf(spare);
+                        break;
+                    }
+                    cells.at(row)->copyContentOf(*cells.at(from));
+                    row = from;
+                }
+            }
+        }
+    }
+    if (!moveCells.isEmpty()) {
         // The table would move a cell put into the column of the indicator to its sorted
         // place at once: the indicator steps aside while the cells move.
         QHeaderView *header = horizontalHeader();
@@ -148,7 +190,7 @@ void CDataGrid::sortRows(int column, Qt::SortOrder order)
         header->setSortIndicator(-1, indicatorOrder);
         const QSignalBlocker quiet(table);
         QVector<QTableWidgetItem *> cells(rows);
-        for (const int c : qAsConst(filled)) {
+        for (const int c : qAsConst(moveCells)) {
             for (int row = 0; row < rows; ++row)
                 cells[newRow.at(row)] = takeItem(row, c);
             for (int row = 0; row < rows; ++row) {

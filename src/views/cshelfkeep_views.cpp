@@ -95,12 +95,12 @@ void readSearchFields(const CDataFile *dataFile,
     param.fieldIndex = index;
 }
 
-// What every cell of one grid column carries besides its content.
+// What every cell of one grid column carries besides its content: the alignment, the flags
+// and the field key, kept in a model cell that every new cell of the column copies.
 struct CellColumn
 {
     int column = 0;
-    int alignment = 0; // 0: the default
-    QString fieldKey;
+    QTableWidgetItem model;
 };
 
 CellColumn cellColumn(const CDataFile *dataFile, int column)
@@ -110,14 +110,15 @@ CellColumn cellColumn(const CDataFile *dataFile, int column)
     const CDataFile::sgridcolumn &gridColumn = dataFile->gridColumns.at(column);
     const int field = gridColumn.fieldIndex;
     const bool known = field >= 0 && field < dataFile->fields.size();
-    cells.fieldKey = known ? dataFile->fields.at(field).key : gridColumn.key;
     const int alignment = known ? dataFile->fields.at(field).gridAlignment : -1;
     if (alignment == 0)
-        cells.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        cells.model.setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     else if (alignment == 1)
-        cells.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+        cells.model.setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     else if (alignment == 2)
-        cells.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        cells.model.setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cells.model.setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    cells.model.setData(FieldKeyRole, known ? dataFile->fields.at(field).key : gridColumn.key);
     return cells;
 }
 
@@ -134,12 +135,9 @@ MyTableWidgetItem *makeCell(CDataGrid *grid,
         delete spare;
         cell = new MyTableWidgetItem;
     }
-    if (cells.alignment != 0)
-        cell->setTextAlignment(cells.alignment);
+    cell->copyRolesOf(cells.model);
     cell->setText(text);
-    cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     cell->setData(MyTableWidgetItem::SortKeyRole, sortKey);
-    cell->setData(FieldKeyRole, cells.fieldKey);
     if (cells.column == 0)
         cell->setData(Qt::UserRole, itemId);
     return cell;

@@ -28,6 +28,24 @@ void MyTableWidgetItem::clear()
     forgetSortKey();
 }
 
+void MyTableWidgetItem::copyRolesOf(const QTableWidgetItem &other)
+{
+    QTableWidgetItem::operator=(other);
+    forgetSortKey();
+    if (other.data(SortKeyRole).isValid())
+        setData(SortKeyRole, other.data(SortKeyRole));
+}
+
+void MyTableWidgetItem::copyContentOf(const MyTableWidgetItem &other)
+{
+    QTableWidgetItem::operator=(other);
+    kind = other.kind;
+    nullText = other.nullText;
+    listSize = other.listSize;
+    whole = other.whole;
+    text_ = other.text_;
+}
+
 void MyTableWidgetItem::setData(int role, const QVariant &value)
 {
     QTableWidgetItem::setData(role, value);

@@ -89,6 +89,51 @@ private slots:
         QVERIFY(file.modified);
     }
 
+    // Under a real locale the rows sort as that locale collates their texts (accents and case
+    // as a reader expects, not by character codes), at both levels of the tree.
+    void treeFollowsLocaleCollation()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const struct
+        {
+            const char *title, *genre;
+        } items[] = {{"zoo", "Öl"},
+                     {"Zoë", "ol"},
+                     {"émile", "Oz"},
+                     {"Emil", "ol"},
+                     {"apple", "Öl"},
+                     {"Äpfel", "Öl"},
+                     {"Apple", "Oz"},
+                     {"b", "Äther"}};
+        CDataFile file(nullptr, nullptr);
+        SkCollectionBuilder b(&file);
+        b.emptyTemplate();
+        b.addField(CDataFile::FT_STRING, "title");
+        b.addField(CDataFile::FT_CATEGORY, "genre");
+        for (const auto &item : items) {
+            CDataFile::slinedata *record = b.addItem();
+            b.set(record, "title", QString::fromUtf8(item.title));
+            b.set(record, "genre", QString::fromUtf8(item.genre));
+        }
+        CCategoryList panel(nullptr, nullptr);
+        panel.setDataFile(&file);
+        QLocale::setDefault(before);
+
+        QCOMPARE(rows(panel.tree),
+                 QStringList({"All (8)", "Äther (1)", "ol (2)", "Öl (3)", "Oz (2)"}));
+        auto itemsOf = [&panel](int row) {
+            QStringList out;
+            const QTreeWidgetItem *value = panel.tree->topLevelItem(0)->child(row);
+            for (int k = 0; k < value->childCount(); ++k)
+                out << value->child(k)->text(0);
+            return out;
+        };
+        QCOMPARE(itemsOf(1), QStringList({"Emil", "Zoë"}));
+        QCOMPARE(itemsOf(2), QStringList({"Äpfel", "apple", "zoo"}));
+        QCOMPARE(itemsOf(3), QStringList({"Apple", "émile"}));
+    }
+
     // Clicking rows sets the category filter: a value row its value, "Uncategorized" the empty
     // value, an item row its value row's value and its item id, "All" nothing.
     void clicksChooseCategory()
