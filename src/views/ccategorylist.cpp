@@ -98,7 +98,6 @@ CCategoryList::CCategoryList(CAppSettings *settings, QWidget *parent)
 CCategoryList::~CCategoryList()
 {
     freeValueLists();
-    qDeleteAll(spareRows);
     delete sortMenu;
 }
 
@@ -173,16 +172,35 @@ void CCategoryList::OnCatChange()
     const QString all = translate(table, QStringLiteral("All"));
     if (dataFile)
         dataFile->modified = true;
-    // The value and item rows of the tree being replaced are kept to be written again: a
-    // rebuild then allocates and frees next to nothing per item.
+    // The value rows of the tree being replaced, with their item rows, are kept to be
+    // written again: a rebuild then allocates and frees next to nothing per item.
+    QVector<QTreeWidgetItem *> spareRows;
+    QHash<QString, int> spareOfValue;
     while (tree->topLevelItemCount() > 0) {
         QTreeWidgetItem *top = tree->takeTopLevelItem(0);
         for (QTreeWidgetItem *row : top->takeChildren()) {
-            spareRows += row->takeChildren().toVector();
+            spareOfValue.insert(row->text(1), spareRows.size());
             spareRows << row;
         }
         delete top;
     }
+    // A value row: the spare that showed the same value, or any other, or a new one.
+    int unused = spareRows.size();
+    auto takeValueRow = [&spareRows, &spareOfValue, &unused](const QString &value) {
+        int spare = spareOfValue.value(value, -1);
+        if (spare >= 0 && !spareRows.at(spare))
+            spare = -1;
+        while (spare < 0 && unused > 0) {
+            if (spareRows.at(--unused))
+                spare = unused;
+        }
+        if (spare < 0)
+            return static_cast<QTreeWidgetItem *>(
+                    new CCategoryRow(QStringList {value, value, QString(), QString()}));
+        QTreeWidgetItem *row = spareRows.at(spare);
+        spareRows[spare] = nullptr;
+        return row;
+    };
     tree->clear();
     tree->setColumnCount(1);
     // The tree is built away from the view and handed to it whole.
@@ -280,27 +298,49 @@ void CCategoryList::OnCatChange()
     }
 
     // The rows sort by their text at every level. The item rows of all value rows are put in
-    // order once, by rank among all passing items.
+    // order once, by rank among all passing items; while the items and their texts stay the
+    // same (another grouping, a refresh) the order and the id texts of the last rebuild hold.
     QVector<QString> titles(passing.size());
     for (int k = 0; k < passing.size(); ++k)
         titles[k] = dataFile->getValueText(passing.at(k)->values, 0, false);
-    QVector<int> rank(passing.size());
-    {
+    bool known = itemOrder.items.size() == passing.size();
+    for (int k = 0; k < passing.size() && known; ++k) {
+        known = itemOrder.items.at(k) == passing.at(k)
+                && itemOrder.ids.at(k) == passing.at(k)->itemId
+                && itemOrder.titles.at(k) == titles.at(k);
+    }
+    if (!known) {
+        itemOrder.items = passing;
+        itemOrder.titles = titles;
+        itemOrder.ids.resize(passing.size());
+        itemOrder.idTexts.resize(passing.size());
+        for (int k = 0; k < passing.size(); ++k) {
+            itemOrder.ids[k] = passing.at(k)->itemId;
+            itemOrder.idTexts[k] = QString::number(passing.at(k)->itemId);
+        }
+        itemOrder.rank.resize(passing.size());
         const QVector<int> order = localeOrder(titles);
         for (int position = 0; position < order.size(); ++position)
-            rank[order.at(position)] = position;
+            itemOrder.rank[order.at(position)] = position;
     }
+    const QVector<int> &rank = itemOrder.rank;
+    const QVector<QString> &idTexts = itemOrder.idTexts;
 
     QVector<QTreeWidgetItem *> rows;
     QVector<QString> rowTexts;
     QVector<int> rowValue;
+    QVector<QTreeWidgetItem *> spareItems;
     for (int p = 0; p < values.size(); ++p) {
         QVector<int> &items = members[p];
         if (items.isEmpty())
             continue;
         const QString &v = values.at(p);
         const QString key = p == uncategorizedRow ? QString() : v;
-        QTreeWidgetItem *row = takeRow(v, v, QString(), key);
+        QTreeWidgetItem *row = takeValueRow(v);
+        row->setText(0, v);
+        row->setText(1, v);
+        row->setText(2, QString());
+        row->setText(3, key);
         auto *ids = new QList<int>;
         ids->reserve(items.size());
         for (const int k : qAsConst(items))
@@ -309,17 +349,38 @@ void CCategoryList::OnCatChange()
         std::sort(items.begin(), items.end(), [&rank](int a, int b) {
             return rank.at(a) < rank.at(b);
         });
-        QList<QTreeWidgetItem *> children;
-        children.reserve(items.size());
-        for (const int k : qAsConst(items)) {
-            children << takeRow(titles.at(k), v, QString::number(passing.at(k)->itemId), key);
+        // As many item rows as items: surplus ones go aside for other value rows, missing
+        // ones come from there or are made.
+        int count = row->childCount();
+        while (count > items.size())
+            spareItems << row->takeChild(--count);
+        if (count < items.size()) {
+            QList<QTreeWidgetItem *> more;
+            more.reserve(items.size() - count);
+            while (count + more.size() < items.size()) {
+                more << (spareItems.isEmpty() ? new CCategoryRow(QStringList {QString(),
+                                                                               QString(),
+                                                                               QString(),
+                                                                               QString()})
+                                              : spareItems.takeLast());
+            }
+            row->addChildren(more);
         }
-        row->addChildren(children);
+        for (int i = 0; i < items.size(); ++i) {
+            const int k = items.at(i);
+            QTreeWidgetItem *child = row->child(i);
+            child->setText(0, titles.at(k));
+            child->setText(1, v);
+            child->setText(2, idTexts.at(k));
+            child->setText(3, key);
+        }
         row->setText(0, v + QStringLiteral(" (") + QString::number(ids->size()) + QLatin1Char(')'));
         rows << row;
         rowTexts << row->text(0);
         rowValue << p;
     }
+    qDeleteAll(spareRows);
+    qDeleteAll(spareItems);
     QList<QTreeWidgetItem *> sortedRows;
     sortedRows.reserve(rows.size());
     for (const int r : localeOrder(rowTexts))
@@ -334,23 +395,6 @@ void CCategoryList::OnCatChange()
             rows.at(r)->setExpanded(true);
     }
     tree->header()->setSortIndicator(0, Qt::AscendingOrder);
-    qDeleteAll(spareRows);
-    spareRows.clear();
-}
-
-QTreeWidgetItem *CCategoryList::takeRow(const QString &text,
-                                        const QString &value,
-                                        const QString &id,
-                                        const QString &key)
-{
-    if (spareRows.isEmpty())
-        return new CCategoryRow(QStringList {text, value, id, key});
-    QTreeWidgetItem *row = spareRows.takeLast();
-    row->setText(0, text);
-    row->setText(1, value);
-    row->setText(2, id);
-    row->setText(3, key);
-    return row;
 }
 
 void CCategoryList::OnItemChanged(QTreeWidgetItem *row, int)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cdatafile.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -8,7 +10,6 @@
 #include <QWidget>
 
 class CAppSettings;
-class CDataFile;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -71,11 +72,15 @@ protected:
 
 private:
     void freeValueLists();
-    // A row with these four column texts: a spare one of the last tree, or a new one.
-    QTreeWidgetItem *takeRow(const QString &text,
-                             const QString &value,
-                             const QString &id,
-                             const QString &key);
 
-    QVector<QTreeWidgetItem *> spareRows;
+    // The order of the passing items by their item rows' text, and the rows' id texts, as the
+    // last rebuild found them; good while the same items with the same texts pass.
+    struct ItemOrder
+    {
+        QVector<CDataFile::slinedata *> items;
+        QVector<int> ids;
+        QVector<QString> titles;
+        QVector<QString> idTexts;
+        QVector<int> rank;
+    } itemOrder;
 };
