@@ -37,7 +37,8 @@ const char usage[] =
         "category tree, opens each in the main window and prints one line per figure:\n"
         "open to a filled grid, grid refill, header sorts, category tree rebuilds, quick\n"
         "search after its pause, resident and peak memory; then the growth of every\n"
-        "figure from the smallest size to the largest.\n";
+        "figure from the smallest size to the largest. Refill, sorts and trees are the\n"
+        "best of three runs.\n";
 
 QTextStream out(stdout);
 
@@ -176,6 +177,25 @@ public:
     QElapsedTimer search;
 };
 
+// The machine is shared: the short operations are timed several times and the best run is
+// the figure, which is what the operation costs when nothing else gets in its way.
+const int Repeats = 3;
+
+template<typename Work>
+double bestOf(Work work)
+{
+    double best = -1;
+    for (int i = 0; i < Repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work(i);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (best < 0 || ms < best)
+            best = ms;
+    }
+    return best;
+}
+
 void run(int items, int columns)
 {
     QTemporaryDir dir;
@@ -220,40 +240,49 @@ void run(int items, int columns)
     timer.restart();
     shelf->refillGrid(true);
     grid->viewport()->repaint();
-    figure(QStringLiteral("grid refill"), items, timer.elapsed(), "ms");
+    const double refill = timer.nsecsElapsed() / 1e6;
     figure(QStringLiteral("grid rows' memory"), items, (statusKb("VmRSS:") - empty) / 1024.0, "MB");
+    figure(QStringLiteral("grid refill"), items, qMin(refill, bestOf([&](int) {
+               shelf->refillGrid(true);
+               grid->viewport()->repaint();
+           })),
+           "ms");
 
-    // Header clicks, without and with a sub-sort.
+    // Header clicks, without and with a sub-sort; each click reverses the order.
     shelf->ribbon->subSortCombo->setCurrentIndex(0);
-    timer.restart();
-    header->setSortIndicator(0, Qt::DescendingOrder);
-    grid->viewport()->repaint();
-    figure(QStringLiteral("header sort by title"), items, timer.elapsed(), "ms");
-    timer.restart();
-    header->setSortIndicator(4, Qt::AscendingOrder);
-    grid->viewport()->repaint();
-    figure(QStringLiteral("header sort by year"), items, timer.elapsed(), "ms");
+    figure(QStringLiteral("header sort by title"), items, bestOf([&](int i) {
+               header->setSortIndicator(0, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+               grid->viewport()->repaint();
+           }),
+           "ms");
+    figure(QStringLiteral("header sort by year"), items, bestOf([&](int i) {
+               header->setSortIndicator(4, i % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+               grid->viewport()->repaint();
+           }),
+           "ms");
     {
         const QSignalBlocker blocker(shelf->ribbon->subSortCombo);
         shelf->ribbon->subSortCombo->setCurrentIndex(2 * 2 + 1); // authors ascending
     }
-    timer.restart();
-    header->setSortIndicator(4, Qt::DescendingOrder);
-    grid->viewport()->repaint();
-    figure(QStringLiteral("header sort by year with a sub-sort"), items, timer.elapsed(), "ms");
+    figure(QStringLiteral("header sort by year with a sub-sort"), items, bestOf([&](int i) {
+               header->setSortIndicator(4, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+               grid->viewport()->repaint();
+           }),
+           "ms");
 
     // The category tree: the 300 publishers, then every grouping field in turn.
     CCategoryList *panel = shelf->categoryList;
     panel->sortActions.at(0)->trigger();
-    timer.restart();
-    panel->OnCatChange();
-    figure(QStringLiteral("category tree, 300 values"), items, timer.elapsed(), "ms");
-    timer.restart();
-    for (QAction *action : qAsConst(panel->sortActions))
-        action->trigger();
+    figure(QStringLiteral("category tree, 300 values"),
+           items,
+           bestOf([&](int) { panel->OnCatChange(); }),
+           "ms");
     figure(QStringLiteral("all %1 category trees").arg(panel->sortActions.size()),
            items,
-           timer.elapsed(),
+           bestOf([&](int) {
+               for (QAction *action : qAsConst(panel->sortActions))
+                   action->trigger();
+           }),
            "ms");
 
     // Quick search: from the end of the pause (the timer's event reaching the window) to the

@@ -98,6 +98,7 @@ CCategoryList::CCategoryList(CAppSettings *settings, QWidget *parent)
 CCategoryList::~CCategoryList()
 {
     freeValueLists();
+    qDeleteAll(spareItemRows);
     delete sortMenu;
 }
 
@@ -230,6 +231,9 @@ void CCategoryList::OnCatChange()
         }
     }
     if (fieldIndex < 0) {
+        qDeleteAll(spareRows);
+        qDeleteAll(spareItemRows);
+        spareItemRows.clear();
         tree->addTopLevelItem(root);
         root->setExpanded(true);
         return;
@@ -326,10 +330,22 @@ void CCategoryList::OnCatChange()
     const QVector<int> &rank = itemOrder.rank;
     const QVector<QString> &idTexts = itemOrder.idTexts;
 
+    // The item rows of value rows no longer shown are free for the others.
+    {
+        QSet<QString> shown;
+        for (int p = 0; p < values.size(); ++p) {
+            if (!members.at(p).isEmpty())
+                shown.insert(values.at(p));
+        }
+        for (QTreeWidgetItem *row : qAsConst(spareRows)) {
+            if (row && !shown.contains(row->text(1)))
+                spareItemRows += row->takeChildren().toVector();
+        }
+    }
+    QVector<QTreeWidgetItem *> &spareItems = spareItemRows;
     QVector<QTreeWidgetItem *> rows;
     QVector<QString> rowTexts;
     QVector<int> rowValue;
-    QVector<QTreeWidgetItem *> spareItems;
     for (int p = 0; p < values.size(); ++p) {
         QVector<int> &items = members[p];
         if (items.isEmpty())
@@ -380,7 +396,9 @@ void CCategoryList::OnCatChange()
         rowValue << p;
     }
     qDeleteAll(spareRows);
-    qDeleteAll(spareItems);
+    // Spare item rows are kept for the next rebuild, as many as the collection has items.
+    while (spareItemRows.size() > dataFile->records.size())
+        delete spareItemRows.takeLast();
     QList<QTreeWidgetItem *> sortedRows;
     sortedRows.reserve(rows.size());
     for (const int r : localeOrder(rowTexts))

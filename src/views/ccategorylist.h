@@ -83,4 +83,6 @@ private:
         QVector<QString> idTexts;
         QVector<int> rank;
     } itemOrder;
+    // Item rows of earlier trees, free to be written again.
+    QVector<QTreeWidgetItem *> spareItemRows;
 };
