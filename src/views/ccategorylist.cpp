@@ -98,7 +98,7 @@ CCategoryList::CCategoryList(CAppSettings *settings, QWidget *parent)
 CCategoryList::~CCategoryList()
 {
     freeValueLists();
-    qDeleteAll(spareItemRows);
+    keepSpareRows(0);
     delete sortMenu;
 }
 
@@ -175,33 +175,11 @@ void CCategoryList::OnCatChange()
         dataFile->modified = true;
     // The value rows of the tree being replaced, with their item rows, are kept to be
     // written again: a rebuild then allocates and frees next to nothing per item.
-    QVector<QTreeWidgetItem *> spareRows;
-    QHash<QString, int> spareOfValue;
     while (tree->topLevelItemCount() > 0) {
         QTreeWidgetItem *top = tree->takeTopLevelItem(0);
-        for (QTreeWidgetItem *row : top->takeChildren()) {
-            spareOfValue.insert(row->text(1), spareRows.size());
-            spareRows << row;
-        }
+        spareValueRows += top->takeChildren().toVector();
         delete top;
     }
-    // A value row: the spare that showed the same value, or any other, or a new one.
-    int unused = spareRows.size();
-    auto takeValueRow = [&spareRows, &spareOfValue, &unused](const QString &value) {
-        int spare = spareOfValue.value(value, -1);
-        if (spare >= 0 && !spareRows.at(spare))
-            spare = -1;
-        while (spare < 0 && unused > 0) {
-            if (spareRows.at(--unused))
-                spare = unused;
-        }
-        if (spare < 0)
-            return static_cast<QTreeWidgetItem *>(
-                    new CCategoryRow(QStringList {value, value, QString(), QString()}));
-        QTreeWidgetItem *row = spareRows.at(spare);
-        spareRows[spare] = nullptr;
-        return row;
-    };
     tree->clear();
     tree->setColumnCount(1);
     // The tree is built away from the view and handed to it whole.
@@ -231,9 +209,7 @@ void CCategoryList::OnCatChange()
         }
     }
     if (fieldIndex < 0) {
-        qDeleteAll(spareRows);
-        qDeleteAll(spareItemRows);
-        spareItemRows.clear();
+        keepSpareRows(0);
         tree->addTopLevelItem(root);
         root->setExpanded(true);
         return;
@@ -330,19 +306,42 @@ void CCategoryList::OnCatChange()
     const QVector<int> &rank = itemOrder.rank;
     const QVector<QString> &idTexts = itemOrder.idTexts;
 
-    // The item rows of value rows no longer shown are free for the others.
+    // Spare value rows: by the value they showed, and whether this tree shows that value.
+    QHash<QString, int> spareOfValue;
+    QVector<bool> taken(spareValueRows.size(), false);
+    QVector<bool> unshown(spareValueRows.size(), true);
     {
         QSet<QString> shown;
         for (int p = 0; p < values.size(); ++p) {
             if (!members.at(p).isEmpty())
                 shown.insert(values.at(p));
         }
-        for (QTreeWidgetItem *row : qAsConst(spareRows)) {
-            if (row && !shown.contains(row->text(1)))
-                spareItemRows += row->takeChildren().toVector();
+        for (int i = 0; i < spareValueRows.size(); ++i) {
+            const QString value = spareValueRows.at(i)->text(1);
+            spareOfValue.insert(value, i);
+            unshown[i] = !shown.contains(value);
         }
     }
-    QVector<QTreeWidgetItem *> &spareItems = spareItemRows;
+    // An item row to write again: a loose one, else one of a spare value row this tree does
+    // not show, else one of any spare value row not in use, else a new one.
+    int stealFrom = 0;
+    bool stealShown = false;
+    auto takeItemRow = [&]() -> QTreeWidgetItem * {
+        if (!spareItemRows.isEmpty())
+            return spareItemRows.takeLast();
+        while (stealFrom < spareValueRows.size()) {
+            QTreeWidgetItem *spare = spareValueRows.at(stealFrom);
+            if (!taken.at(stealFrom) && (stealShown || unshown.at(stealFrom))
+                && spare->childCount() > 0)
+                return spare->takeChild(spare->childCount() - 1);
+            if (++stealFrom == spareValueRows.size() && !stealShown) {
+                stealShown = true;
+                stealFrom = 0;
+            }
+        }
+        return new CCategoryRow(QStringList {QString(), QString(), QString(), QString()});
+    };
+
     QVector<QTreeWidgetItem *> rows;
     QVector<QString> rowTexts;
     QVector<int> rowValue;
@@ -352,11 +351,6 @@ void CCategoryList::OnCatChange()
             continue;
         const QString &v = values.at(p);
         const QString key = p == uncategorizedRow ? QString() : v;
-        QTreeWidgetItem *row = takeValueRow(v);
-        row->setText(0, v);
-        row->setText(1, v);
-        row->setText(2, QString());
-        row->setText(3, key);
         auto *ids = new QList<int>;
         ids->reserve(items.size());
         for (const int k : qAsConst(items))
@@ -365,23 +359,36 @@ void CCategoryList::OnCatChange()
         std::sort(items.begin(), items.end(), [&rank](int a, int b) {
             return rank.at(a) < rank.at(b);
         });
-        // As many item rows as items: surplus ones go aside for other value rows, missing
-        // ones come from there or are made.
-        int count = row->childCount();
-        while (count > items.size())
-            spareItems << row->takeChild(--count);
-        if (count < items.size()) {
-            QList<QTreeWidgetItem *> more;
-            more.reserve(items.size() - count);
-            while (count + more.size() < items.size()) {
-                more << (spareItems.isEmpty() ? new CCategoryRow(QStringList {QString(),
-                                                                               QString(),
-                                                                               QString(),
-                                                                               QString()})
-                                              : spareItems.takeLast());
+
+        // The spare row that showed this value serves again, unless it holds far more item
+        // rows than needed (a narrowed search): then a new row takes what it needs from it
+        // and the spare stays for a later tree.
+        int spare = spareOfValue.value(v, -1);
+        if (spare >= 0 && taken.at(spare))
+            spare = -1;
+        QTreeWidgetItem *row = nullptr;
+        QList<QTreeWidgetItem *> more;
+        if (spare >= 0 && spareValueRows.at(spare)->childCount() <= 2 * items.size()) {
+            taken[spare] = true;
+            row = spareValueRows.at(spare);
+            int count = row->childCount();
+            while (count > items.size())
+                spareItemRows << row->takeChild(--count);
+        } else {
+            row = new CCategoryRow(QStringList {v, v, QString(), key});
+            if (spare >= 0) {
+                QTreeWidgetItem *source = spareValueRows.at(spare);
+                while (more.size() < items.size() && source->childCount() > 0)
+                    more << source->takeChild(source->childCount() - 1);
             }
-            row->addChildren(more);
         }
+        row->setText(0, v);
+        row->setText(1, v);
+        row->setText(2, QString());
+        row->setText(3, key);
+        while (row->childCount() + more.size() < items.size())
+            more << takeItemRow();
+        row->addChildren(more);
         for (int i = 0; i < items.size(); ++i) {
             const int k = items.at(i);
             QTreeWidgetItem *child = row->child(i);
@@ -395,10 +402,15 @@ void CCategoryList::OnCatChange()
         rowTexts << row->text(0);
         rowValue << p;
     }
-    qDeleteAll(spareRows);
-    // Spare item rows are kept for the next rebuild, as many as the collection has items.
-    while (spareItemRows.size() > dataFile->records.size())
-        delete spareItemRows.takeLast();
+    // What was not written again stays for the next tree, up to as many item rows as the
+    // collection has items.
+    QVector<QTreeWidgetItem *> stillSpare;
+    for (int i = 0; i < spareValueRows.size(); ++i) {
+        if (!taken.at(i))
+            stillSpare << spareValueRows.at(i);
+    }
+    spareValueRows = stillSpare;
+    keepSpareRows(dataFile->records.size());
     QList<QTreeWidgetItem *> sortedRows;
     sortedRows.reserve(rows.size());
     for (const int r : localeOrder(rowTexts))
@@ -413,6 +425,26 @@ void CCategoryList::OnCatChange()
             rows.at(r)->setExpanded(true);
     }
     tree->header()->setSortIndicator(0, Qt::AscendingOrder);
+}
+
+void CCategoryList::keepSpareRows(int itemRows)
+{
+    int count = spareItemRows.size();
+    for (const QTreeWidgetItem *row : qAsConst(spareValueRows))
+        count += row->childCount();
+    while (count > itemRows && !spareValueRows.isEmpty()) {
+        QTreeWidgetItem *row = spareValueRows.takeLast();
+        count -= row->childCount();
+        delete row;
+    }
+    while (count > itemRows && !spareItemRows.isEmpty()) {
+        delete spareItemRows.takeLast();
+        --count;
+    }
+    if (itemRows == 0) {
+        qDeleteAll(spareValueRows);
+        spareValueRows.clear();
+    }
 }
 
 void CCategoryList::OnItemChanged(QTreeWidgetItem *row, int)

@@ -83,6 +83,10 @@ private:
         QVector<QString> idTexts;
         QVector<int> rank;
     } itemOrder;
-    // Item rows of earlier trees, free to be written again.
+    // Rows of earlier trees, free to be written again: value rows with the item rows they
+    // still hold, and loose item rows. keepSpareRows lets go of spares beyond that many item
+    // rows (all of them for 0).
+    QVector<QTreeWidgetItem *> spareValueRows;
     QVector<QTreeWidgetItem *> spareItemRows;
+    void keepSpareRows(int itemRows);
 };

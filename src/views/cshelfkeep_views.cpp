@@ -276,7 +276,15 @@ void CShelfkeep::refillGrid(bool keepSort)
     // Every row takes the same height: the header's default is cheaper than one call per row.
     grid->verticalHeader()->setMinimumSectionSize(1);
     grid->verticalHeader()->setDefaultSectionSize(rowPixels);
-    grid->setRowCount(dataFile->records.size());
+    // The rows the grid admits are known before it gets rows: a narrow search then never
+    // makes a row for every item only to remove most of them again.
+    QVector<CDataFile::slinedata *> admitted;
+    admitted.reserve(dataFile->records.size());
+    for (CDataFile::slinedata *record : qAsConst(dataFile->records)) {
+        if (record && !isFilteredOut(record))
+            admitted << record;
+    }
+    grid->setRowCount(admitted.size());
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -334,10 +342,7 @@ void CShelfkeep::refillGrid(bool keepSort)
         const QSignalBlocker quiet(grid->model());
         QString text;
         QVariant key;
-        for (int i = 0; i < dataFile->records.size(); ++i) {
-            CDataFile::slinedata *record = dataFile->records.at(i);
-            if (!record || isFilteredOut(record))
-                continue;
+        for (CDataFile::slinedata *record : qAsConst(admitted)) {
             for (const CellColumn &cells : qAsConst(columns)) {
                 CGridCells::cellContent(dataFile,
                                         record->values,
