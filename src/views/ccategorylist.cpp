@@ -368,12 +368,16 @@ void CCategoryList::OnCatChange()
             spare = -1;
         QTreeWidgetItem *row = nullptr;
         QList<QTreeWidgetItem *> more;
+        // Item rows that already show this value (and its key) in their columns 1 and 3.
+        int showingValue = 0;
         if (spare >= 0 && spareValueRows.at(spare)->childCount() <= 2 * items.size()) {
             taken[spare] = true;
             row = spareValueRows.at(spare);
             int count = row->childCount();
             while (count > items.size())
                 spareItemRows << row->takeChild(--count);
+            if (row->text(3) == key)
+                showingValue = count;
         } else {
             row = new CCategoryRow(QStringList {v, v, QString(), key});
             if (spare >= 0) {
@@ -393,9 +397,11 @@ void CCategoryList::OnCatChange()
             const int k = items.at(i);
             QTreeWidgetItem *child = row->child(i);
             child->setText(0, titles.at(k));
-            child->setText(1, v);
             child->setText(2, idTexts.at(k));
-            child->setText(3, key);
+            if (i >= showingValue) {
+                child->setText(1, v);
+                child->setText(3, key);
+            }
         }
         row->setText(0, v + QStringLiteral(" (") + QString::number(ids->size()) + QLatin1Char(')'));
         rows << row;
