@@ -96,8 +96,13 @@ void CDataGrid::dropColumnCells(int column)
 
 bool CDataGrid::columnHasCells(int column) const
 {
-    // A column holds cells in every row or in none.
-    return rowCount() > 0 && item(0, column);
+    if (wholeColumns)
+        return rowCount() > 0 && item(0, column);
+    for (int row = 0; row < rowCount(); ++row) {
+        if (item(row, column))
+            return true;
+    }
+    return false;
 }
 
 void CDataGrid::sortRows(int column, Qt::SortOrder order)

@@ -45,9 +45,12 @@ public:
 
     // Only the columns the user sees (and the one the grid is sorted by) hold cells; a hidden
     // column's cells go when it hides and come back when it shows. dropColumnCells deletes
-    // the cells of one column; columnHasCells tells whether any row has one there.
+    // the cells of one column; columnHasCells tells whether any row has one there. A grid
+    // whose columns hold cells in every row or in none (setWholeColumns) answers that from
+    // its first row, which keeps sorting a grid with many empty columns cheap.
     void dropColumnCells(int column);
     bool columnHasCells(int column) const;
+    void setWholeColumns(bool whole) { wholeColumns = whole; }
 
     CCustomHeaderView *gridHeader() const { return customHeader; }
 
@@ -76,4 +79,5 @@ protected:
 
 private:
     QVector<QTableWidgetItem *> spareCells;
+    bool wholeColumns = false;
 };

@@ -257,6 +257,7 @@ void CShelfkeep::refillGrid(bool keepSort)
     const int rowPixels = qMax(1, int(rowHeight * scale));
     const int n = dataFile->gridColumns.size();
     grid->setSortingEnabled(false);
+    grid->setWholeColumns(true);
     // The cells go to the grid's pool of spares and come back row by row below.
     grid->recycleCells();
     grid->clear();
