@@ -157,18 +157,18 @@ QVector<int> cellColumns(const CDataGrid *grid, int sortColumn)
 }
 
 // Gives a column that holds no cells (a hidden one being shown or sorted by) the cells of
-// every row, each from the item its row shows.
-void fillGridColumn(CShelfkeep *shelf, int column)
+// every row, each from the item its row shows. True when it made any.
+bool fillGridColumn(CShelfkeep *shelf, int column)
 {
     CDataFile *dataFile = shelf->dataFile;
     CDataGrid *grid = shelf->listWidget->grid;
     if (column <= 0 || column >= grid->columnCount() || column >= dataFile->gridColumns.size())
-        return;
+        return false;
     int row = 0;
     while (row < grid->rowCount() && grid->item(row, column))
         ++row;
     if (row == grid->rowCount())
-        return;
+        return false;
     QHash<int, const CDataFile::slinedata *> recordOfId;
     recordOfId.reserve(dataFile->records.size());
     for (const CDataFile::slinedata *record : qAsConst(dataFile->records)) {
@@ -213,6 +213,7 @@ void fillGridColumn(CShelfkeep *shelf, int column)
         header->setSortIndicator(sortSection, sortOrder);
     }
     grid->viewport()->update();
+    return true;
 }
 
 // Lets go of the cells of the hidden columns the grid no longer sorts by.
@@ -650,7 +651,7 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
     const int v = ribbon->subSortCombo->currentData().toInt();
     QMap<QString, QString> &options = dataFile->options;
     // A hidden column sorted by gets its cells first.
-    fillGridColumn(this, column);
+    const bool filled = fillGridColumn(this, column);
     if (v != 0) {
         const int subColumn = v > 0 ? v - 1 : -v - 1;
         const Qt::SortOrder subOrder = v > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
@@ -674,14 +675,15 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
         options.insert(QStringLiteral("subSortingId"), QString());
         options.insert(QStringLiteral("subSortingIdAZ"), QString());
     }
-    // Sort once and show the indicator; with the header quiet the table does not sort again.
-    // A header click has had the table sort by the clicked column already (or will, when
-    // sorting was switched on after this slot was connected); without a sub-sort that sort
-    // alone gives the same order, since sorting by the same column again is stable.
-    const bool tableSorts = sender() == header && grid->isSortingEnabled()
-                            && header->sortIndicatorSection() == column
-                            && header->sortIndicatorOrder() == order;
-    if (v != 0 || !tableSorts)
+    // Sort once and show the indicator; with the header quiet the grid does not sort again.
+    // A change of the header's indicator has had the grid sort by that column already (or
+    // will, when sorting was switched on after this slot was connected); without a sub-sort,
+    // and with the column's cells there all along, that sort alone gives the same order,
+    // since sorting by the same column again is stable.
+    const bool gridSorts = sender() == header && grid->isSortingEnabled() && !filled
+                           && header->sortIndicatorSection() == column
+                           && header->sortIndicatorOrder() == order;
+    if (v != 0 || !gridSorts)
         grid->sortRows(column, order);
     {
         const QSignalBlocker quiet(header);

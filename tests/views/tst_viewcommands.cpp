@@ -271,6 +271,10 @@ private slots:
         QCOMPARE(column(Title),
                  QStringList({"Dune", "Emma", "Hyperion", "Persuasion", "Tolstoy", "Ubik"}));
         QVERIFY(!grid->item(0, Genre));
+        // The indicator put on the hidden column from outside the ribbon sorts as well.
+        grid->horizontalHeader()->setSortIndicator(Genre, Qt::DescendingOrder);
+        QCOMPARE(column(Title),
+                 QStringList({"Dune", "Hyperion", "Ubik", "Persuasion", "Tolstoy", "Emma"}));
     }
 
     // A right click on the header opens "Fields": alignment of the clicked column, and one
