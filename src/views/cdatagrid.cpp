@@ -67,17 +67,19 @@ void CDataGrid::recycleCells()
     viewport()->update();
 }
 
-QTableWidgetItem *CDataGrid::spareCell()
+QTableWidgetItem *CDataGrid::spareCell(bool blank)
 {
     if (spareCells.isEmpty())
         return nullptr;
     QTableWidgetItem *cell = spareCells.takeLast();
+    if (!blank)
+        return cell;
     // Drops every role and flag the cell carried in its former row.
     if (auto *typed = dynamic_cast<MyTableWidgetItem *>(cell)) {
         typed->clear();
     } else {
-        static const QTableWidgetItem blank;
-        *cell = blank;
+        static const QTableWidgetItem empty;
+        *cell = empty;
     }
     return cell;
 }

@@ -36,10 +36,10 @@ public:
     // grid lends its cells to a pool of spares before a refill and the refill takes them back.
     // recycleCells moves every cell out of the grid into the pool (the grid keeps its rows and
     // columns, all empty); spareCell hands one back, reset to a blank item (the caller writes
-    // every role it uses), or null when the pool is empty; trimSpareCells deletes the spares
-    // beyond keep.
+    // every role it uses; without blank, as it was, for a caller that replaces all it holds),
+    // or null when the pool is empty; trimSpareCells deletes the spares beyond keep.
     void recycleCells();
-    QTableWidgetItem *spareCell();
+    QTableWidgetItem *spareCell(bool blank = true);
     void trimSpareCells(qint64 keep);
     qint64 spareCellCount() const { return spareCells.size(); }
 

@@ -100,7 +100,7 @@ void readSearchFields(const CDataFile *dataFile,
 struct CellColumn
 {
     int column = 0;
-    QTableWidgetItem model;
+    MyTableWidgetItem model;
 };
 
 CellColumn cellColumn(const CDataFile *dataFile, int column)
@@ -129,13 +129,14 @@ MyTableWidgetItem *makeCell(CDataGrid *grid,
                             const QVariant &sortKey,
                             int itemId)
 {
-    QTableWidgetItem *spare = grid->spareCell();
+    // Copying the model cell replaces whatever a spare cell held.
+    QTableWidgetItem *spare = grid->spareCell(false);
     auto *cell = dynamic_cast<MyTableWidgetItem *>(spare);
     if (!cell) {
         delete spare;
         cell = new MyTableWidgetItem;
     }
-    cell->copyRolesOf(cells.model);
+    cell->copyContentOf(cells.model);
     cell->setText(text);
     cell->setData(MyTableWidgetItem::SortKeyRole, sortKey);
     if (cells.column == 0)

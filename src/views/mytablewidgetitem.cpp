@@ -28,14 +28,6 @@ void MyTableWidgetItem::clear()
     forgetSortKey();
 }
 
-void MyTableWidgetItem::copyRolesOf(const QTableWidgetItem &other)
-{
-    QTableWidgetItem::operator=(other);
-    forgetSortKey();
-    if (other.data(SortKeyRole).isValid())
-        setData(SortKeyRole, other.data(SortKeyRole));
-}
-
 void MyTableWidgetItem::copyContentOf(const MyTableWidgetItem &other)
 {
     QTableWidgetItem::operator=(other);

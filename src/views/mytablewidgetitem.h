@@ -23,10 +23,9 @@ public:
 
     // Makes a reused cell blank again: no roles, the flags of a new cell.
     void clear();
-    // Takes the roles and flags of another cell (sharing them until either changes).
-    void copyRolesOf(const QTableWidgetItem &other);
-    // Takes everything another cell holds, its compact key included: a sort moves the
-    // contents of cells between rows this way, rather than the cells themselves.
+    // Takes everything another cell holds (roles and flags shared until either changes), its
+    // compact key included: a sort moves the contents of cells between rows this way rather
+    // than the cells themselves, and a new cell starts as a copy of its column's model cell.
     void copyContentOf(const MyTableWidgetItem &other);
 
 private:
