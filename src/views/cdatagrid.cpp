@@ -2,6 +2,8 @@
 
 #include "mytablewidgetitem.h"
 
+#include <QHeaderView>
+
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -117,18 +119,62 @@ void CDataGrid::sortRows(int column, Qt::SortOrder order)
     QVector<int> sorted;
     QVector<int> unsortable;
     sorted.reserve(rows);
+    // When every cell is one of the grid's own with a key of one kind, the keys are copied
+    // out side by side and compared there, as the cells would compare them.
+    int kind = -1;
     for (int row = 0; row < rows; ++row) {
-        keys[row] = item(row, column);
-        (keys.at(row) ? sorted : unsortable) << row;
+        QTableWidgetItem *cell = item(row, column);
+        keys[row] = cell;
+        (cell ? sorted : unsortable) << row;
+        if (!cell || kind == MyTableWidgetItem::NoKey)
+            continue;
+        const auto *typed = typeid(*cell) == typeid(MyTableWidgetItem)
+                                    ? static_cast<const MyTableWidgetItem *>(cell)
+                                    : nullptr;
+        const int cellKind = typed ? typed->keyKind() : MyTableWidgetItem::NoKey;
+        if ((kind >= 0 && cellKind != kind)
+            || (cellKind == MyTableWidgetItem::TextKey && typed->textKeyIsNull())
+            || cellKind == MyTableWidgetItem::OtherKey)
+            kind = MyTableWidgetItem::NoKey;
+        else
+            kind = cellKind;
     }
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(sorted.begin(), sorted.end(), [&keys](int a, int b) {
-            return *keys.at(a) < *keys.at(b);
-        });
-    else
-        std::stable_sort(sorted.begin(), sorted.end(), [&keys](int a, int b) {
-            return *keys.at(b) < *keys.at(a);
-        });
+    auto sortBy = [&sorted, order](auto less) {
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(sorted.begin(), sorted.end(), less);
+        else
+            std::stable_sort(sorted.begin(), sorted.end(), [&less](int a, int b) {
+                return less(b, a);
+            });
+    };
+    auto own = [&keys](int row) { return static_cast<const MyTableWidgetItem *>(keys.at(row)); };
+    if (kind == MyTableWidgetItem::WholeKey || kind == MyTableWidgetItem::DateKey) {
+        QVector<qint64> whole(rows);
+        for (const int row : qAsConst(sorted))
+            whole[row] = own(row)->wholeKey();
+        sortBy([&whole](int a, int b) { return whole.at(a) < whole.at(b); });
+    } else if (kind == MyTableWidgetItem::NumberKey) {
+        QVector<double> number(rows);
+        for (const int row : qAsConst(sorted))
+            number[row] = own(row)->numberKey();
+        sortBy([&number](int a, int b) { return number.at(b) > number.at(a); });
+    } else if (kind == MyTableWidgetItem::TextKey) {
+        QVector<QString> text(rows);
+        for (const int row : qAsConst(sorted))
+            text[row] = own(row)->textKey();
+        sortBy([&text](int a, int b) { return text.at(a) < text.at(b); });
+    } else if (kind == MyTableWidgetItem::ListKey) {
+        QVector<QString> first(rows);
+        QVector<QString> asOther(rows);
+        for (const int row : qAsConst(sorted)) {
+            first[row] = own(row)->textKey();
+            if (own(row)->listKeySize() == 1)
+                asOther[row] = first.at(row);
+        }
+        sortBy([&first, &asOther](int a, int b) { return first.at(a) < asOther.at(b); });
+    } else {
+        sortBy([&keys](int a, int b) { return *keys.at(a) < *keys.at(b); });
+    }
     sorted += unsortable;
     bool moved = false;
     for (int row = 0; row < rows && !moved; ++row)

@@ -28,10 +28,22 @@ public:
     // than the cells themselves, and a new cell starts as a copy of its column's model cell.
     void copyContentOf(const MyTableWidgetItem &other);
 
+    // The compact key, for a sort that compares the keys of a whole column without going
+    // through the cells: its kind, and the part of it that kind uses. Two cells of one kind
+    // order as operator< orders them: whole numbers and dates by wholeKey, numbers by
+    // numberKey, texts by textKey (a cell with a null text key sorts by its text instead),
+    // lists by textKey against the other cell's textKey when that list has one entry and
+    // against an empty text otherwise.
+    enum KeyKind : quint8 { NoKey, TextKey, NumberKey, WholeKey, DateKey, ListKey, OtherKey };
+    KeyKind keyKind() const { return kind; }
+    bool textKeyIsNull() const { return nullText; }
+    int listKeySize() const { return listSize; }
+    double numberKey() const { return number; }
+    qint64 wholeKey() const { return whole; }
+    const QString &textKey() const { return text_; }
+
 private:
     void forgetSortKey();
-
-    enum KeyKind : quint8 { NoKey, TextKey, NumberKey, WholeKey, DateKey, ListKey, OtherKey };
 
     // The comparison by the variants themselves, for keys of different kinds.
     bool variantLess(const QTableWidgetItem &other) const;

@@ -247,16 +247,38 @@ private slots:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("order");
-        QTest::newRow("keys ascending") << 0 << int(Qt::AscendingOrder);
-        QTest::newRow("keys descending") << 0 << int(Qt::DescendingOrder);
-        QTest::newRow("plain cells") << 1 << int(Qt::AscendingOrder);
-        QTest::newRow("sparse column") << 2 << int(Qt::DescendingOrder);
+        QTest::addColumn<int>("keyType");
+        QTest::newRow("ints ascending") << 0 << int(Qt::AscendingOrder) << int(QVariant::Int);
+        QTest::newRow("ints descending") << 0 << int(Qt::DescendingOrder) << int(QVariant::Int);
+        QTest::newRow("numbers") << 0 << int(Qt::DescendingOrder) << int(QVariant::Double);
+        QTest::newRow("texts") << 0 << int(Qt::AscendingOrder) << int(QVariant::String);
+        QTest::newRow("lists") << 0 << int(Qt::AscendingOrder) << int(QVariant::StringList);
+        QTest::newRow("mixed keys") << 0 << int(Qt::AscendingOrder) << int(QVariant::Invalid);
+        QTest::newRow("plain cells") << 1 << int(Qt::AscendingOrder) << int(QVariant::Int);
+        QTest::newRow("sparse column") << 2 << int(Qt::DescendingOrder) << int(QVariant::Int);
     }
     void gridSortsAsTheTable()
     {
         QFETCH(int, column);
         QFETCH(int, order);
+        QFETCH(int, keyType);
         const int keys[] = {3, 1, -1, 3, 2, 1, 2};
+        // Row 5 holds a list of two names, which other cells read as an empty text; with
+        // mixed keys the rows alternate between numbers and texts.
+        auto key = [keyType](int row, int value) -> QVariant {
+            switch (keyType) {
+            case QVariant::Double:
+                return value + 0.5;
+            case QVariant::String:
+                return QString::number(value);
+            case QVariant::StringList:
+                return row == 5 ? QStringList {"0", "9"} : QStringList {QString::number(value)};
+            case QVariant::Invalid:
+                return row % 2 ? QVariant(value) : QVariant(QString::number(value));
+            default:
+                return value;
+            }
+        };
         const char *plain[] = {"d", "b", "a", "c", "b", "e", "a"};
         auto fill = [&](QTableWidget &table) {
             table.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -267,7 +289,7 @@ private slots:
                 if (keys[row] >= 0) {
                     auto *cell = new MyTableWidgetItem;
                     cell->setText(QString::number(row));
-                    cell->setData(MyTableWidgetItem::SortKeyRole, keys[row]);
+                    cell->setData(MyTableWidgetItem::SortKeyRole, key(row, keys[row]));
                     table.setItem(row, 0, cell);
                 }
                 table.setItem(row, 1, new QTableWidgetItem(QString::fromLatin1(plain[row])));
