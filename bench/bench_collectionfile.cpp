@@ -6,6 +6,7 @@
 //   bench_collectionfile --items N ...   other sizes
 //   bench_collectionfile --roundtrip IN OUT   load IN, write OUT, compare the bytes
 
+#include "benchstart.h"
 #include "cdatafile.h"
 #include "cdefaulttemplate.h"
 #include "collectioninfo.h"
@@ -425,9 +426,20 @@ int roundTrip(const QString &in, const QString &outPath)
 
 } // namespace
 
+static const char usage[] =
+        "usage: bench_collectionfile [--items N [N ...]]\n"
+        "       bench_collectionfile --roundtrip IN OUT\n"
+        "       bench_collectionfile --load-peak FILE\n"
+        "\n"
+        "Times save, load, header read and quick search over collections of N items\n"
+        "(default 10000 and 50000) from the default book template, against a bare\n"
+        "QDataStream pass. --roundtrip loads IN, writes OUT and compares the bytes;\n"
+        "--load-peak loads FILE and prints how much the peak memory grew (kB).\n";
+
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!benchStart(argc, argv, usage))
+        return 0;
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--load-peak"))

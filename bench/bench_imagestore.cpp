@@ -1,6 +1,7 @@
 // Times the image store's work at scale: the preview cache sweep and the preview lists built
 // when a collection opens, and the removal of unused pictures after a save. Each figure is
 // printed for several collection sizes so that its growth can be seen.
+#include "benchstart.h"
 #include "cdatafile.h"
 #include "cstorage.h"
 
@@ -102,8 +103,17 @@ void run(int pictures)
 
 } // namespace
 
+static const char usage[] =
+        "usage: bench_imagestore\n"
+        "\n"
+        "Times the preview cache sweep, the preview lists built when a collection opens\n"
+        "and the removal of unused pictures after a save, for 12500, 25000 and 50000\n"
+        "pictures; one line per figure.\n";
+
 int main(int argc, char *argv[])
 {
+    if (!benchStart(argc, argv, usage))
+        return 0;
     QCoreApplication app(argc, argv);
     for (int pictures : {12500, 25000, 50000})
         run(pictures);

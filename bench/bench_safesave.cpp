@@ -2,6 +2,7 @@
 // disk it waits for) against writing the same collection straight over the file. Collections
 // of 10,000 and 50,000 items from the default book template. Prints one line per figure.
 
+#include "benchstart.h"
 #include "cdatafile.h"
 #include "cdefaulttemplate.h"
 #include "csafesave.h"
@@ -63,8 +64,16 @@ double safeWrite(CDataFile &file, const QString &path)
 
 } // namespace
 
+static const char usage[] =
+        "usage: bench_safesave\n"
+        "\n"
+        "Times replacing a collection file of 10000 and 50000 items through \".tmp\" and\n"
+        "\".000\" against writing it straight over the file, and prints the file size.\n";
+
 int main(int argc, char *argv[])
 {
+    if (!benchStart(argc, argv, usage))
+        return 0;
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     for (const int count : {10000, 50000}) {

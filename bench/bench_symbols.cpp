@@ -1,6 +1,7 @@
 // Barcode and QR Code drawing speed: symbols per second for every barcode type, and the time
 // to encode a full QR Code of versions 1, 10 and 40 at level H.
 
+#include "benchstart.h"
 #include "barcodeimage.h"
 #include "cqrencoder.h"
 
@@ -35,10 +36,16 @@ const Sample samples[] = {
 
 } // namespace
 
+static const char usage[] =
+        "usage: bench_symbols\n"
+        "\n"
+        "Draws every barcode type for half a second and prints symbols per second, then\n"
+        "times QR Code encoding at versions 1, 10 and 40, level H.\n";
+
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!benchStart(argc, argv, usage))
+        return 0;
     QGuiApplication app(argc, argv);
 
     for (const Sample &sample : samples) {

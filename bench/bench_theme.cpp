@@ -1,5 +1,6 @@
 // Times what the theme costs at start-up and per use: building all colour themes (every sheet
 // recoloured), switching themes, applying a sheet, and the per-paint colour conversion.
+#include "benchstart.h"
 #include "cthemeresources.h"
 
 #include <QApplication>
@@ -21,9 +22,16 @@ double microseconds(int rounds, F work)
 }
 } // namespace
 
+static const char usage[] =
+        "usage: bench_theme [FOLDER]\n"
+        "\n"
+        "Times building all colour themes (pictures from FOLDER, default an empty one),\n"
+        "switching themes, applying a sheet and the per-paint colour conversion.\n";
+
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!benchStart(argc, argv, usage))
+        return 0;
     QApplication app(argc, argv);
     QTemporaryDir empty;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])

@@ -1,11 +1,10 @@
-// Times the collection views on large collections with 20 grid columns: refilling the grid
-// (and the memory it takes), rebuilding the category tree over 300 values, a quick search from
-// the last keystroke to the repainted grid, and a header sort with and without a sub-sort.
-// Prints one line per figure.
-//
-//   bench_views                 10,000 and 50,000 items
-//   bench_views --items N ...   other sizes
+// Times the collection views on large collections: opening to a filled grid, refilling it,
+// sorting by a header click, rebuilding the category tree (one grouping and all of them), a
+// quick search from the end of its pause to the repainted grid, and the memory the process
+// holds with the grid filled. Prints one line per figure and size, then how much each figure
+// grew from the smallest size to the largest.
 
+#include "benchstart.h"
 #include "ccategorylist.h"
 #include "cdatagrid.h"
 #include "clistwidget.h"
@@ -20,48 +19,86 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimerEvent>
 
 #include <malloc.h>
 
 namespace {
 
+const char usage[] =
+        "usage: bench_views [--items N [N ...]] [--columns N]\n"
+        "\n"
+        "Builds collections of N items (default 10000, 50000 and 100000) with N grid\n"
+        "columns (default 20, at least 9) of which 6 are shown and 12 can group the\n"
+        "category tree, opens each in the main window and prints one line per figure:\n"
+        "open to a filled grid, grid refill, header sorts, category tree rebuilds, quick\n"
+        "search after its pause, resident and peak memory; then the growth of every\n"
+        "figure from the smallest size to the largest. Refill, sorts and trees are the\n"
+        "best of three runs.\n";
+
 QTextStream out(stdout);
 
-void figure(const QString &name, double value, const QString &unit)
+// Figure name -> (items -> value), for the growth lines at the end.
+QMap<QString, QMap<int, double>> figures;
+QStringList figureOrder;
+
+void figure(const QString &name, int items, double value, const QString &unit)
 {
-    out << name << ": " << QString::number(value, 'f', 1) << ' ' << unit << Qt::endl;
+    out << name << ", " << items << " items: " << QString::number(value, 'f', 1) << ' ' << unit
+        << Qt::endl;
+    if (!figures.contains(name))
+        figureOrder << name;
+    figures[name][items] = value;
 }
 
-qint64 residentKb()
+qint64 statusKb(const char *key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
 }
 
-// 20 grid columns over every common field type; a category of 300 values.
-QString writeCollection(const QString &folder, int items)
+// The peak resident size starts again from the current size.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+bool isShown(int field)
+{
+    // title, thumbnail, authors, publisher, year, rating
+    return field <= 4 || field == 6;
+}
+
+// `columns` grid columns over every common field type: a category of 300 values, tags, and
+// ten more grouping fields (categories and fixed categories) among the extra columns.
+QString writeCollection(const QString &folder, int items, int columns)
 {
     CDataFile file(nullptr, nullptr);
     file.clear();
     file.name = QStringLiteral("Bench");
     file.idText = QStringLiteral("bench");
-    auto addField = [&file](int type, const QString &key, const QStringList &values = {}) {
+    int shown = 0;
+    auto addField = [&](int type, const QString &key, const QStringList &values = {}) {
         CDataFile::sfielddata field;
         field.type = type;
         field.key = key;
         field.title = key;
         field.values = values.toVector();
         field.gridFlag = 1;
-        field.gridPosition = file.fields.size() + 1;
+        field.gridPosition = isShown(file.fields.size()) ? ++shown : 0;
         file.fields.append(field);
         if (file.defaultRecord)
             file.defaultRecord->values.append(file.newValue(type));
@@ -75,8 +112,18 @@ QString writeCollection(const QString &folder, int items)
     addField(CDataFile::FT_RATING, QStringLiteral("rating"));
     addField(CDataFile::FT_NUMBER, QStringLiteral("price"));
     addField(CDataFile::FT_DATE, QStringLiteral("bought"));
-    for (int i = file.fields.size(); i < 20; ++i)
-        addField(CDataFile::FT_STRING, QStringLiteral("text%1").arg(i));
+    QStringList fixedValues;
+    for (int v = 0; v < 20; ++v)
+        fixedValues << QStringLiteral("Fixed %1").arg(v);
+    for (int i = file.fields.size(); i < columns; ++i) {
+        const int k = i - 9;
+        if (k < 10 && k % 2 == 0)
+            addField(CDataFile::FT_CATEGORY, QStringLiteral("group%1").arg(i));
+        else if (k < 10)
+            addField(CDataFile::FT_FIXEDCATEGORY, QStringLiteral("group%1").arg(i), fixedValues);
+        else
+            addField(CDataFile::FT_STRING, QStringLiteral("text%1").arg(i));
+    }
 
     for (int n = 0; n < items; ++n) {
         auto *item = new CDataFile::slinedata;
@@ -92,8 +139,16 @@ QString writeCollection(const QString &folder, int items)
         *static_cast<int *>(v[6]) = n % 6;
         *static_cast<double *>(v[7]) = n * 0.25;
         *static_cast<int *>(v[8]) = ((2000 + n % 20) << 16) | (1 + n % 12) << 8 | (1 + n % 28);
-        for (int i = 9; i < 20; ++i)
-            *static_cast<QString *>(v[i]) = QStringLiteral("value %1 %2").arg(i).arg(n % 50);
+        for (int i = 9; i < columns; ++i) {
+            const int k = i - 9;
+            QString &text = *static_cast<QString *>(v[i]);
+            if (k < 10 && k % 2 == 0)
+                text = QStringLiteral("Group value %1").arg(n % (20 * (k + 1)));
+            else if (k < 10)
+                text = n % 21 == 20 ? QString() : fixedValues.at(n % 21);
+            else
+                text = QStringLiteral("value %1 %2").arg(i).arg(n % 50);
+        }
         file.records.append(item);
     }
     const QString path = folder + QStringLiteral("/bench.zfk");
@@ -105,71 +160,146 @@ QString writeCollection(const QString &folder, int items)
     return path;
 }
 
-void run(int items)
+// Starts its clock when the quick search's pause ends.
+class PauseWatch : public QObject
+{
+public:
+    explicit PauseWatch(CShelfkeep *shelf)
+        : shelf(shelf)
+    { }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer && !search.isValid()
+            && static_cast<QTimerEvent *>(event)->timerId() == shelf->fastSearchTimer)
+            search.start();
+        return false;
+    }
+    CShelfkeep *shelf;
+    QElapsedTimer search;
+};
+
+// The machine is shared: the short operations are timed several times and the best run is
+// the figure, which is what the operation costs when nothing else gets in its way.
+const int Repeats = 3;
+
+template<typename Work>
+double bestOf(Work work)
+{
+    double best = -1;
+    for (int i = 0; i < Repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work(i);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (best < 0 || ms < best)
+            best = ms;
+    }
+    return best;
+}
+
+void run(int items, int columns)
 {
     QTemporaryDir dir;
-    const QString path = writeCollection(dir.path(), items);
+    writeCollection(dir.path(), items, columns);
+    malloc_trim(0);
+    resetPeak();
+
     FS window;
     window.resize(1400, 900);
     window.show();
+    QCoreApplication::processEvents();
     CShelfkeep *shelf = window.mainWidget;
     shelf->startupTimer->stop();
+    CDataGrid *grid = shelf->listWidget->grid;
+    QHeaderView *header = grid->horizontalHeader();
+    QElapsedTimer timer;
+
+    // Open: load, category tree, grid, stored sort, painted.
     shelf->dataFile->fileName = QStringLiteral("bench.zfk");
     shelf->dataFile->folder = dir.path();
+    timer.start();
     shelf->OnOpenDoc(true);
-    CDataGrid *grid = shelf->listWidget->grid;
-    const QString n = QString::number(items);
+    QCoreApplication::processEvents();
+    grid->viewport()->repaint();
+    figure(QStringLiteral("open to a filled grid"), items, timer.elapsed(), "ms");
+    figure(QStringLiteral("peak resident memory while opening"),
+           items,
+           statusKb("VmHWM:") / 1024.0,
+           "MB");
+    malloc_trim(0);
+    figure(QStringLiteral("resident memory with the grid"),
+           items,
+           statusKb("VmRSS:") / 1024.0,
+           "MB");
 
-    // Refill from an empty grid, so the memory figure is what the rows take.
+    // What the rows take: a refill into an empty grid.
     shelf->dataFile->gridColumns.clear();
     shelf->refillGrid(true);
     shelf->dataFile->updateGridColumns();
-    QCoreApplication::processEvents();
-    malloc_trim(0); // what the loading refill freed goes back, so the figure is the rows'
-    const qint64 before = residentKb();
-    QElapsedTimer timer;
-    timer.start();
+    malloc_trim(0);
+    const qint64 empty = statusKb("VmRSS:");
+    timer.restart();
     shelf->refillGrid(true);
     grid->viewport()->repaint();
-    figure(QStringLiteral("grid refill, %1 items, 20 columns").arg(n), timer.elapsed(), "ms");
-    figure(QStringLiteral("grid memory, %1 items").arg(n), (residentKb() - before) / 1024.0, "MB");
-
-    // The tree over a category of 300 values.
-    shelf->categoryList->sortActions.at(0)->trigger();
-    timer.restart();
-    shelf->categoryList->OnCatChange();
-    figure(QStringLiteral("category tree rebuild, %1 items, 300 values").arg(n),
-           timer.elapsed(),
+    const double refill = timer.nsecsElapsed() / 1e6;
+    figure(QStringLiteral("grid rows' memory"), items, (statusKb("VmRSS:") - empty) / 1024.0, "MB");
+    figure(QStringLiteral("grid refill"), items, qMin(refill, bestOf([&](int) {
+               shelf->refillGrid(true);
+               grid->viewport()->repaint();
+           })),
            "ms");
 
-    // Sorting by a header click, without and with a sub-sort.
+    // Header clicks, without and with a sub-sort; each click reverses the order.
     shelf->ribbon->subSortCombo->setCurrentIndex(0);
-    timer.restart();
-    shelf->OnGridMouseClicked(4, Qt::DescendingOrder);
-    figure(QStringLiteral("header sort, %1 items").arg(n), timer.elapsed(), "ms");
+    figure(QStringLiteral("header sort by title"), items, bestOf([&](int i) {
+               header->setSortIndicator(0, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+               grid->viewport()->repaint();
+           }),
+           "ms");
+    figure(QStringLiteral("header sort by year"), items, bestOf([&](int i) {
+               header->setSortIndicator(4, i % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+               grid->viewport()->repaint();
+           }),
+           "ms");
     {
         const QSignalBlocker blocker(shelf->ribbon->subSortCombo);
         shelf->ribbon->subSortCombo->setCurrentIndex(2 * 2 + 1); // authors ascending
     }
-    timer.restart();
-    shelf->OnGridMouseClicked(4, Qt::AscendingOrder);
-    figure(QStringLiteral("header sort with sub-sort, %1 items").arg(n), timer.elapsed(), "ms");
+    figure(QStringLiteral("header sort by year with a sub-sort"), items, bestOf([&](int i) {
+               header->setSortIndicator(4, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+               grid->viewport()->repaint();
+           }),
+           "ms");
 
-    // Quick search: the refresh after the pause, up to the repainted grid.
-    bool refilled = false;
-    QObject::connect(grid->model(), &QAbstractItemModel::columnsInserted, [&] { refilled = true; });
-    timer.restart();
+    // The category tree: the 300 publishers, then every grouping field in turn.
+    CCategoryList *panel = shelf->categoryList;
+    panel->sortActions.at(0)->trigger();
+    figure(QStringLiteral("category tree, 300 values"),
+           items,
+           bestOf([&](int) { panel->OnCatChange(); }),
+           "ms");
+    figure(QStringLiteral("all %1 category trees").arg(panel->sortActions.size()),
+           items,
+           bestOf([&](int) {
+               for (QAction *action : qAsConst(panel->sortActions))
+                   action->trigger();
+           }),
+           "ms");
+
+    // Quick search: from the end of the pause (the timer's event reaching the window) to the
+    // repainted grid.
+    PauseWatch watch(shelf);
+    shelf->installEventFilter(&watch);
     shelf->slotOnSearch(QStringLiteral("number 12"));
-    while (!refilled)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    const qint64 started = timer.elapsed();
+    while (!watch.search.isValid() || shelf->fastSearchTimer != -1)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     QCoreApplication::processEvents();
     grid->viewport()->repaint();
-    figure(QStringLiteral("quick search to repaint after the pause, %1 items").arg(n),
-           timer.elapsed() - 500,
+    figure(QStringLiteral("quick search to repaint after the pause"),
+           items,
+           watch.search.elapsed(),
            "ms");
-    Q_UNUSED(started);
-    figure(QStringLiteral("quick search rows, %1 items").arg(n), grid->rowCount(), "rows");
+    out << "  (quick search rows: " << grid->rowCount() << ")" << Qt::endl;
     shelf->dataFile->modified = false;
 }
 
@@ -177,6 +307,8 @@ void run(int items)
 
 int main(int argc, char *argv[])
 {
+    if (!benchStart(argc, argv, usage))
+        return 0;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -191,15 +323,38 @@ int main(int argc, char *argv[])
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QList<int> sizes;
+    int columns = 20;
     const QStringList args = app.arguments();
-    const int at = args.indexOf(QStringLiteral("--items"));
-    if (at >= 0) {
-        for (int i = at + 1; i < args.size(); ++i)
-            sizes << args.at(i).toInt();
-    } else {
-        sizes << 10000 << 50000;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--columns") && i + 1 < args.size()) {
+            columns = qMax(9, args.at(++i).toInt());
+        } else if (args.at(i) == QLatin1String("--items")) {
+            while (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--")))
+                sizes << qMax(1, args.at(++i).toInt());
+        } else {
+            out << "unknown argument " << args.at(i) << "\n\n" << usage;
+            return 1;
+        }
     }
+    if (sizes.isEmpty())
+        sizes << 10000 << 50000 << 100000;
+    std::sort(sizes.begin(), sizes.end());
     for (int items : qAsConst(sizes))
-        run(items);
+        run(items, columns);
+
+    if (sizes.size() > 1) {
+        const int small = sizes.first();
+        const int large = sizes.last();
+        out << "growth from " << small << " to " << large << " items (" << large / double(small)
+            << "x the items):" << Qt::endl;
+        for (const QString &name : qAsConst(figureOrder)) {
+            const double from = figures[name].value(small);
+            const double to = figures[name].value(large);
+            out << "  " << name << ": "
+                << (from > 0 ? QString::number(to / from, 'f', 1) + QLatin1Char('x')
+                             : QStringLiteral("n/a"))
+                << Qt::endl;
+        }
+    }
     return 0;
 }

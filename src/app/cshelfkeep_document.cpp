@@ -270,15 +270,9 @@ void CShelfkeep::restoreViewState()
         dataFile->activeFilter = options.value(QStringLiteral("filterId")).toInt();
     }
 
-    if (categoryList) {
-        categoryList->setDataFile(dataFile);
-        if (!categoryList->sortActions.isEmpty()) {
-            const int index = qBound(0,
-                                     dataFile->categoryIndex,
-                                     categoryList->sortActions.size() - 1);
-            categoryList->sortActions.at(index)->trigger();
-        }
-    }
+    // The tree is built once, with the collection's own grouping.
+    if (categoryList)
+        categoryList->setDataFile(dataFile, qMax(0, dataFile->categoryIndex));
     refillGrid(false);
 
     if (dataFile->isBackupDue()) {

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +107,139 @@ void checkOnly(QAbstractButton *chosen, std::initializer_list<QAbstractButton *>
     }
 }
 
+// What every cell of one grid column carries besides its content: the alignment, the flags
+// and the field key, kept in a model cell that every new cell of the column copies.
+struct CellColumn
+{
+    int column = 0;
+    MyTableWidgetItem model;
+};
+
+CellColumn cellColumn(const CDataFile *dataFile, int column)
+{
+    CellColumn cells;
+    cells.column = column;
+    const CDataFile::sgridcolumn &gridColumn = dataFile->gridColumns.at(column);
+    const int field = gridColumn.fieldIndex;
+    const bool known = field >= 0 && field < dataFile->fields.size();
+    const int alignment = known ? dataFile->fields.at(field).gridAlignment : -1;
+    if (alignment == 0)
+        cells.model.setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    else if (alignment == 1)
+        cells.model.setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    else if (alignment == 2)
+        cells.model.setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cells.model.setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    cells.model.setData(FieldKeyRole, known ? dataFile->fields.at(field).key : gridColumn.key);
+    return cells;
+}
+
+// A new cell (or a spare one of the grid) holding one item's value in one grid column.
+MyTableWidgetItem *makeCell(CDataGrid *grid,
+                            const CellColumn &cells,
+                            const QString &text,
+                            const QVariant &sortKey,
+                            int itemId)
+{
+    // Copying the model cell replaces whatever a spare cell held.
+    QTableWidgetItem *spare = grid->spareCell(false);
+    auto *cell = dynamic_cast<MyTableWidgetItem *>(spare);
+    if (!cell) {
+        delete spare;
+        cell = new MyTableWidgetItem;
+    }
+    cell->copyContentOf(cells.model);
+    cell->setText(text);
+    cell->setData(MyTableWidgetItem::SortKeyRole, sortKey);
+    if (cells.column == 0)
+        cell->setData(Qt::UserRole, itemId);
+    return cell;
+}
+
+// The grid columns that hold cells: the first (its cells carry the item ids), every shown
+// one and the one the grid is sorted by. Cells of the other hidden columns would cost memory
+// and time for every row and never be seen.
+QVector<int> cellColumns(const CDataGrid *grid, int sortColumn)
+{
+    QVector<int> columns;
+    for (int j = 0; j < grid->columnCount(); ++j) {
+        if (j == 0 || j == sortColumn || !grid->isColumnHidden(j))
+            columns << j;
+    }
+    return columns;
+}
+
+// Gives a column that holds no cells (a hidden one being shown or sorted by) the cells of
+// every row, each from the item its row shows. True when it made any.
+bool fillGridColumn(CShelfkeep *shelf, int column)
+{
+    CDataFile *dataFile = shelf->dataFile;
+    CDataGrid *grid = shelf->listWidget->grid;
+    if (column <= 0 || column >= grid->columnCount() || column >= dataFile->gridColumns.size())
+        return false;
+    int row = 0;
+    while (row < grid->rowCount() && grid->item(row, column))
+        ++row;
+    if (row == grid->rowCount())
+        return false;
+    QHash<int, const CDataFile::slinedata *> recordOfId;
+    recordOfId.reserve(dataFile->records.size());
+    for (const CDataFile::slinedata *record : qAsConst(dataFile->records)) {
+        if (record)
+            recordOfId.insert(record->itemId, record);
+    }
+    QHeaderView *header = grid->horizontalHeader();
+    const int sortSection = header->sortIndicatorSection();
+    const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
+    // A cell put into the column the grid is sorted by would move its row at once.
+    const bool moveIndicator = sortSection == column;
+    if (moveIndicator) {
+        const QSignalBlocker quietHeader(header);
+        header->setSortIndicator(-1, sortOrder);
+    }
+    const CellColumn cells = cellColumn(dataFile, column);
+    const CDataFile::sgridcolumn &gridColumn = dataFile->gridColumns.at(column);
+    {
+        const QSignalBlocker quiet(grid->model());
+        QString text;
+        QVariant key;
+        for (; row < grid->rowCount(); ++row) {
+            if (grid->item(row, column))
+                continue;
+            const QTableWidgetItem *first = grid->item(row, 0);
+            const CDataFile::slinedata *record = first ? recordOfId.value(
+                                                                 first->data(Qt::UserRole).toInt())
+                                                       : nullptr;
+            if (!record)
+                continue;
+            CGridCells::cellContent(dataFile,
+                                    record->values,
+                                    gridColumn,
+                                    shelf->reverseAuthorNames,
+                                    &text,
+                                    &key);
+            grid->setItem(row, column, makeCell(grid, cells, text, key, record->itemId));
+        }
+    }
+    if (moveIndicator) {
+        const QSignalBlocker quietHeader(header);
+        header->setSortIndicator(sortSection, sortOrder);
+    }
+    grid->viewport()->update();
+    return true;
+}
+
+// Lets go of the cells of the hidden columns the grid no longer sorts by.
+void dropHiddenCells(CShelfkeep *shelf)
+{
+    CDataGrid *grid = shelf->listWidget->grid;
+    const int sortColumn = grid->horizontalHeader()->sortIndicatorSection();
+    for (int j = 1; j < grid->columnCount(); ++j) {
+        if (j != sortColumn && grid->isColumnHidden(j) && grid->columnHasCells(j))
+            grid->dropColumnCells(j);
+    }
+}
+
 } // namespace
 
 // --- the grid --------------------------------------------------------------------------------
@@ -137,16 +271,35 @@ void CShelfkeep::refillGrid(bool keepSort)
     const int rowPixels = qMax(1, int(rowHeight * scale));
     const int n = dataFile->gridColumns.size();
     grid->setSortingEnabled(false);
+    grid->setWholeColumns(true);
     // The cells go to the grid's pool of spares and come back row by row below.
     grid->recycleCells();
     grid->clear();
     grid->setColumnCount(0);
     grid->setRowCount(0);
     grid->setColumnCount(n);
+    // Sorting goes on while the grid is empty, so that switching it on sorts nothing; the
+    // indicator steps aside while the rows are filled (a cell put into the sorted column
+    // would move its row at once) and the rows are sorted once at the end.
+    const int indicatorSection = header->sortIndicatorSection();
+    const Qt::SortOrder indicatorOrder = header->sortIndicatorOrder();
+    {
+        const QSignalBlocker quietHeader(header);
+        header->setSortIndicator(-1, indicatorOrder);
+        grid->setSortingEnabled(true);
+    }
     // Every row takes the same height: the header's default is cheaper than one call per row.
     grid->verticalHeader()->setMinimumSectionSize(1);
     grid->verticalHeader()->setDefaultSectionSize(rowPixels);
-    grid->setRowCount(dataFile->records.size());
+    // The rows the grid admits are known before it gets rows: a narrow search then never
+    // makes a row for every item only to remove most of them again.
+    QVector<CDataFile::slinedata *> admitted;
+    admitted.reserve(dataFile->records.size());
+    for (CDataFile::slinedata *record : qAsConst(dataFile->records)) {
+        if (record && !isFilteredOut(record))
+            admitted << record;
+    }
+    grid->setRowCount(admitted.size());
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -192,30 +345,49 @@ void CShelfkeep::refillGrid(bool keepSort)
         }
     }
 
+    // The stored sort (with keepSort the one just taken from the header; without it the one
+    // the caller applies next) needs the cells of its column even when that column is hidden.
+    const int sortColumn = n > 0 ? qMin(dataFile->sortKey & 0xFFFF, n - 1) : -1;
+    QVector<CellColumn> columns;
+    for (const int j : cellColumns(grid, sortColumn))
+        columns << cellColumn(dataFile, j);
     int r = 0;
-    for (int i = 0; i < dataFile->records.size(); ++i) {
-        CDataFile::slinedata *record = dataFile->records.at(i);
-        if (!record || isFilteredOut(record))
-            continue;
-        fillGridRow(r, i);
-        ++r;
+    {
+        // Nobody needs to hear of each new cell: the grid is repainted once below.
+        const QSignalBlocker quiet(grid->model());
+        QString text;
+        QVariant key;
+        for (CDataFile::slinedata *record : qAsConst(admitted)) {
+            for (const CellColumn &cells : qAsConst(columns)) {
+                CGridCells::cellContent(dataFile,
+                                        record->values,
+                                        dataFile->gridColumns.at(cells.column),
+                                        reverseAuthorNames,
+                                        &text,
+                                        &key);
+                grid->setItem(r, cells.column, makeCell(grid, cells, text, key, record->itemId));
+            }
+            ++r;
+        }
     }
     grid->setRowCount(r);
+    grid->viewport()->update();
     // Spares beyond what the collection's hidden rows could need are let go.
-    grid->trimSpareCells(qint64(dataFile->records.size() - r) * n);
-    grid->setSortingEnabled(true);
+    grid->trimSpareCells(qint64(dataFile->records.size() - r) * columns.size());
     grid->setIconSize(QSize(dataFile->previewCount * 80 - 2, int(rowHeight * scale - 2)));
 
-    if (keepSort && header->count() > 0) {
-        int section = dataFile->sortKey & 0xFFFF;
-        if (section >= header->count())
-            section = header->count() - 1;
-        const Qt::SortOrder order = (dataFile->sortKey & 0x10000) ? Qt::DescendingOrder
-                                                                  : Qt::AscendingOrder;
-        // Switching sorting on has already sorted by the indicator when it names this column.
-        if (header->sortIndicatorSection() != section || header->sortIndicatorOrder() != order)
-            grid->sortItems(section, order);
+    // With keepSort the stored sort, otherwise the indicator as it was.
+    int section = indicatorSection;
+    Qt::SortOrder order = indicatorOrder;
+    if (keepSort && sortColumn >= 0) {
+        section = sortColumn;
+        order = (dataFile->sortKey & 0x10000) ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
+    {
+        const QSignalBlocker quietHeader(header);
+        header->setSortIndicator(section, order);
+    }
+    grid->sortRows(section, order);
     connect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
 }
 
@@ -223,10 +395,15 @@ void CShelfkeep::fillGridRow(int row, int record)
 {
     if (record < 0 || record >= dataFile->records.size() || !dataFile->records.at(record))
         return;
+    CDataGrid *grid = listWidget->grid;
     const QVector<void *> &values = dataFile->records.at(record)->values;
+    const int sortColumn = grid->horizontalHeader()->sortIndicatorSection();
     QString text;
     QVariant key;
     for (int j = 0; j < dataFile->gridColumns.size(); ++j) {
+        // A cell that exists is kept current even in a column that holds no others.
+        if (j != 0 && j != sortColumn && grid->isColumnHidden(j) && !grid->item(row, j))
+            continue;
         CGridCells::cellContent(dataFile,
                                 values,
                                 dataFile->gridColumns.at(j),
@@ -241,38 +418,24 @@ void CShelfkeep::setGridCell(
         int row, int column, int record, const QString &text, const QVariant &sortKey)
 {
     CDataGrid *grid = listWidget->grid;
+    QTableWidgetItem *cell = grid->item(row, column);
+    if (!cell) {
+        const CellColumn cells = cellColumn(dataFile, column);
+        grid->setItem(row,
+                      column,
+                      makeCell(grid, cells, text, sortKey, dataFile->records.at(record)->itemId));
+        return;
+    }
     const CDataFile::sgridcolumn &gridColumn = dataFile->gridColumns.at(column);
     const int field = gridColumn.fieldIndex;
     const QString key = field >= 0 && field < dataFile->fields.size()
                                 ? dataFile->fields.at(field).key
                                 : gridColumn.key;
-    QTableWidgetItem *cell = grid->item(row, column);
-    const bool created = !cell;
-    if (created) {
-        QTableWidgetItem *spare = grid->spareCell();
-        cell = dynamic_cast<MyTableWidgetItem *>(spare);
-        if (!cell) {
-            delete spare;
-            cell = new MyTableWidgetItem;
-        }
-        const int alignment = field >= 0 && field < dataFile->fields.size()
-                                      ? dataFile->fields.at(field).gridAlignment
-                                      : -1;
-        if (alignment == 0)
-            cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        else if (alignment == 1)
-            cell->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        else if (alignment == 2)
-            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    }
     cell->setText(text);
     cell->setData(MyTableWidgetItem::SortKeyRole, sortKey);
     cell->setData(FieldKeyRole, key);
     if (column == 0)
         cell->setData(Qt::UserRole, dataFile->records.at(record)->itemId);
-    if (created)
-        grid->setItem(row, column, cell);
 }
 
 void CShelfkeep::OnSectionMoved(int, int, int)
@@ -328,12 +491,14 @@ void CShelfkeep::OnGridRowListChange()
             const int width = column.width;
             listWidget->grid->setColumnHidden(j, false);
             listWidget->grid->setColumnWidth(j, width);
+            fillGridColumn(this, j);
         } else if (!checked && column.gridPosition != 0) {
             column.gridPosition = 0;
             dataFile->fields[field].gridPosition = 0;
             listWidget->grid->setColumnHidden(j, true);
         }
     }
+    dropHiddenCells(this);
     updateControlStatus(false);
     slotSubSortingList();
 }
@@ -498,13 +663,16 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
 
     const int v = ribbon->subSortCombo->currentData().toInt();
     QMap<QString, QString> &options = dataFile->options;
+    // A hidden column sorted by gets its cells first.
+    const bool filled = fillGridColumn(this, column);
     if (v != 0) {
         const int subColumn = v > 0 ? v - 1 : -v - 1;
         const Qt::SortOrder subOrder = v > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
         if (subColumn < grid->columnCount()) {
+            fillGridColumn(this, subColumn);
             // The sub-sort leaves the header's indicator alone; the stable primary sort below
             // keeps its order among equal rows.
-            grid->model()->sort(subColumn, subOrder);
+            grid->sortRows(subColumn, subOrder);
             options.insert(QStringLiteral("subSortingIdAZ"),
                            subOrder == Qt::AscendingOrder ? QStringLiteral("true") : QString());
             const QTableWidgetItem *item = grid->horizontalHeaderItem(subColumn);
@@ -520,13 +688,22 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
         options.insert(QStringLiteral("subSortingId"), QString());
         options.insert(QStringLiteral("subSortingIdAZ"), QString());
     }
-    // Sort once and show the indicator; with the header quiet the table does not sort again.
-    grid->model()->sort(column, order);
+    // Sort once and show the indicator; with the header quiet the grid does not sort again.
+    // A change of the header's indicator has had the grid sort by that column already (or
+    // will, when sorting was switched on after this slot was connected); without a sub-sort,
+    // and with the column's cells there all along, that sort alone gives the same order,
+    // since sorting by the same column again is stable.
+    const bool gridSorts = sender() == header && grid->isSortingEnabled() && !filled
+                           && header->sortIndicatorSection() == column
+                           && header->sortIndicatorOrder() == order;
+    if (v != 0 || !gridSorts)
+        grid->sortRows(column, order);
     {
         const QSignalBlocker quiet(header);
         header->setSortIndicator(column, order);
     }
     header->viewport()->update();
+    dropHiddenCells(this);
     connect(header, &QHeaderView::sortIndicatorChanged, this, &CShelfkeep::OnGridMouseClicked);
     if (listWidget->cardView->isVisible())
         OnThumb();

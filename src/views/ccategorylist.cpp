@@ -7,12 +7,20 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCollator>
 #include <QHash>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QStyleOption>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -34,6 +42,31 @@ public:
         return QString::localeAwareCompare(text(0), other.text(0)) < 0;
     }
 };
+
+// The positions of `texts` in the order the rows sort in: the locale-aware comparison, stable
+// (equal texts keep their order). Each text gets its collation key once, so that a sort
+// compares keys rather than collating every pair. In the C locale that comparison is plain
+// UTF-16 order, which the texts themselves give.
+QVector<int> localeOrder(const QVector<QString> &texts)
+{
+    QVector<int> order(texts.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (QLocale().language() == QLocale::C) {
+        std::stable_sort(order.begin(), order.end(), [&texts](int a, int b) {
+            return texts.at(a) < texts.at(b);
+        });
+        return order;
+    }
+    const QCollator collator;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(texts.size()));
+    for (const QString &text : texts)
+        keys.push_back(collator.sortKey(text));
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+    });
+    return order;
+}
 
 } // namespace
 
@@ -65,6 +98,7 @@ CCategoryList::CCategoryList(CAppSettings *settings, QWidget *parent)
 CCategoryList::~CCategoryList()
 {
     freeValueLists();
+    keepSpareRows(0);
     delete sortMenu;
 }
 
@@ -75,6 +109,11 @@ void CCategoryList::freeValueLists()
 }
 
 void CCategoryList::setDataFile(CDataFile *data)
+{
+    setDataFile(data, -1);
+}
+
+void CCategoryList::setDataFile(CDataFile *data, int groupEntry)
 {
     dataFile = data;
     QString checkedText;
@@ -115,7 +154,9 @@ void CCategoryList::setDataFile(CDataFile *data)
     }
 
     QAction *chosen = nullptr;
-    if (checkedPosition >= 0 && checkedPosition < sortActions.size()
+    if (groupEntry >= 0 && !sortActions.isEmpty())
+        chosen = sortActions.at(qMin(groupEntry, sortActions.size() - 1));
+    else if (checkedPosition >= 0 && checkedPosition < sortActions.size()
         && sortActions.at(checkedPosition)->text() == checkedText)
         chosen = sortActions.at(checkedPosition);
     else if (!sortActions.isEmpty())
@@ -132,11 +173,17 @@ void CCategoryList::OnCatChange()
     const QString all = translate(table, QStringLiteral("All"));
     if (dataFile)
         dataFile->modified = true;
+    // The value rows of the tree being replaced, with their item rows, are kept to be
+    // written again: a rebuild then allocates and frees next to nothing per item.
+    while (tree->topLevelItemCount() > 0) {
+        QTreeWidgetItem *top = tree->takeTopLevelItem(0);
+        spareValueRows += top->takeChildren().toVector();
+        delete top;
+    }
     tree->clear();
     tree->setColumnCount(1);
+    // The tree is built away from the view and handed to it whole.
     auto *root = new CCategoryRow(QStringList {all});
-    tree->addTopLevelItem(root);
-    root->setExpanded(true);
     int total = 0;
 
     for (int j = 0; j < sortActions.size(); ++j) {
@@ -162,8 +209,12 @@ void CCategoryList::OnCatChange()
             }
         }
     }
-    if (fieldIndex < 0)
+    if (fieldIndex < 0) {
+        keepSpareRows(0);
+        tree->addTopLevelItem(root);
+        root->setExpanded(true);
         return;
+    }
 
     const CDataFile::sfielddata &field = dataFile->fields.at(fieldIndex);
     const int type = field.type;
@@ -178,11 +229,14 @@ void CCategoryList::OnCatChange()
 
     QStringList values = field.values.toList();
     if (type == CDataFile::FT_CATEGORY) {
+        QSet<QString> known(values.cbegin(), values.cend());
         for (CDataFile::slinedata *record : qAsConst(passing)) {
             const auto *value = static_cast<const QString *>(
                     CGridCells::typedValue(dataFile, record->values, fieldIndex, type));
-            if (value && !value->isEmpty() && !values.contains(*value))
+            if (value && !value->isEmpty() && !known.contains(*value)) {
+                known.insert(*value);
                 values << *value;
+            }
         }
         std::sort(values.begin(), values.end());
         values.erase(std::unique(values.begin(), values.end()), values.end());
@@ -190,60 +244,214 @@ void CCategoryList::OnCatChange()
     const QString uncategorized = translate(table, Uncategorized);
     values << uncategorized;
 
-    // One pass over the items sorts them into their value rows, in item order.
-    QVector<QVector<CDataFile::slinedata *>> members(values.size());
+    // One pass over the items sorts them into their value rows, in item order; each holds
+    // positions in `passing`.
+    QVector<QVector<int>> members(values.size());
     const int uncategorizedRow = values.size() - 1;
     QHash<QString, int> rowOfText;
     if (type != CDataFile::FT_TAGS) {
         for (int p = uncategorizedRow - 1; p >= 0; --p)
             rowOfText.insert(values.at(p), p);
     }
-    for (CDataFile::slinedata *record : qAsConst(passing)) {
-        const void *value = CGridCells::typedValue(dataFile, record->values, fieldIndex, type);
+    QVector<bool> seen(type == CDataFile::FT_TAGS ? uncategorizedRow : 0, false);
+    for (int k = 0; k < passing.size(); ++k) {
+        const void *value = CGridCells::typedValue(dataFile, passing.at(k)->values, fieldIndex, type);
         if (type == CDataFile::FT_TAGS) {
             const QList<int> tags = value ? *static_cast<const QList<int> *>(value) : QList<int>();
             if (tags.isEmpty()) {
-                members[uncategorizedRow] << record;
+                members[uncategorizedRow] << k;
                 continue;
             }
-            QVector<bool> seen(uncategorizedRow, false);
+            seen.fill(false);
             for (const int tag : tags) {
                 if (tag >= 0 && tag < uncategorizedRow && !seen.at(tag)) {
                     seen[tag] = true;
-                    members[tag] << record;
+                    members[tag] << k;
                 }
             }
         } else {
             const QString text = value ? *static_cast<const QString *>(value) : QString();
             if (text.isEmpty())
-                members[uncategorizedRow] << record;
+                members[uncategorizedRow] << k;
             else if (rowOfText.contains(text))
-                members[rowOfText.value(text)] << record;
+                members[rowOfText.value(text)] << k;
         }
     }
-    // A Tags row lists its items in collection order even when an item holds several tags.
+
+    // The rows sort by their text at every level. The item rows of all value rows are put in
+    // order once, by rank among all passing items; while the items and their texts stay the
+    // same (another grouping, a refresh) the order and the id texts of the last rebuild hold.
+    QVector<QString> titles(passing.size());
+    for (int k = 0; k < passing.size(); ++k)
+        titles[k] = dataFile->getValueText(passing.at(k)->values, 0, false);
+    bool known = itemOrder.items.size() == passing.size();
+    for (int k = 0; k < passing.size() && known; ++k) {
+        known = itemOrder.items.at(k) == passing.at(k)
+                && itemOrder.ids.at(k) == passing.at(k)->itemId
+                && itemOrder.titles.at(k) == titles.at(k);
+    }
+    if (!known) {
+        itemOrder.items = passing;
+        itemOrder.titles = titles;
+        itemOrder.ids.resize(passing.size());
+        itemOrder.idTexts.resize(passing.size());
+        for (int k = 0; k < passing.size(); ++k) {
+            itemOrder.ids[k] = passing.at(k)->itemId;
+            itemOrder.idTexts[k] = QString::number(passing.at(k)->itemId);
+        }
+        itemOrder.rank.resize(passing.size());
+        const QVector<int> order = localeOrder(titles);
+        for (int position = 0; position < order.size(); ++position)
+            itemOrder.rank[order.at(position)] = position;
+    }
+    const QVector<int> &rank = itemOrder.rank;
+    const QVector<QString> &idTexts = itemOrder.idTexts;
+
+    // Spare value rows: by the value they showed, and whether this tree shows that value.
+    QHash<QString, int> spareOfValue;
+    QVector<bool> taken(spareValueRows.size(), false);
+    QVector<bool> unshown(spareValueRows.size(), true);
+    {
+        QSet<QString> shown;
+        for (int p = 0; p < values.size(); ++p) {
+            if (!members.at(p).isEmpty())
+                shown.insert(values.at(p));
+        }
+        for (int i = 0; i < spareValueRows.size(); ++i) {
+            const QString value = spareValueRows.at(i)->text(1);
+            spareOfValue.insert(value, i);
+            unshown[i] = !shown.contains(value);
+        }
+    }
+    // An item row to write again: a loose one, else one of a spare value row this tree does
+    // not show, else one of any spare value row not in use, else a new one.
+    int stealFrom = 0;
+    bool stealShown = false;
+    auto takeItemRow = [&]() -> QTreeWidgetItem * {
+        if (!spareItemRows.isEmpty())
+            return spareItemRows.takeLast();
+        while (stealFrom < spareValueRows.size()) {
+            QTreeWidgetItem *spare = spareValueRows.at(stealFrom);
+            if (!taken.at(stealFrom) && (stealShown || unshown.at(stealFrom))
+                && spare->childCount() > 0)
+                return spare->takeChild(spare->childCount() - 1);
+            if (++stealFrom == spareValueRows.size() && !stealShown) {
+                stealShown = true;
+                stealFrom = 0;
+            }
+        }
+        return new CCategoryRow(QStringList {QString(), QString(), QString(), QString()});
+    };
+
+    QVector<QTreeWidgetItem *> rows;
+    QVector<QString> rowTexts;
+    QVector<int> rowValue;
     for (int p = 0; p < values.size(); ++p) {
+        QVector<int> &items = members[p];
+        if (items.isEmpty())
+            continue;
         const QString &v = values.at(p);
         const QString key = p == uncategorizedRow ? QString() : v;
-        if (members.at(p).isEmpty())
-            continue;
-        auto *row = new CCategoryRow(root, QStringList {v, v, QString(), key});
         auto *ids = new QList<int>;
-        for (CDataFile::slinedata *record : qAsConst(members.at(p))) {
-            new CCategoryRow(row,
-                             QStringList {dataFile->getValueText(record->values, 0, false),
-                                          v,
-                                          QString::number(record->itemId),
-                                          key});
-            ids->append(record->itemId);
-        }
+        ids->reserve(items.size());
+        for (const int k : qAsConst(items))
+            ids->append(passing.at(k)->itemId);
         valueItemLists << ids;
+        std::sort(items.begin(), items.end(), [&rank](int a, int b) {
+            return rank.at(a) < rank.at(b);
+        });
+
+        // The spare row that showed this value serves again, unless it holds far more item
+        // rows than needed (a narrowed search): then a new row takes what it needs from it
+        // and the spare stays for a later tree.
+        int spare = spareOfValue.value(v, -1);
+        if (spare >= 0 && taken.at(spare))
+            spare = -1;
+        QTreeWidgetItem *row = nullptr;
+        QList<QTreeWidgetItem *> more;
+        // Item rows that already show this value (and its key) in their columns 1 and 3.
+        int showingValue = 0;
+        if (spare >= 0 && spareValueRows.at(spare)->childCount() <= 2 * items.size()) {
+            taken[spare] = true;
+            row = spareValueRows.at(spare);
+            int count = row->childCount();
+            while (count > items.size())
+                spareItemRows << row->takeChild(--count);
+            if (row->text(3) == key)
+                showingValue = count;
+        } else {
+            row = new CCategoryRow(QStringList {v, v, QString(), key});
+            if (spare >= 0) {
+                QTreeWidgetItem *source = spareValueRows.at(spare);
+                while (more.size() < items.size() && source->childCount() > 0)
+                    more << source->takeChild(source->childCount() - 1);
+            }
+        }
+        row->setText(0, v);
+        row->setText(1, v);
+        row->setText(2, QString());
+        row->setText(3, key);
+        while (row->childCount() + more.size() < items.size())
+            more << takeItemRow();
+        row->addChildren(more);
+        for (int i = 0; i < items.size(); ++i) {
+            const int k = items.at(i);
+            QTreeWidgetItem *child = row->child(i);
+            child->setText(0, titles.at(k));
+            child->setText(2, idTexts.at(k));
+            if (i >= showingValue) {
+                child->setText(1, v);
+                child->setText(3, key);
+            }
+        }
         row->setText(0, v + QStringLiteral(" (") + QString::number(ids->size()) + QLatin1Char(')'));
-        if (expandState.value(v) == QLatin1String("expand"))
-            row->setExpanded(true);
+        rows << row;
+        rowTexts << row->text(0);
+        rowValue << p;
     }
+    // What was not written again stays for the next tree, up to as many item rows as the
+    // collection has items.
+    QVector<QTreeWidgetItem *> stillSpare;
+    for (int i = 0; i < spareValueRows.size(); ++i) {
+        if (!taken.at(i))
+            stillSpare << spareValueRows.at(i);
+    }
+    spareValueRows = stillSpare;
+    keepSpareRows(dataFile->records.size());
+    QList<QTreeWidgetItem *> sortedRows;
+    sortedRows.reserve(rows.size());
+    for (const int r : localeOrder(rowTexts))
+        sortedRows << rows.at(r);
+    root->addChildren(sortedRows);
     root->setText(0, all + QStringLiteral(" (") + QString::number(total) + QLatin1Char(')'));
-    tree->sortItems(0, Qt::AscendingOrder);
+    tree->addTopLevelItem(root);
+    root->setExpanded(true);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QString &v = values.at(rowValue.at(r));
+        if (expandState.value(v) == QLatin1String("expand"))
+            rows.at(r)->setExpanded(true);
+    }
+    tree->header()->setSortIndicator(0, Qt::AscendingOrder);
+}
+
+void CCategoryList::keepSpareRows(int itemRows)
+{
+    int count = spareItemRows.size();
+    for (const QTreeWidgetItem *row : qAsConst(spareValueRows))
+        count += row->childCount();
+    while (count > itemRows && !spareValueRows.isEmpty()) {
+        QTreeWidgetItem *row = spareValueRows.takeLast();
+        count -= row->childCount();
+        delete row;
+    }
+    while (count > itemRows && !spareItemRows.isEmpty()) {
+        delete spareItemRows.takeLast();
+        --count;
+    }
+    if (itemRows == 0) {
+        qDeleteAll(spareValueRows);
+        spareValueRows.clear();
+    }
 }
 
 void CCategoryList::OnItemChanged(QTreeWidgetItem *row, int)

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "cdatafile.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 class CAppSettings;
-class CDataFile;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -26,6 +28,9 @@ public:
 
     // Binds the collection, rebuilds the Sort menu and the tree.
     void setDataFile(CDataFile *data);
+    // The same, choosing the grouping entry at position groupEntry (the last one when there are
+    // fewer) instead of keeping the one chosen before; a negative position keeps it.
+    void setDataFile(CDataFile *data, int groupEntry);
 
     CAppSettings *settings;
     QTreeWidget *tree;
@@ -71,4 +76,21 @@ private:
     void showSortTitle();
 
     QString sortTitle;
+
+    // The order of the passing items by their item rows' text, and the rows' id texts, as the
+    // last rebuild found them; good while the same items with the same texts pass.
+    struct ItemOrder
+    {
+        QVector<CDataFile::slinedata *> items;
+        QVector<int> ids;
+        QVector<QString> titles;
+        QVector<QString> idTexts;
+        QVector<int> rank;
+    } itemOrder;
+    // Rows of earlier trees, free to be written again: value rows with the item rows they
+    // still hold, and loose item rows. keepSpareRows lets go of spares beyond that many item
+    // rows (all of them for 0).
+    QVector<QTreeWidgetItem *> spareValueRows;
+    QVector<QTreeWidgetItem *> spareItemRows;
+    void keepSpareRows(int itemRows);
 };

@@ -1,7 +1,26 @@
 #include "cdatagrid.h"
 
+#include "mytablewidgetitem.h"
+
+#include <QHeaderView>
+
 #include <QMouseEvent>
 #include <QSignalBlocker>
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace {
+
+// Reaches the model's bookkeeping of persistent indexes (the selection, the current cell),
+// which a sort must carry along to the rows' new places.
+struct PersistentIndexes : QAbstractItemModel
+{
+    using QAbstractItemModel::changePersistentIndexList;
+    using QAbstractItemModel::persistentIndexList;
+};
+
+} // namespace
 
 CCustomHeaderView::CCustomHeaderView(Qt::Orientation orientation, QWidget *parent)
     : QHeaderView(orientation, parent)
@@ -50,15 +69,223 @@ void CDataGrid::recycleCells()
     viewport()->update();
 }
 
-QTableWidgetItem *CDataGrid::spareCell()
+QTableWidgetItem *CDataGrid::spareCell(bool blank)
 {
     if (spareCells.isEmpty())
         return nullptr;
     QTableWidgetItem *cell = spareCells.takeLast();
+    if (!blank)
+        return cell;
     // Drops every role and flag the cell carried in its former row.
-    static const QTableWidgetItem blank;
-    *cell = blank;
+    if (auto *typed = dynamic_cast<MyTableWidgetItem *>(cell)) {
+        typed->clear();
+    } else {
+        static const QTableWidgetItem empty;
+        *cell = empty;
+    }
     return cell;
+}
+
+void CDataGrid::dropColumnCells(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    {
+        const QSignalBlocker blocker(model());
+        for (int row = 0; row < rowCount(); ++row)
+            delete takeItem(row, column);
+    }
+    viewport()->update();
+}
+
+bool CDataGrid::columnHasCells(int column) const
+{
+    if (wholeColumns)
+        return rowCount() > 0 && item(0, column);
+    for (int row = 0; row < rowCount(); ++row) {
+        if (item(row, column))
+            return true;
+    }
+    return false;
+}
+
+void CDataGrid::sortRows(int column, Qt::SortOrder order)
+{
+    const int rows = rowCount();
+    const int columns = columnCount();
+    if (column < 0 || column >= columns || rows < 2)
+        return;
+    QVector<QTableWidgetItem *> keys(rows);
+    QVector<int> sorted;
+    QVector<int> unsortable;
+    sorted.reserve(rows);
+    // When every cell is one of the grid's own with a key of one kind, the keys are copied
+    // out side by side and compared there, as the cells would compare them.
+    int kind = -1;
+    for (int row = 0; row < rows; ++row) {
+        QTableWidgetItem *cell = item(row, column);
+        keys[row] = cell;
+        (cell ? sorted : unsortable) << row;
+        if (!cell || kind == MyTableWidgetItem::NoKey)
+            continue;
+        const auto *typed = typeid(*cell) == typeid(MyTableWidgetItem)
+                                    ? static_cast<const MyTableWidgetItem *>(cell)
+                                    : nullptr;
+        const int cellKind = typed ? typed->keyKind() : MyTableWidgetItem::NoKey;
+        if ((kind >= 0 && cellKind != kind)
+            || (cellKind == MyTableWidgetItem::TextKey && typed->textKeyIsNull())
+            || cellKind == MyTableWidgetItem::OtherKey)
+            kind = MyTableWidgetItem::NoKey;
+        else
+            kind = cellKind;
+    }
+    auto sortBy = [&sorted, order](auto less) {
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(sorted.begin(), sorted.end(), less);
+        else
+            std::stable_sort(sorted.begin(), sorted.end(), [&less](int a, int b) {
+                return less(b, a);
+            });
+    };
+    auto own = [&keys](int row) { return static_cast<const MyTableWidgetItem *>(keys.at(row)); };
+    if (kind == MyTableWidgetItem::WholeKey || kind == MyTableWidgetItem::DateKey) {
+        QVector<qint64> whole(rows);
+        for (const int row : qAsConst(sorted))
+            whole[row] = own(row)->wholeKey();
+        sortBy([&whole](int a, int b) { return whole.at(a) < whole.at(b); });
+    } else if (kind == MyTableWidgetItem::NumberKey) {
+        QVector<double> number(rows);
+        for (const int row : qAsConst(sorted))
+            number[row] = own(row)->numberKey();
+        sortBy([&number](int a, int b) { return number.at(b) > number.at(a); });
+    } else if (kind == MyTableWidgetItem::TextKey) {
+        QVector<QString> text(rows);
+        for (const int row : qAsConst(sorted))
+            text[row] = own(row)->textKey();
+        sortBy([&text](int a, int b) { return text.at(a) < text.at(b); });
+    } else if (kind == MyTableWidgetItem::ListKey) {
+        QVector<QString> first(rows);
+        QVector<QString> asOther(rows);
+        for (const int row : qAsConst(sorted)) {
+            first[row] = own(row)->textKey();
+            if (own(row)->listKeySize() == 1)
+                asOther[row] = first.at(row);
+        }
+        sortBy([&first, &asOther](int a, int b) { return first.at(a) < asOther.at(b); });
+    } else {
+        sortBy([&keys](int a, int b) { return *keys.at(a) < *keys.at(b); });
+    }
+    sorted += unsortable;
+    bool moved = false;
+    for (int row = 0; row < rows && !moved; ++row)
+        moved = sorted.at(row) != row;
+    if (!moved)
+        return;
+
+    QAbstractItemModel *table = model();
+    emit table->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QVector<int> newRow(rows);
+    for (int row = 0; row < rows; ++row)
+        newRow[sorted.at(row)] = row;
+    QVector<int> filled;
+    for (int c = 0; c < columns; ++c) {
+        if (columnHasCells(c))
+            filled << c;
+    }
+    // Columns of the grid's own cells keep their cells in place and move the contents, which
+    // costs a fraction of taking every cell out and putting it back; other columns move
+    // their cells.
+    QVector<int> moveCells;
+    {
+        const QSignalBlocker quiet(table);
+        QVector<MyTableWidgetItem *> cells(rows);
+        MyTableWidgetItem spare;
+        QVector<bool> done(rows);
+        for (const int c : qAsConst(filled)) {
+            bool own = true;
+            for (int row = 0; row < rows && own; ++row) {
+                QTableWidgetItem *cell = item(row, c);
+                own = cell && typeid(*cell) == typeid(MyTableWidgetItem);
+                cells[row] = own ? static_cast<MyTableWidgetItem *>(cell) : nullptr;
+            }
+            if (!own) {
+                moveCells << c;
+                continue;
+            }
+            // Row r receives the content of row sorted[r]: one cycle of the permutation at a
+            // time, through one spare cell.
+            done.fill(false);
+            for (int start = 0; start < rows; ++start) {
+                if (done.at(start) || sorted.at(start) == start)
+                    continue;
+                spare.copyContentOf(*cells.at(start));
+                int row = start;
+                while (true) {
+                    done[row] = true;
+                    const int from = sorted.at(row);
+                    if (from == start) {
+                        cells.at(row)->copyContentOf(spare);
+                        break;
+                    }
+                    cells.at(row)->copyContentOf(*cells.at(from));
+                    row = from;
+                }
+            }
+        }
+    }
+    if (!moveCells.isEmpty()) {
+        // The table would move a cell put into the column of the indicator to its sorted
+        // place at once: the indicator steps aside while the cells move.
+        QHeaderView *header = horizontalHeader();
+        const QSignalBlocker quietHeader(header);
+        const int section = header->sortIndicatorSection();
+        const Qt::SortOrder indicatorOrder = header->sortIndicatorOrder();
+        header->setSortIndicator(-1, indicatorOrder);
+        const QSignalBlocker quiet(table);
+        QVector<QTableWidgetItem *> cells(rows);
+        for (const int c : qAsConst(moveCells)) {
+            for (int row = 0; row < rows; ++row)
+                cells[newRow.at(row)] = takeItem(row, c);
+            for (int row = 0; row < rows; ++row) {
+                if (cells.at(row))
+                    setItem(row, c, cells.at(row));
+            }
+        }
+        header->setSortIndicator(section, indicatorOrder);
+    }
+    auto *access = static_cast<QAbstractItemModel *>(table);
+    const QModelIndexList from = (access->*(&PersistentIndexes::persistentIndexList))();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to << table->index(newRow.value(index.row(), index.row()), index.column());
+    (access->*(&PersistentIndexes::changePersistentIndexList))(from, to);
+    emit table->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CDataGrid::setSortingEnabled(bool enable)
+{
+    QTableWidget::setSortingEnabled(enable);
+    QHeaderView *header = horizontalHeader();
+    if (!enable) {
+        disconnect(header, &QHeaderView::sortIndicatorChanged, this, &CDataGrid::sortRows);
+        return;
+    }
+    disconnect(header,
+               SIGNAL(sortIndicatorChanged(int, Qt::SortOrder)),
+               this,
+               SLOT(_q_sortIndicatorChanged(int, Qt::SortOrder)));
+    connect(header,
+            &QHeaderView::sortIndicatorChanged,
+            this,
+            &CDataGrid::sortRows,
+            Qt::UniqueConnection);
+}
+
+void CDataGrid::sortItems(int column, Qt::SortOrder order)
+{
+    sortRows(column, order);
+    horizontalHeader()->setSortIndicator(column, order);
 }
 
 void CDataGrid::trimSpareCells(qint64 keep)

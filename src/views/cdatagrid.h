@@ -36,14 +36,33 @@ public:
     // grid lends its cells to a pool of spares before a refill and the refill takes them back.
     // recycleCells moves every cell out of the grid into the pool (the grid keeps its rows and
     // columns, all empty); spareCell hands one back, reset to a blank item (the caller writes
-    // every role it uses), or null when the pool is empty; trimSpareCells deletes the spares
-    // beyond keep.
+    // every role it uses; without blank, as it was, for a caller that replaces all it holds),
+    // or null when the pool is empty; trimSpareCells deletes the spares beyond keep.
     void recycleCells();
-    QTableWidgetItem *spareCell();
+    QTableWidgetItem *spareCell(bool blank = true);
     void trimSpareCells(qint64 keep);
     qint64 spareCellCount() const { return spareCells.size(); }
 
+    // Only the columns the user sees (and the one the grid is sorted by) hold cells; a hidden
+    // column's cells go when it hides and come back when it shows. dropColumnCells deletes
+    // the cells of one column; columnHasCells tells whether any row has one there. A grid
+    // whose columns hold cells in every row or in none (setWholeColumns) answers that from
+    // its first row, which keeps sorting a grid with many empty columns cheap.
+    void dropColumnCells(int column);
+    bool columnHasCells(int column) const;
+    void setWholeColumns(bool whole) { wholeColumns = whole; }
+
     CCustomHeaderView *gridHeader() const { return customHeader; }
+
+    // The grid sorts its rows itself, as the table would (stably, by the cells' own order,
+    // rows without a cell in the column last, selection and current cell following their
+    // rows) but without the cost the table's sort has per cell of every column, hidden ones
+    // included. sortRows sorts without touching the header's indicator. The other two hide
+    // the table's functions of the same name: switching sorting on makes the header's
+    // indicator sort through sortRows, and sortItems sorts and sets the indicator.
+    void sortRows(int column, Qt::SortOrder order);
+    void setSortingEnabled(bool enable);
+    void sortItems(int column, Qt::SortOrder order = Qt::AscendingOrder);
 
     CCustomHeaderView *customHeader;
 
@@ -60,4 +79,5 @@ protected:
 
 private:
     QVector<QTableWidgetItem *> spareCells;
+    bool wholeColumns = false;
 };

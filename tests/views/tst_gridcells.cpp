@@ -1,3 +1,4 @@
+#include "cdatagrid.h"
 #include "cgridcells.h"
 #include "ctagfilterstate.h"
 #include "mytablewidgetitem.h"
@@ -5,6 +6,7 @@
 #include "sktestenv.h"
 #include "viewfixtures.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 
 // What a grid cell shows and sorts by, which items a category choice admits, the typed
@@ -235,6 +237,92 @@ private slots:
         for (int row = 0; row < 6; ++row)
             order << table.item(row, 1)->text();
         QCOMPARE(order.join(','), QStringLiteral("0,2,4,1,3,5"));
+    }
+
+    // The grid sorts its rows itself; it must order them exactly as the table's own sort
+    // does (stable, rows without a cell in the column last, cells of every column moving
+    // with their row, plain cells and empty places included) and carry the current cell and
+    // the selection along.
+    void gridSortsAsTheTable_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("keyType");
+        QTest::newRow("ints ascending") << 0 << int(Qt::AscendingOrder) << int(QVariant::Int);
+        QTest::newRow("ints descending") << 0 << int(Qt::DescendingOrder) << int(QVariant::Int);
+        QTest::newRow("numbers") << 0 << int(Qt::DescendingOrder) << int(QVariant::Double);
+        QTest::newRow("texts") << 0 << int(Qt::AscendingOrder) << int(QVariant::String);
+        QTest::newRow("lists") << 0 << int(Qt::AscendingOrder) << int(QVariant::StringList);
+        QTest::newRow("mixed keys") << 0 << int(Qt::AscendingOrder) << int(QVariant::Invalid);
+        QTest::newRow("plain cells") << 1 << int(Qt::AscendingOrder) << int(QVariant::Int);
+        QTest::newRow("sparse column") << 2 << int(Qt::DescendingOrder) << int(QVariant::Int);
+    }
+    void gridSortsAsTheTable()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(int, keyType);
+        const int keys[] = {3, 1, -1, 3, 2, 1, 2};
+        // Row 5 holds a list of two names, which other cells read as an empty text; with
+        // mixed keys the rows alternate between numbers and texts.
+        auto key = [keyType](int row, int value) -> QVariant {
+            switch (keyType) {
+            case QVariant::Double:
+                return value + 0.5;
+            case QVariant::String:
+                return QString::number(value);
+            case QVariant::StringList:
+                return row == 5 ? QStringList {"0", "9"} : QStringList {QString::number(value)};
+            case QVariant::Invalid:
+                return row % 2 ? QVariant(value) : QVariant(QString::number(value));
+            default:
+                return value;
+            }
+        };
+        const char *plain[] = {"d", "b", "a", "c", "b", "e", "a"};
+        auto fill = [&](QTableWidget &table) {
+            table.setSelectionBehavior(QAbstractItemView::SelectRows);
+            table.setSelectionMode(QAbstractItemView::ExtendedSelection);
+            table.setRowCount(7);
+            table.setColumnCount(4);
+            for (int row = 0; row < 7; ++row) {
+                if (keys[row] >= 0) {
+                    auto *cell = new MyTableWidgetItem;
+                    cell->setText(QString::number(row));
+                    cell->setData(MyTableWidgetItem::SortKeyRole, key(row, keys[row]));
+                    table.setItem(row, 0, cell);
+                }
+                table.setItem(row, 1, new QTableWidgetItem(QString::fromLatin1(plain[row])));
+                if (row % 3 == 1)
+                    table.setItem(row, 2, new QTableWidgetItem(QStringLiteral("s%1").arg(row)));
+                table.setItem(row, 3, new QTableWidgetItem(QStringLiteral("r%1").arg(row)));
+            }
+            table.setCurrentCell(4, 1);
+            table.selectionModel()->select(table.model()->index(1, 0),
+                                           QItemSelectionModel::Select
+                                                   | QItemSelectionModel::Rows);
+        };
+        auto read = [](const QTableWidget &table) {
+            QStringList rows;
+            for (int row = 0; row < table.rowCount(); ++row) {
+                QString line;
+                for (int c = 0; c < table.columnCount(); ++c)
+                    line += (table.item(row, c) ? table.item(row, c)->text() : "-") + '|';
+                rows << line;
+            }
+            rows << QString::number(table.currentRow());
+            for (const QModelIndex &index : table.selectionModel()->selectedRows())
+                rows << QString::number(index.row());
+            return rows;
+        };
+        QTableWidget table;
+        fill(table);
+        table.sortItems(column, Qt::SortOrder(order));
+        CDataGrid grid;
+        fill(grid);
+        grid.setSortingEnabled(true);
+        grid.horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
+        QCOMPARE(read(grid), read(table));
     }
 
     // The tag filter's stored form: every field's state, values with the form's own

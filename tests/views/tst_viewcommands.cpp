@@ -223,6 +223,67 @@ private slots:
         QCOMPARE(grid->horizontalHeader()->visualIndex(Authors), 5);
     }
 
+    // Hidden columns hold no cells. A hidden column shown after a sort gets each row's own
+    // value; sorting by a hidden column through the ribbon gives it cells for as long as the
+    // grid is sorted by it, a refill included.
+    void hiddenColumnsFillWhenNeeded()
+    {
+        open(writeFixture(dir->filePath("hidden.zfk"), [](CDataFile &file) {
+            file.fields[Authors].gridPosition = 0;
+            file.fields[Genre].gridPosition = 0;
+        }));
+        QVERIFY(grid->isColumnHidden(Authors));
+        QVERIFY(!grid->item(0, Authors));
+        QVERIFY(!grid->item(0, Genre));
+        QVERIFY(grid->item(0, Year));
+
+        grid->horizontalHeader()->setSortIndicator(Year, Qt::DescendingOrder);
+        QCOMPARE(column(Title).mid(3),
+                 QStringList({"Tolstoy", "Persuasion", "Emma"}));
+        for (int j = 0; j < data->gridColumns.size(); ++j) {
+            auto *action = new QAction(shelf);
+            action->setCheckable(true);
+            action->setChecked(j != Genre);
+            shelf->fieldsActions << action;
+        }
+        shelf->OnGridRowListChange();
+        QVERIFY(!grid->isColumnHidden(Authors));
+        const QMap<QString, QString> authorOf {{"Dune", "Frank Herbert"},
+                                               {"Emma", "Jane Austen"},
+                                               {"Tolstoy", "Leo Tolstoy"},
+                                               {"Persuasion", "Jane Austen"},
+                                               {"Hyperion", "Dan Simmons"},
+                                               {"Ubik", "Philip Dick"}};
+        const QStringList titles = column(Title);
+        const QStringList authors = column(Authors);
+        for (int row = 0; row < titles.size(); ++row) {
+            QCOMPARE(authors.at(row), authorOf.value(titles.at(row)));
+            QCOMPARE(grid->item(row, Authors)->data(44).toString(), QStringLiteral("authors"));
+        }
+
+        // The sort combo's "genre (A-Z)": C#, Novel, SF, equal genres in their former order.
+        const QStringList byGenre {"Emma", "Tolstoy", "Persuasion", "Dune", "Hyperion", "Ubik"};
+        QComboBox *sort = shelf->ribbon->sortCombo;
+        sort->setCurrentIndex(sort->findData(Genre + 1));
+        QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), int(Genre));
+        QCOMPARE(column(Title), byGenre);
+        QVERIFY(grid->isColumnHidden(Genre));
+        QCOMPARE(column(Genre), QStringList({"C#", "Novel", "Novel", "SF", "SF", "SF"}));
+        shelf->refillGrid(true);
+        QCOMPARE(column(Title), byGenre);
+        QVERIFY(grid->item(0, Genre));
+
+        // Sorting by a shown column lets the hidden column's cells go again.
+        grid->horizontalHeader()->setSortIndicator(Title, Qt::AscendingOrder);
+        QCOMPARE(column(Title),
+                 QStringList({"Dune", "Emma", "Hyperion", "Persuasion", "Tolstoy", "Ubik"}));
+        QVERIFY(!grid->item(0, Genre));
+        // The indicator put on the hidden column from outside the ribbon sorts as well.
+        grid->horizontalHeader()->setSortIndicator(Genre, Qt::DescendingOrder);
+        QCOMPARE(column(Title),
+                 QStringList({"Dune", "Hyperion", "Ubik", "Persuasion", "Tolstoy", "Emma"}));
+    }
+
     // A right click on the header opens "Fields": alignment of the clicked column, and one
     // action per column to show or hide it (never the first).
     void headerMenu()

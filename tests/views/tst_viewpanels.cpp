@@ -92,6 +92,96 @@ private slots:
         QVERIFY(file.modified);
     }
 
+    // A rebuild writes the rows of the tree it replaces again: whatever tree came before,
+    // every row and column reads as in a tree built from nothing.
+    void rebuildReadsAsNew()
+    {
+        CDataFile file(nullptr, nullptr);
+        fixture(file);
+        auto dump = [](const QTreeWidget *tree) {
+            QStringList out;
+            const QTreeWidgetItem *root = tree->topLevelItem(0);
+            for (int i = 0; i < root->childCount(); ++i) {
+                const QTreeWidgetItem *row = root->child(i);
+                out << QStringList({row->text(0), row->text(1), row->text(2), row->text(3)})
+                                .join('|');
+                for (int k = 0; k < row->childCount(); ++k) {
+                    const QTreeWidgetItem *item = row->child(k);
+                    out << "  "
+                                   + QStringList({item->text(0),
+                                                  item->text(1),
+                                                  item->text(2),
+                                                  item->text(3)})
+                                             .join('|');
+                }
+            }
+            return out;
+        };
+        CCategoryList panel(nullptr, nullptr);
+        panel.setDataFile(&file);
+        // Tags hold more item rows than the others; a search then leaves fewer.
+        for (const int group : {2, 0, 1, 2, 1, 0}) {
+            for (const int active : {0, 1}) {
+                CDataFile::sfiltercond condition;
+                condition.fieldIndex = 0;
+                condition.op = CDataFile::OP_CONTAINS;
+                condition.value = "o";
+                file.searchFilter.conditions = {condition};
+                file.activeFilter = active;
+                panel.sortActions.at(group)->trigger();
+                CCategoryList fresh(nullptr, nullptr);
+                fresh.setDataFile(&file, group);
+                QCOMPARE(dump(panel.tree), dump(fresh.tree));
+            }
+        }
+        file.activeFilter = 0;
+    }
+
+    // Under a real locale the rows sort as that locale collates their texts (accents and case
+    // as a reader expects, not by character codes), at both levels of the tree.
+    void treeFollowsLocaleCollation()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const struct
+        {
+            const char *title, *genre;
+        } items[] = {{"zoo", "Öl"},
+                     {"Zoë", "ol"},
+                     {"émile", "Oz"},
+                     {"Emil", "ol"},
+                     {"apple", "Öl"},
+                     {"Äpfel", "Öl"},
+                     {"Apple", "Oz"},
+                     {"b", "Äther"}};
+        CDataFile file(nullptr, nullptr);
+        SkCollectionBuilder b(&file);
+        b.emptyTemplate();
+        b.addField(CDataFile::FT_STRING, "title");
+        b.addField(CDataFile::FT_CATEGORY, "genre");
+        for (const auto &item : items) {
+            CDataFile::slinedata *record = b.addItem();
+            b.set(record, "title", QString::fromUtf8(item.title));
+            b.set(record, "genre", QString::fromUtf8(item.genre));
+        }
+        CCategoryList panel(nullptr, nullptr);
+        panel.setDataFile(&file);
+        QLocale::setDefault(before);
+
+        QCOMPARE(rows(panel.tree),
+                 QStringList({"All (8)", "Äther (1)", "ol (2)", "Öl (3)", "Oz (2)"}));
+        auto itemsOf = [&panel](int row) {
+            QStringList out;
+            const QTreeWidgetItem *value = panel.tree->topLevelItem(0)->child(row);
+            for (int k = 0; k < value->childCount(); ++k)
+                out << value->child(k)->text(0);
+            return out;
+        };
+        QCOMPARE(itemsOf(1), QStringList({"Emil", "Zoë"}));
+        QCOMPARE(itemsOf(2), QStringList({"Äpfel", "apple", "zoo"}));
+        QCOMPARE(itemsOf(3), QStringList({"Apple", "émile"}));
+    }
+
     // Clicking rows sets the category filter: a value row its value, "Uncategorized" the empty
     // value, an item row its value row's value and its item id, "All" nothing.
     void clicksChooseCategory()
