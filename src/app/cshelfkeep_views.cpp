@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -649,17 +650,13 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
 
     const int code = order == Qt::AscendingOrder ? column + 1 : ~column;
     QComboBox *sortCombo = ribbon->sortCombo;
-    disconnect(sortCombo,
-               QOverload<int>::of(&QComboBox::currentIndexChanged),
-               this,
-               &CShelfkeep::slotSubSorting);
-    const int entry = sortCombo->findData(code);
-    if (entry >= 0)
-        sortCombo->setCurrentIndex(entry);
-    connect(sortCombo,
-            QOverload<int>::of(&QComboBox::currentIndexChanged),
-            this,
-            &CShelfkeep::slotSubSorting);
+    {
+        // The combo follows the header without sorting again: its command link stays quiet.
+        const QSignalBlocker quiet(sortCombo);
+        const int entry = sortCombo->findData(code);
+        if (entry >= 0)
+            sortCombo->setCurrentIndex(entry);
+    }
 
     const int v = ribbon->subSortCombo->currentData().toInt();
     QMap<QString, QString> &options = dataFile->options;
@@ -725,11 +722,10 @@ void CShelfkeep::slotSubSortingList()
     const QString ascending = dataFile->options.value(QStringLiteral("subSortingIdAZ"));
     QComboBox *sortCombo = ribbon->sortCombo;
     QComboBox *subSortCombo = ribbon->subSortCombo;
-    for (QComboBox *combo : {sortCombo, subSortCombo})
-        disconnect(combo,
-                   QOverload<int>::of(&QComboBox::currentIndexChanged),
-                   this,
-                   &CShelfkeep::slotSubSorting);
+    // Refilling the combos must not sort: every entry added or chosen here would reach the
+    // sort command through the combos' command links.
+    const QSignalBlocker quietSort(sortCombo);
+    const QSignalBlocker quietSubSort(subSortCombo);
     sortCombo->clear();
     subSortCombo->clear();
     subSortCombo->addItem(translate(langTable, QStringLiteral("sub sorting")), 0);
@@ -751,11 +747,6 @@ void CShelfkeep::slotSubSortingList()
     }
     sortCombo->setCurrentIndex(sortCombo->count() > 0 ? sortEntry : -1);
     subSortCombo->setCurrentIndex(subEntry);
-    for (QComboBox *combo : {sortCombo, subSortCombo})
-        connect(combo,
-                QOverload<int>::of(&QComboBox::currentIndexChanged),
-                this,
-                &CShelfkeep::slotSubSorting);
     dataFile->modified = true;
 }
 
