@@ -193,7 +193,10 @@ void CDBStructureDlg::fillFieldTable()
     fieldTable->setColumnWidth(0, 120);
     fieldTable->setColumnWidth(1, 380);
     fieldTable->setColumnWidth(2, 120);
-    fieldTable->setStyleSheet(QStringLiteral("QLineEdit { color: black; background-color: white; }"));
+    // The page above is transparent: the table keeps a white ground of its own to be read on.
+    fieldTable->setStyleSheet(QStringLiteral("QTableWidget { color: black; background: white; } "
+                                             "QLineEdit { color: black; background-color: white; }"));
+    fieldTable->horizontalHeader()->setStretchLastSection(true);
     if (!dataFile)
         return;
     int row = 0;
