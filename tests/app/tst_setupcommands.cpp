@@ -11,6 +11,7 @@
 #include "skmodalscript.h"
 #include "sktestenv.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
@@ -189,6 +190,36 @@ private slots:
         SkTest::verifyFinished(script);
         QCOMPARE(data->modified, ok);
         QCOMPARE(data->dateFormat == QStringLiteral("yyyy/MM/dd"), ok);
+        QCOMPARE(shelf->autoSaveSuspensions, 0);
+    }
+
+    // OK of the Layout Manager stores the layouts, decodes them again and marks the
+    // collection modified; Cancel changes neither.
+    void layoutManager_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void layoutManager()
+    {
+        QFETCH(bool, ok);
+        openWithPictures(1);
+        data->modified = false;
+        const QStringList before = data->layoutTexts;
+        ModalScript script;
+        script.then([ok](QWidget *dialog) {
+            dialog->findChildren<QCheckBox *>().last()->setChecked(true);
+            ModalScript::click(ok ? "Ok" : "Cancel")(dialog);
+        });
+        script.start();
+        shelf->OnLayoutManager();
+        SkTest::verifyFinished(script);
+        QCOMPARE(data->modified, ok);
+        QCOMPARE(data->hideEmptyFields, ok);
+        QVERIFY(!data->layouts.isEmpty());
+        if (!ok)
+            QCOMPARE(data->layoutTexts, before);
         QCOMPARE(shelf->autoSaveSuspensions, 0);
     }
 

@@ -11,6 +11,7 @@
 #include "clmitem.h"
 #include "skcollectionbuilder.h"
 #include "sklookcheck.h"
+#include "skmodalscript.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
 
@@ -111,6 +112,17 @@ private slots:
             QVERIFY(chip);
             dlg->OnItemSelected(chip);
             store(&window, QStringLiteral("layoutmanager"));
+
+            // The prompt for a new layout's name.
+            SkTest::ModalScript script;
+            script.then([this](QWidget *prompt) {
+                SkTest::ModalScript::type(0, QStringLiteral("Wide view"))(prompt);
+                store(prompt, QStringLiteral("layoutmanager-newname"));
+                SkTest::ModalScript::click(QStringLiteral("Cancel"))(prompt);
+            });
+            script.start();
+            dlg->slotAddSetting();
+            SkTest::verifyFinished(script);
         }
     }
 };
