@@ -306,6 +306,37 @@ QImage layoutPicture(int w, int h, int boxWidth, bool container)
     return image;
 }
 
+// A frame around a drop area: a rounded rim with a light, slightly shaded inside.
+QImage dropAreaFrame(int w, int h)
+{
+    QImage image = canvas(w, h);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, h);
+    fill.setColorAt(0, QColor(246, 246, 246));
+    fill.setColorAt(1, QColor(226, 226, 226));
+    painter.setPen(QPen(QColor(130, 130, 130), 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
+    return image;
+}
+
+// The face of a field chip: a raised white tab with a blue rim and a shade at the bottom.
+QImage fieldChipFace(int w, int h)
+{
+    QImage image = canvas(w, h);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, h);
+    fill.setColorAt(0, QColor(255, 255, 255));
+    fill.setColorAt(0.6, QColor(238, 243, 250));
+    fill.setColorAt(1, QColor(205, 216, 232));
+    painter.setPen(QPen(QColor(110, 140, 180), 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 3), 4, 4);
+    return image;
+}
+
 void paintThemePictures()
 {
     // Drop-down arrows of combo boxes. The ticked entry of an open list shows the arrow on
@@ -465,12 +496,14 @@ void paintThemePictures()
         save(image, QLatin1String(h.file));
     }
 
-    save(layoutPicture(160, 100, 60, true), QStringLiteral("lmcont.png"));
+    // The Layout Manager's drop areas (180 pixels wide, 100, 160 or 190 high) and the face of
+    // its 150 x 22 field chips.
+    save(dropAreaFrame(180, 100), QStringLiteral("lmcont.png"));
     save(layoutPicture(160, 100, 24, true), QStringLiteral("lmcont100.png"));
-    save(layoutPicture(160, 100, 36, true), QStringLiteral("lmcont160.png"));
-    save(layoutPicture(160, 100, 44, true), QStringLiteral("lmcont190.png"));
+    save(dropAreaFrame(180, 160), QStringLiteral("lmcont160.png"));
+    save(dropAreaFrame(180, 190), QStringLiteral("lmcont190.png"));
     save(layoutPicture(160, 100, 70, true), QStringLiteral("lmcont300.png"));
-    save(layoutPicture(48, 64, 0, false), QStringLiteral("lmitem.png"));
+    save(fieldChipFace(150, 22), QStringLiteral("lmitem.png"));
     save(layoutPicture(72, 96, 0, false), QStringLiteral("lmitembig.png"));
     save(layoutPicture(110, 130, 0, false), QStringLiteral("ilitem.png"));
     {

@@ -66,8 +66,8 @@ struct CParserData
 // collections, copies, password), cshelfkeep_support.cpp (preferences, help),
 // cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
 // filters), cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
-// cshelfkeep_cloud.cpp (cloud backup and restore) and cshelfkeep_commands.cpp (the commands
-// still to come).
+// cshelfkeep_cloud.cpp (cloud backup and restore), cshelfkeep_setup.cpp (collection tools and
+// backups) and cshelfkeep_commands.cpp (the commands still to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
@@ -158,6 +158,21 @@ public:
     // Writes the given fields' cells of the records' grid rows again; sorts the grid once
     // when its sort column is among them.
     void rewriteGridRows(const QList<int> &records, const QSet<int> &fields);
+
+    // --- collection tools (cshelfkeep_setup.cpp) ---
+    // Rebuilds the previews of every item from its pictures, with a progress window that can
+    // be cancelled; with newKeys the previews are made anew at the current quality. False when
+    // cancelled: the items not reached keep the previews they had.
+    bool refreshIcons(bool newKeys);
+    // Makes the item editor window again from the template (titles, formats may have changed).
+    void rebuildItemEditor();
+    // Puts the editor back into the preview when fast editing was on.
+    void fastEditCheck();
+    void refreshViewsAfterSetup();
+    // Shows the grid's current item in the preview again (formats or layout changed).
+    void showCurrentItemAgain();
+    // The folder of files kept with the collection: "custom-files" in its image folder.
+    QString userFilesFolder() const;
 
     // --- members shared by the commands ---
     bool busy = false;

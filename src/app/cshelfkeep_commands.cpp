@@ -28,18 +28,10 @@ const QStringList &CShelfkeep::commandsToCome()
             QStringLiteral("CItemPreview::slotStatsRefresh"),
 
             // Collection tools.
-            QStringLiteral("CShelfkeep::OnLayoutSettings"),
-            QStringLiteral("CShelfkeep::OnLayoutManager"),
-            QStringLiteral("CShelfkeep::OnDataDefValues"),
             QStringLiteral("CShelfkeep::OnEditTemplate"),
-            QStringLiteral("CShelfkeep::OnChangeStructure"),
-            QStringLiteral("CShelfkeep::OnCurSettings"),
-            QStringLiteral("CShelfkeep::OnRefreshAll"),
-            QStringLiteral("CShelfkeep::OnShowUserFiles"),
             QStringLiteral("CShelfkeep::OnFieldCalculator"),
             QStringLiteral("CShelfkeep::OnCalcSelectedItemsStat"),
             QStringLiteral("CShelfkeep::OnCalcVisibleItemsStat"),
-            QStringLiteral("CShelfkeep::OnBackupManager"),
 
             // Import and export.
             QStringLiteral("CShelfkeep::OnImportCSV"),
@@ -73,16 +65,8 @@ const QStringList &CShelfkeep::commandsToCome()
 
 // The online template gallery.
 void CShelfkeep::OnLoadTemplate() { }
-void CShelfkeep::OnChangeStructure(bool) { }
-void CShelfkeep::OnChangeStructure() { }
 void CShelfkeep::OnEditTemplate(bool) { }
 void CShelfkeep::OnEditTemplate() { }
-void CShelfkeep::OnShowUserFiles() { }
-void CShelfkeep::OnDataDefValues() { }
-void CShelfkeep::OnLayoutManager() { }
-void CShelfkeep::OnCurSettings() { }
-void CShelfkeep::OnRefreshAll() { }
-void CShelfkeep::OnLayoutSettings() { }
 void CShelfkeep::OnFieldCalculator() { }
 void CShelfkeep::OnShowFormulaEditor() { }
 void CShelfkeep::OnCalcSelectedItemsStat(bool) { }

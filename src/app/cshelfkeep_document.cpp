@@ -536,10 +536,3 @@ void CShelfkeep::manualBackupNow()
     if (statusWidget)
         statusWidget->postMessage(text + translate(langTable, QStringLiteral("done")));
 }
-
-void CShelfkeep::OnBackupManager()
-{
-    // The backup manager window comes with the collection set-up.
-    suspendAutoSave();
-    resumeAutoSave();
-}

@@ -32,6 +32,10 @@ void CShelfkeep::OnPreferences()
     // A new interval takes effect at once: the timer starts again when autosave resumes.
     if (autoSaveTimer && settings->autoSaveMinutes != minutesBefore)
         autoSaveTimer->stop();
+    if (preview)
+        preview->slotStatsRefresh();
+    // The look, the scale or the language may have changed: the editor is made anew.
+    rebuildItemEditor();
     applyInterfaceStyle();
     if (preview) {
         preview->fillTemplateMenu();
@@ -41,6 +45,7 @@ void CShelfkeep::OnPreferences()
         categoryList->sizeUpdate();
     update();
     resumeAutoSave();
+    fastEditCheck();
 }
 
 void CShelfkeep::OnManual()

@@ -369,6 +369,8 @@ public:
     QSize maxImageSize;
 
     // --- view state (not stored) ---
+    // The preview leaves out the block of every field whose value is empty.
+    bool hideEmptyFields = false;
     QImage smallIcon;
     QString currentFolder;
     int shownRecord = -1;

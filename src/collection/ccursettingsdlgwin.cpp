@@ -1,0 +1,9 @@
+#include "ccursettingsdlgwin.h"
+
+#include "ccursettingsdlg.h"
+
+CCurSettingsDlgWin::CCurSettingsDlgWin(CDataFile *dataFile, CAppSettings *settings, QWidget *parent)
+    : CDialogWin(parent)
+{
+    content = new CCurSettingsDlg(dataFile, settings, this);
+}

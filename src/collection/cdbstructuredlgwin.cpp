@@ -1,0 +1,9 @@
+#include "cdbstructuredlgwin.h"
+
+#include "cdbstructuredlg.h"
+
+CDBStructureDlgWin::CDBStructureDlgWin(CDataFile *dataFile, CAppSettings *settings, QWidget *parent)
+    : CDialogWin(parent)
+{
+    content = new CDBStructureDlg(dataFile, settings, this);
+}
