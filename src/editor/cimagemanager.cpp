@@ -581,21 +581,26 @@ bool CImageManager::eventFilter(QObject *watched, QEvent *event)
 {
     // A thumbnail dropped on another thumbnail lends it its caption, picture and id; OnMoved
     // turns that into a move of the entry once the drag has ended. A drop anywhere else moves
-    // nothing.
+    // nothing, and thumbnails of other lists are not taken in: they have no entry here.
     if (watched == imageList->viewport() && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (drop->source() == imageList) {
-            QListWidgetItem *target = imageList->itemAt(drop->pos());
-            QListWidgetItem *dragged = pressedRow >= 0 ? imageList->item(pressedRow) : nullptr;
-            if (target && dragged && target != dragged) {
-                target->setText(dragged->text());
-                target->setIcon(dragged->icon());
-                target->setData(Qt::UserRole, dragged->data(Qt::UserRole));
-            }
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            return true;
+        const QMimeData *data = drop->mimeData();
+        if (!data || !data->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist")))
+            return QWidget::eventFilter(watched, event);
+        const bool ours = drop->source() == imageList || (!drop->source() && pressedRow >= 0);
+        QListWidgetItem *target = imageList->itemAt(drop->pos());
+        QListWidgetItem *dragged = ours && pressedRow >= 0 ? imageList->item(pressedRow) : nullptr;
+        if (target && dragged && target != dragged) {
+            target->setText(dragged->text());
+            target->setIcon(dragged->icon());
+            target->setData(Qt::UserRole, dragged->data(Qt::UserRole));
         }
+        drop->setDropAction(Qt::CopyAction);
+        if (ours)
+            drop->accept();
+        else
+            drop->ignore();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

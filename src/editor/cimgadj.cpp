@@ -30,6 +30,15 @@ enum Page { PageBrightness, PageRotate, PageRgb, PageHsv, PageCrop };
 enum Operation { FlipH, FlipV, HalfTurn, TurnCW, TurnCCW };
 
 constexpr int kPreviewEdge = 800;
+
+const char *const kRadioSheet =
+        "QRadioButton { background: transparent; border: none; }"
+        "QRadioButton::indicator { width: 11px; height: 11px; border: 1px solid #777777; "
+        "border-radius: 6px; background: #FFFFFF; }"
+        "QRadioButton::indicator:checked { background: qradialgradient(cx:0.5, cy:0.5, "
+        "radius:0.5, fx:0.5, fy:0.5, stop:0 #303030, stop:0.55 #303030, stop:0.65 #FFFFFF, "
+        "stop:1 #FFFFFF); }"
+        "QRadioButton::indicator:disabled { background: #DDDDDD; border-color: #AAAAAA; }";
 constexpr int kSmallestCrop = 16; // a crop band this narrow or narrower is a slip of the mouse
 
 // The raster's pixels as a QImage that refers to them; valid while the raster is unchanged.
@@ -63,6 +72,7 @@ CImgAdj::CImgAdj(QWidget *parent, CStorage *storage, CAppSettings *settings)
     pageList->setMaximumWidth(250);
     pageList->setSpacing(1);
     pageList->setIconSize(QSize(24, 24));
+    pageList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const struct
     {
         const char *text;
@@ -76,6 +86,8 @@ CImgAdj::CImgAdj(QWidget *parent, CStorage *storage, CAppSettings *settings)
         auto *item = new QListWidgetItem(QIcon(images + QLatin1String(entry.icon)),
                                          tr(entry.text), pageList);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        // Five rows fit the list's height without a scroll bar.
+        item->setSizeHint(QSize(230, 26));
     }
 
     pageStack = new QStackedWidget(this);
@@ -120,8 +132,13 @@ CImgAdj::CImgAdj(QWidget *parent, CStorage *storage, CAppSettings *settings)
     greyRadio->setGeometry(360, 35, 100, 20);
     sepiaRadio = new QRadioButton(tr("Sepia"), hsvPage);
     sepiaRadio->setGeometry(360, 60, 100, 20);
+    // The page's sheet makes the buttons transparent, which leaves the platform style nothing
+    // to draw an unticked circle with: the sheet draws the circles itself.
+    for (QRadioButton *radio : {freeRadio, greyRadio, sepiaRadio})
+        radio->setStyleSheet(QString::fromLatin1(kRadioSheet));
     colorizeCheck = new QCheckBox(tr("Colorize"), hsvPage);
-    colorizeCheck->setGeometry(360, 85, 230, 24);
+    // 120 wide: the page ends there, and a box reaching past it would be cut off.
+    colorizeCheck->setGeometry(360, 85, 120, 24);
 
     okButton = new QPushButton(tr("Ok"), this);
     cancelButton = new QPushButton(tr("Cancel"), this);
@@ -527,8 +544,8 @@ QPoint CImgAdj::imagePoint(int px, int py, double s, int dx, int dy) const
 
 void CImgAdj::mousePressEvent(QMouseEvent *event)
 {
-    if (isVisible())
-        grabMouse();
+    // A press already sends every move to this widget until the release (Qt's implicit grab),
+    // so a rubber band dragged out of the window keeps following the pointer.
     if (mode != ModeCrop || adjusted.isEmpty())
         return;
     const QPoint p = event->pos();
@@ -550,7 +567,6 @@ void CImgAdj::mousePressEvent(QMouseEvent *event)
 
 void CImgAdj::mouseReleaseEvent(QMouseEvent *)
 {
-    releaseMouse();
     if (mode == ModeCrop)
         dragging = false;
 }
