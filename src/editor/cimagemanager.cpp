@@ -454,6 +454,10 @@ void CImageManager::OnChangeImage()
         window->exec();
     }
     if (window && adjust->result == 0) {
+        // The window's starting point is not needed any more; dropping it first keeps a large
+        // photo from being held four times over while the result is copied out.
+        adjust->base.release();
+        adjust->basePreview.release();
         QImage *result = nullptr;
         adjust->getImage(&result);
         std::unique_ptr<QImage> owned(result);

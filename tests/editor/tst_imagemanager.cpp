@@ -1,10 +1,15 @@
 #include "cdatafile.h"
+#include "cdefaulttemplate.h"
+#include "ceditmarker.h"
 #include "celistwidget.h"
+#include "centrydlg.h"
+#include "centrydlgwin.h"
 #include "cimagemanager.h"
 #include "cimgadj.h"
 #include "cimgadjwin.h"
 #include "cstorage.h"
 #include "editortestsettings.h"
+#include "skcollectionbuilder.h"
 #include "sklookcheck.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
@@ -480,6 +485,33 @@ private slots:
         QCOMPARE(m->pressedRow, -1);
     }
 
+    // In a batch, a Control-click on a button only puts the field back to untouched; a plain
+    // click marks it edited and acts.
+    void batchMarking()
+    {
+        bool ctrl = false;
+        auto *m = new CImageManager(&ctrl, stage->page, 50, storage.get(), settings.get(),
+                                    stage.get(), 1.0);
+        m->dataFile = data.get();
+        m->setGeometry(10, 10, 500, 140);
+        stage->show();
+        fill(m, 2);
+        data->options.insert(QStringLiteral("askDeleteImage"), QStringLiteral("skip_ask"));
+        CEditMarker::set(m, CEditMarker::edited());
+        m->imageList->setCurrentRow(1);
+        ctrl = true;
+        m->delButton->click();
+        QCOMPARE(m->images.size(), 2);
+        QCOMPARE(CEditMarker::value(m), CEditMarker::untouched());
+        ctrl = false;
+        m->delButton->click();
+        QCOMPARE(m->images.size(), 1);
+        QCOMPARE(CEditMarker::value(m), CEditMarker::edited());
+        // The list follows the widget's marker when painted.
+        m->repaint();
+        QCOMPARE(CEditMarker::value(m->imageList), CEditMarker::edited());
+    }
+
     // Thumbnails of another list are not taken in.
     void foreignThumbnailsRefused()
     {
@@ -519,11 +551,20 @@ private slots:
             window->content->OnBut54();
             window->content->okButton->click();
         });
+        script.then([](QWidget *dialog) {
+            auto *window = qobject_cast<CImgAdjWin *>(dialog);
+            QVERIFY(window);
+            ModalScript::closeWindow()(window);
+        });
         script.start();
         m->editButton->click();
         QCOMPARE(m->images.at(1).id, old.id);
         m->editButton->click();
+        // A double click opens the window too; its close button returns nothing.
+        const int adjusted = m->images.at(1).id;
+        m->OnItemDoubleClicked(m->imageList->item(1));
         SkTest::verifyFinished(script);
+        QCOMPARE(m->images.at(1).id, adjusted);
         const CImageItem now = m->images.at(1);
         QVERIFY(now.id != old.id);
         QCOMPARE(now.caption, old.caption);
@@ -579,6 +620,55 @@ private slots:
         QVERIFY(stage->grab().save(path));
         const QStringList faults = SkLook::faults(stage.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        settings->theme->setTheme(0);
+    }
+
+    // The item editor's page with the book template's picture list holding an item's
+    // pictures, in two colour themes.
+    void editorPagePictures_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("theme 0") << 0;
+        QTest::newRow("theme 3") << 3;
+    }
+    void editorPagePictures()
+    {
+        QFETCH(int, theme);
+        settings->theme->setTheme(theme);
+        CDefaultTemplate::build(data.get(), QStringLiteral("Books"), QImage(), settings->imagesFolder);
+        SkCollectionBuilder b(data.get());
+        CDataFile::slinedata *item = b.addItem();
+        b.set(item, "title", "Solaris");
+        QStringList pictures;
+        const QColor colours[] = {QColor(180, 60, 40), QColor(40, 110, 160), QColor(200, 170, 60)};
+        const char *names[] = {"front", "back", "spine"};
+        for (int i = 0; i < 3; ++i)
+            pictures << QStringLiteral("%1:%2")
+                                .arg(storage->addImage(picture(140, 200, colours[i]), QString()).id)
+                                .arg(QLatin1String(names[i]));
+        QVERIFY(data->fields.size() > 2 && data->fields.at(2).type == CDataFile::FT_IMAGELIST);
+        b.set(item, data->fields.at(2).key, pictures);
+        CEntryDlgWin window(nullptr, storage.get(), settings.get());
+        CEntryDlg *dlg = window.content;
+        dlg->updateLayout(data.get());
+        dlg->updateLayout(data.get(), item, false, 0, false, true);
+        QVERIFY(dlg->imageTarget);
+        QCOMPARE(dlg->imageTarget->images.size(), 3);
+        QCOMPARE(dlg->imageTarget->imageList->item(1)->text(), QStringLiteral("back"));
+        for (int page = 0; page < dlg->pageStack->count(); ++page) {
+            if (dlg->pageStack->widget(page)->isAncestorOf(dlg->imageTarget))
+                dlg->pageList->setCurrentRow(page);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(dlg->imageTarget->isVisible());
+        QTest::qWait(50);
+        const QString name = settings->theme->themeNames.at(theme).toLower().remove(' ');
+        QVERIFY(window.grab().save(SkTest::outputPath(QStringLiteral("pictures"))
+                                   + QStringLiteral("/itemeditor-pictures-%1.png").arg(name)));
+        const QStringList faults = SkLook::clippedTexts(dlg->imageTarget);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        dlg->cancelButton->click();
         settings->theme->setTheme(0);
     }
 };
