@@ -422,9 +422,8 @@ void CImageManager::OnMoved()
             }
         }
         if (j < 0) {
-            // No thumbnail took the dragged one's place: every thumbnail shows its own entry
-            // again, wherever the drag left the list.
-            rewriteItems();
+            // No thumbnail took the pressed one's place (no drag, or a drop beside the
+            // thumbnails): the thumbnails snap back to their places.
             imageList->reset();
             return;
         }

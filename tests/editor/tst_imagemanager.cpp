@@ -187,6 +187,42 @@ private slots:
         QCOMPARE(storedFiles(), 1);
     }
 
+    // Sizes follow the scale, truncated: a wide widget has its buttons in a column at the
+    // left (the list's x takes the scale twice), a square one in a row above the thumbnails.
+    void layoutFollowsScale_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("del");
+        QTest::addColumn<QRect>("list");
+        QTest::addColumn<QRect>("line");
+        QTest::newRow("wide at 1") << 1.0 << QSize(600, 200) << QPoint(4, 29)
+                                   << QRect(39, 4, 557, 190) << QRect(28, 4, 1, 191);
+        QTest::newRow("wide at 1.5") << 1.5 << QSize(600, 200) << QPoint(4, 41)
+                                     << QRect(61, 4, 535, 190) << QRect(42, 4, 1, 191);
+        QTest::newRow("square at 1.5") << 1.5 << QSize(300, 300) << QPoint(41, 4)
+                                       << QRect(4, 58, 292, 235) << QRect(4, 42, 291, 1);
+    }
+    void layoutFollowsScale()
+    {
+        QFETCH(double, scale);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, del);
+        QFETCH(QRect, list);
+        QFETCH(QRect, line);
+        auto *m = new CImageManager(nullptr, stage->page, 50, storage.get(), settings.get(),
+                                    nullptr, scale);
+        stage->show();
+        m->resize(size);
+        m->show();
+        QCOMPARE(m->addButton->size(), QSize(int(20 * scale), int(20 * scale)));
+        QCOMPARE(m->delButton->pos(), del);
+        QCOMPARE(m->imageList->geometry(), list);
+        QCOMPARE(m->separator->geometry(), line);
+        QCOMPARE(m->imageList->iconSize(), QSize(int(80 * scale), int(80 * scale)));
+        QCOMPARE(m->imageList->gridSize(), QSize(int(80 * scale) + 8, int(80 * scale) + 32));
+    }
+
     // Add with the list full says so instead of opening the chooser: persons hold 3, Image
     // List fields 50.
     void addWhenFull_data()
@@ -415,10 +451,23 @@ private slots:
         m->OnMoveFirst();
         QCOMPARE(captions(*m), (QStringList {"3", "1", "2", "4"}));
 
+        // Renamed in place as a user does: a click on the selected thumbnail opens the
+        // caption, Return closes it.
         const int id = m->images.at(1).id;
-        m->imageList->item(1)->setText(QStringLiteral("back cover"));
-        m->OnEditImageName();
+        QWidget *viewport = m->imageList->viewport();
+        const QPoint at = m->imageList->visualItemRect(m->imageList->item(1)).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QLineEdit *caption = nullptr;
+        QTRY_VERIFY((caption = m->imageList->findChild<QLineEdit *>()) != nullptr);
+        caption->selectAll();
+        QTest::keyClicks(caption, QStringLiteral("back cover"));
+        QTest::keyClick(caption, Qt::Key_Return);
+        QTRY_COMPARE(m->images.at(1).caption, QStringLiteral("back cover"));
+        QTRY_VERIFY(!m->imageList->findChild<QLineEdit *>());
+        QCoreApplication::processEvents();
         QCOMPARE(m->images.at(1).caption, QStringLiteral("back cover"));
+        QCOMPARE(m->imageList->item(1)->text(), QStringLiteral("back cover"));
         QCOMPARE(m->images.at(1).id, id);
         QVERIFY(QFile::exists(storage->getImagePath(id)));
 
