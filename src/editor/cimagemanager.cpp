@@ -258,10 +258,12 @@ void CImageManager::OnAddImage()
     if (paths.isEmpty())
         return;
     if (settings) {
+        // Paths come with "/" separators; a backslash is an ordinary character of a file
+        // name here and must not cut the folder short.
         const QString &first = paths.first();
-        int cut = first.lastIndexOf(QLatin1Char('\\'));
+        int cut = first.lastIndexOf(QLatin1Char('/'));
         if (cut < 0)
-            cut = first.lastIndexOf(QLatin1Char('/'));
+            cut = first.lastIndexOf(QLatin1Char('\\'));
         settings->folderMemory.insert(QStringLiteral("openImage"),
                                       cut < 0 ? QString() : first.left(cut + 1));
     }

@@ -250,14 +250,14 @@ private slots:
 
     // Five files chosen for room for two: two are stored and shown, the third says the list
     // is full and the last two are not tried. The chooser starts in the remembered folder and
-    // remembers the new one.
+    // remembers the new one (a backslash in a file name is part of the name, not a folder).
     void batchIntoRoomForTwo()
     {
         CImageManager *m = make(3);
         fill(m, 1);
         QStringList paths;
         for (int i = 0; i < 5; ++i)
-            paths << file(QStringLiteral("batch%1.v2.png").arg(i), picture(60, 40, Qt::darkBlue));
+            paths << file(QStringLiteral("batch%1.v2\\x.png").arg(i), picture(60, 40, Qt::darkBlue));
         settings->folderMemory.insert(QStringLiteral("openImage"), dir->path() + QStringLiteral("/in/"));
         ModalScript script;
         script.then([](QWidget *dialog) {
