@@ -10,6 +10,7 @@ PACKAGES=(
   libzbar-dev zbar-tools qtkeychain-qt5-dev
   xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2 desktop-file-utils shared-mime-info
   clang libclang-rt-14-dev
+  python3-pil
 )
 
 missing=()

@@ -11,10 +11,6 @@
 #include "uihelpers.h"
 
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -462,12 +458,6 @@ CPersonsDlg::CPersonsDlg(QWidget *parent, CStorage *storage, CAppSettings *setti
     photoManager->dataFile = data;
     label(translate(langTable, QStringLiteral("Photos")), 0, 375, 570);
 
-    // A picture file becomes a photo through the image store at once; the person names it
-    // after Apply or Add.
-    addPhotoButton = new QPushButton(translate(langTable, QStringLiteral("Add Photo...")), form);
-    addPhotoButton->setGeometry(470, 378, 100, 20);
-    connect(addPhotoButton, &QPushButton::clicked, this, &CPersonsDlg::OnAddPhoto);
-
     // A new date editor shows 1 January 2000; the empty form must not hand that date to a
     // person added from it.
     bornEdit->setDate(0, 0, 0);
@@ -478,7 +468,6 @@ CPersonsDlg::CPersonsDlg(QWidget *parent, CStorage *storage, CAppSettings *setti
     fillPersonList();
     applyButton->setEnabled(false);
     deleteButton->setEnabled(false);
-    updatePhotoButton();
 }
 
 CPersonsDlg::~CPersonsDlg() = default;
@@ -491,7 +480,7 @@ void CPersonsDlg::setupWindow()
     if (CThemeResources *theme = settings ? settings->theme : nullptr) {
         theme->applyStyle(this, 0, ContentRole);
         for (QPushButton *b :
-             {applyButton, addButton, deleteButton, clearButton, closeButton, addPhotoButton})
+             {applyButton, addButton, deleteButton, clearButton, closeButton})
             theme->applyStyle(b, 0, ButtonRole);
         theme->applyStyle(personList, 0, ListRole);
         for (QLabel *l : qAsConst(labels))
@@ -575,7 +564,6 @@ void CPersonsDlg::OnChangeTab(QListWidgetItem *, QListWidgetItem *)
         applyButton->setEnabled(false);
         deleteButton->setEnabled(false);
         photoManager->clearImages();
-        updatePhotoButton();
         return;
     }
     const CPersonData &person = dataFile->persons.at(p);
@@ -601,7 +589,6 @@ void CPersonsDlg::OnChangeTab(QListWidgetItem *, QListWidgetItem *)
     }
     photoManager->imageList->setCurrentRow(0);
     photoManager->updateButtons();
-    updatePhotoButton();
 }
 
 void CPersonsDlg::readForm(CPersonData &person) const
@@ -711,63 +698,8 @@ void CPersonsDlg::OnClear()
     applyButton->setEnabled(false);
     deleteButton->setEnabled(false);
     photoManager->clearImages();
-    updatePhotoButton();
     if (dataFile)
         dataFile->modified = true;
-}
-
-void CPersonsDlg::OnAddPhoto()
-{
-    CStorage *store = dataFile && dataFile->storage ? dataFile->storage : storage;
-    if (!store)
-        return;
-    if (photoManager->images.size() >= kMaxPhotos) {
-        CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
-                             translate(langTable,
-                                       QStringLiteral("You have added max number of images!")),
-                             settings,
-                             this);
-        updatePhotoButton();
-        return;
-    }
-    QString start;
-    if (settings)
-        start = settings->folderMemory.value(QStringLiteral("openImage"));
-    const QString path = QFileDialog::getOpenFileName(
-            this,
-            translate(langTable, QStringLiteral("Open Image")),
-            start,
-            translate(langTable, QStringLiteral("Image Files"))
-                    + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff)"));
-    if (path.isEmpty())
-        return;
-    if (settings)
-        settings->folderMemory.insert(QStringLiteral("openImage"),
-                                      QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QImage picture(path);
-    const CImageItem stored = picture.isNull() ? CImageItem() : store->addImage(picture, QString());
-    QGuiApplication::restoreOverrideCursor();
-    if (picture.isNull() || stored.id <= 0) {
-        CInfoDlgWin::message(QGuiApplication::applicationDisplayName(),
-                             translate(langTable,
-                                       QStringLiteral("The file %1 corrupted or is too large!"))
-                                     .arg(path),
-                             settings,
-                             this);
-        return;
-    }
-    CDataFile::simageitem photo;
-    photo.id = stored.id;
-    photo.caption = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
-    photoManager->addImageItem(photo, false);
-    photoManager->updateButtons();
-    updatePhotoButton();
-}
-
-void CPersonsDlg::updatePhotoButton()
-{
-    addPhotoButton->setEnabled(photoManager->images.size() < kMaxPhotos);
 }
 
 void CPersonsDlg::OnHide()

@@ -63,7 +63,6 @@ public:
     QComboBox *countryCombo = nullptr;
     CImageManager *photoManager = nullptr;
     // Opens a picture file and stores it in the image store as a photo of the form.
-    QPushButton *addPhotoButton = nullptr;
     QList<QLabel *> labels;
     QLabel *pseudonymLabel = nullptr;
 
@@ -86,7 +85,6 @@ public slots:
     void OnDelete();
     void OnClear();
     void OnChangeTab(QListWidgetItem *current, QListWidgetItem *previous);
-    void OnAddPhoto();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -95,7 +93,6 @@ protected:
 private:
     // The person shown by the list's current row, or -1 for none.
     int currentPerson() const;
-    void updatePhotoButton();
     // False, after telling the user, while a date editor shows a date it did not accept.
     bool datesAccepted();
     // Places the buttons, the list and the form for the content's size.

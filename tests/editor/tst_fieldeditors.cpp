@@ -725,11 +725,13 @@ private slots:
         for (QPushButton *b : {images.addButton, images.delButton, images.editButton,
                                images.clearButton, images.firstButton}) {
             QVERIFY(b->isVisible());
-            QVERIFY(!b->isEnabled());
+            QVERIFY(b->isEnabled());
         }
         images.clearImages();
         QVERIFY(images.images.isEmpty());
         QCOMPARE(images.imageList->count(), 0);
+        QVERIFY(images.addButton->isEnabled());
+        QVERIFY(!images.delButton->isEnabled() && !images.editButton->isEnabled());
 
         CImageManager icon(nullptr, stage.page, 1, &storage, settings.get(), nullptr, 1.0);
         icon.show();

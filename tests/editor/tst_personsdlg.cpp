@@ -543,8 +543,9 @@ private slots:
         QCOMPARE(photos.at(1).id, b);
     }
 
-    // A chosen picture file is stored in the collection's image store at once and becomes a
-    // photo of the form, captioned with the file's base name; three is the most.
+    // A picture file chosen with the photo list's own Add button is stored in the collection's
+    // image store at once and becomes a photo of the form, captioned with the file's base
+    // name; three is the most, after which Add is greyed out.
     void addPhotoFromFile()
     {
         const QString file = dir->filePath(QStringLiteral("portrait.small.png"));
@@ -553,15 +554,15 @@ private slots:
         CPersonsDlg *dlg = open();
         select(dlg, 1);
         for (int n = 1; n <= 3; ++n) {
-            QVERIFY(dlg->addPhotoButton->isEnabled());
+            QVERIFY(dlg->photoManager->addButton->isEnabled());
             ModalScript script;
             script.then(ModalScript::choosePath(file));
             script.start();
-            dlg->OnAddPhoto();
+            dlg->photoManager->addButton->click();
             SkTest::verifyFinished(script);
             QCOMPARE(dlg->photoManager->images.size(), n);
         }
-        QVERIFY(!dlg->addPhotoButton->isEnabled());
+        QVERIFY(!dlg->photoManager->addButton->isEnabled());
         const CImageItem photo = dlg->photoManager->images.at(0);
         QCOMPARE(photo.caption, QStringLiteral("portrait"));
         QVERIFY(QFile::exists(storage->getImagePath(photo.id)));
@@ -570,6 +571,9 @@ private slots:
         dlg->OnApply();
         QCOMPARE(data->persons.at(0).photos.size(), 3);
         QCOMPARE(data->persons.at(0).photos.at(0).id, photo.id);
+        // No button of its own stands beside the list any more.
+        for (QPushButton *b : dlg->findChildren<QPushButton *>())
+            QVERIFY(b->text() != QStringLiteral("Add Photo..."));
     }
 
     // A file that is no picture is refused with a message and adds nothing; a cancelled
@@ -593,8 +597,8 @@ private slots:
         });
         script.then(ModalScript::choosePath(QString()));
         script.start();
-        dlg->OnAddPhoto();
-        dlg->OnAddPhoto();
+        dlg->photoManager->OnAddImage();
+        dlg->photoManager->OnAddImage();
         SkTest::verifyFinished(script);
         QVERIFY(dlg->photoManager->images.isEmpty());
         QVERIFY(QDir(storage->storageSettings.imageFolder).entryList(QDir::Files).isEmpty());
