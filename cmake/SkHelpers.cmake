@@ -4,6 +4,16 @@
 set(SK_PCH_CORE <QtCore/QtCore> <QtGui/QtGui>)
 set(SK_PCH_WIDGETS <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
 
+# Each kind is compiled once, by a library of its own, and every library reuses it: a
+# precompiled header per library costs a quarter of a gigabyte of disk each.
+file(WRITE ${CMAKE_BINARY_DIR}/sk_pch_host.cpp "// Hosts a precompiled header.\n")
+add_library(sk_pch_core STATIC ${CMAKE_BINARY_DIR}/sk_pch_host.cpp)
+target_link_libraries(sk_pch_core PUBLIC Qt5::Core Qt5::Gui)
+target_precompile_headers(sk_pch_core PRIVATE ${SK_PCH_CORE})
+add_library(sk_pch_widgets STATIC ${CMAKE_BINARY_DIR}/sk_pch_host.cpp)
+target_link_libraries(sk_pch_widgets PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets)
+target_precompile_headers(sk_pch_widgets PRIVATE ${SK_PCH_WIDGETS})
+
 # sk_library(NAME [WIDGETS] SOURCES ... LIBS ...)
 function(sk_library name)
     cmake_parse_arguments(A "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
@@ -11,9 +21,9 @@ function(sk_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_LIBS})
     if(A_WIDGETS)
-        target_precompile_headers(${name} PRIVATE ${SK_PCH_WIDGETS})
+        target_precompile_headers(${name} REUSE_FROM sk_pch_widgets)
     else()
-        target_precompile_headers(${name} PRIVATE ${SK_PCH_CORE})
+        target_precompile_headers(${name} REUSE_FROM sk_pch_core)
     endif()
 endfunction()
 
