@@ -6,6 +6,7 @@
 //   bench_csv --export COLLECTION.zfk OUT.csv   every item of the collection to OUT.csv
 //   bench_csv --import IN.csv COLLECTION.zfk OUT.zfk
 //                                               the collection with IN.csv's items, as OUT.zfk
+//   bench_csv --make N COLLECTION.zfk           a collection of N generated items to try them on
 //   options of both: --delimiter , | ; | tab | auto   --encoding NAME   --fields key,key,...
 // Exit 0 on success; otherwise the message on stderr and exit 1.
 
@@ -284,6 +285,7 @@ int main(int argc, char **argv)
                     "bench_csv [--items N ...]\n"
                     "bench_csv --export COLLECTION.zfk OUT.csv [options]\n"
                     "bench_csv --import IN.csv COLLECTION.zfk OUT.zfk [options]\n"
+                    "bench_csv --make N COLLECTION.zfk\n"
                     "options: --delimiter ,|;|tab|auto  --encoding NAME  --fields key,key,...\n"))
         return 0;
     QApplication app(argc, argv);
@@ -305,6 +307,15 @@ int main(int argc, char **argv)
         } else {
             rest << arg;
         }
+    }
+    if (rest.value(0) == QLatin1String("--make")) {
+        if (rest.size() != 3 || rest.at(1).toInt() < 0)
+            return fail(QStringLiteral("usage: --make N COLLECTION.zfk"));
+        CDataFile file(nullptr, nullptr);
+        fill(file, rest.at(1).toInt());
+        if (!saveFile(file, rest.at(2)))
+            return fail(QStringLiteral("cannot write %1").arg(rest.at(2)));
+        return 0;
     }
     if (rest.value(0) == QLatin1String("--export")) {
         if (rest.size() != 3)

@@ -279,7 +279,7 @@ bool CCsvImporter::convert(const QString &cell, int field, int line, Pending &ro
             if (found < 0) {
                 problem(line, field, tr("\"%1\" is not in the field's list.").arg(name));
                 fine = false;
-            } else if (!tags.contains(found)) {
+            } else {
                 tags << found;
             }
         }
