@@ -16,7 +16,7 @@ using SkTest::ModalScript;
 
 // The CSV commands of the central widget: export of all, the selected and the visible items,
 // import into the open collection, their messages, and autosave and hand-over held back while
-// they run.
+// they run. Also the category manager command, which changes the lists the grid shows.
 class TestCsvCommands : public QObject
 {
     Q_OBJECT
@@ -234,6 +234,33 @@ private slots:
         QCOMPARE(data->records.size(), 4);
         QTRY_COMPARE(data->fileName, QStringLiteral("other.zfk"));
         SkTest::verifyFinished(in);
+    }
+
+    // The category manager command: the collection is marked modified and the grid columns
+    // show the reordered list.
+    void categoryManager()
+    {
+        open(3);
+        data->modified = false;
+        const int subject = data->findFieldByKey(QStringLiteral("subj"));
+        const QString last = data->fields.at(subject).values.last();
+        ModalScript script;
+        script.then([this](QWidget *window) {
+            QCOMPARE(window->windowTitle(), QStringLiteral("Category Manager"));
+            QVERIFY(shelf->busy);
+            ModalScript::click(QStringLiteral("Z-A"))(window);
+            ModalScript::click(QStringLiteral("Ok"))(window);
+        });
+        script.start();
+        shelf->OnCategoryManager();
+        SkTest::verifyFinished(script);
+        QVERIFY(data->modified);
+        QVERIFY(!shelf->busy);
+        for (const CDataFile::sgridcolumn &column : data->gridColumns) {
+            if (column.fieldIndex == subject)
+                QCOMPARE(column.values, data->fields.at(subject).values);
+        }
+        QVERIFY(data->fields.at(subject).values.first() >= last);
     }
 };
 
