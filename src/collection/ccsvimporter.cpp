@@ -158,14 +158,12 @@ bool CCsvImporter::prepare(const QByteArray &bytes)
             file->copyRecord(defaults->values, next.item->values);
             file->storage = keep;
         }
-        bool fine = true;
+        // Every cell is checked, so that the message names all the faults of the line.
         for (int c = 0; c < columns.size(); ++c) {
             if (columns.at(c) >= 0)
-                fine = convert(row.cells.at(c), columns.at(c), row.line, next) && fine;
+                convert(row.cells.at(c), columns.at(c), row.line, next);
         }
         pending.append(next);
-        if (!fine)
-            continue;
     }
     if (problemCount > 0) {
         errorText = tr("The file was not imported: %1 line(s) do not fit the collection.")

@@ -205,6 +205,43 @@ private slots:
         QVERIFY(!data->modified);
     }
 
+    // Pictures named outside the file's folder are loaded only when the user agrees, asked
+    // once for the whole file.
+    void picturesOutside()
+    {
+        open(1);
+        QDir().mkpath(dir->filePath("elsewhere"));
+        QDir().mkpath(dir->filePath("csv"));
+        for (const char *name : {"elsewhere/a.jpg", "elsewhere/b.png"}) {
+            QImage picture(20, 20, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            QVERIFY(picture.save(dir->filePath(name)));
+        }
+        const QString path = dir->filePath("csv/outside.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\"title\",\"images\"\r\n\"One\",\"../elsewhere/a.jpg\r\n\"\r\n"
+                   "\"Two\",\"" + dir->filePath("elsewhere/b.png").toUtf8() + "\"\r\n");
+        file.close();
+        const int images = data->findFieldByKey("images");
+        for (const QString &answer : {QStringLiteral("No"), QStringLiteral("Yes")}) {
+            ModalScript script;
+            script.then(options(0))
+                    .then(ModalScript::choosePath(path))
+                    .then(ModalScript::expectMessage(QStringLiteral("Question"),
+                                                     QStringLiteral("outside its folder"), answer))
+                    .then(ModalScript::expectMessage(QStringLiteral("Import"),
+                                                     QStringLiteral("2 items successfully imported"),
+                                                     QStringLiteral("Ok")));
+            script.start();
+            shelf->OnImportCSV();
+            SkTest::verifyFinished(script);
+            const int loaded = static_cast<CDataFile::ImageList *>(data->records.last()->values[images])->size();
+            QCOMPARE(loaded, answer == QLatin1String("Yes") ? 1 : 0);
+        }
+        QCOMPARE(data->records.size(), 5);
+    }
+
     // A collection handed over by a later start while the import runs opens once the import
     // has ended, not in the middle of it.
     void handOverWaits()
