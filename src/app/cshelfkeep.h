@@ -67,7 +67,8 @@ struct CParserData
 // cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
 // filters), cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
 // cshelfkeep_cloud.cpp (cloud backup and restore), cshelfkeep_setup.cpp (collection tools and
-// backups) and cshelfkeep_commands.cpp (the commands still to come).
+// backups), cshelfkeep_csv.cpp (CSV export and import) and cshelfkeep_commands.cpp (the
+// commands still to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
@@ -173,6 +174,11 @@ public:
     void showCurrentItemAgain();
     // The folder of files kept with the collection: "custom-files" in its image folder.
     QString userFilesFolder() const;
+
+    // --- CSV transfer (cshelfkeep_csv.cpp) ---
+    // Asks for the options and a file name and writes the records (indexes, in this order);
+    // the grid commands write ratings as stars. False when nothing was written.
+    bool exportCsv(const QList<int> &records, bool fromGrid);
 
     // --- members shared by the commands ---
     bool busy = false;
@@ -354,6 +360,7 @@ public slots:
     void OnRefreshAll();
     void OnLayoutSettings();
     void OnAuthorsMgr();
+    void OnCategoryManager();
 
     // Field calculator and item statistics.
     void OnFieldCalculator();

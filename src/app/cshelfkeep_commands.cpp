@@ -33,12 +33,6 @@ const QStringList &CShelfkeep::commandsToCome()
             QStringLiteral("CShelfkeep::OnCalcSelectedItemsStat"),
             QStringLiteral("CShelfkeep::OnCalcVisibleItemsStat"),
 
-            // Import and export.
-            QStringLiteral("CShelfkeep::OnImportCSV"),
-            QStringLiteral("CShelfkeep::OnExportCSV"),
-            QStringLiteral("CShelfkeep::OnExportCSVSel"),
-            QStringLiteral("CShelfkeep::OnExportCSVVisible"),
-
             // Online lookup, updates and add-ons.
             QStringLiteral("CShelfkeep::onForcedUpdate"),
             QStringLiteral("CShelfkeep::onUpdate"),
@@ -72,11 +66,6 @@ void CShelfkeep::OnShowFormulaEditor() { }
 void CShelfkeep::OnCalcSelectedItemsStat(bool) { }
 void CShelfkeep::OnCalcSelectedItemsStat() { }
 void CShelfkeep::OnCalcVisibleItemsStat() { }
-void CShelfkeep::OnExportCSV() { }
-void CShelfkeep::OnImportCSV() { }
-void CShelfkeep::OnExportCSVSel(bool) { }
-void CShelfkeep::OnExportCSVSel() { }
-void CShelfkeep::OnExportCSVVisible() { }
 void CShelfkeep::onForcedUpdate() { }
 void CShelfkeep::onUpdate() { }
 void CShelfkeep::onUpdateAddOns() { }

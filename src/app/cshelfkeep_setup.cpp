@@ -3,6 +3,7 @@
 #include "cappsettings.h"
 #include "cbackupmanagerdlg.h"
 #include "cbackupmanagerdlgwin.h"
+#include "ccatmanagerdlgwin.h"
 #include "ccategorylist.h"
 #include "ccombobutton.h"
 #include "ccursettingsdlg.h"
@@ -202,6 +203,25 @@ bool CShelfkeep::refreshIcons(bool newKeys)
     progress.setValue(100);
     progress.hide();
     return complete;
+}
+
+// --- category manager -----------------------------------------------------------------------
+
+void CShelfkeep::OnCategoryManager()
+{
+    if (dataFile->isNull())
+        return;
+    suspendAutoSave();
+    const auto resume = qScopeGuard([this] { resumeAutoSave(); });
+    {
+        CCatManagerDlgWin window(dataFile, settings, this);
+        window.exec();
+    }
+    dataFile->modified = true;
+    refreshViewsAfterSetup();
+    rebuildItemEditor();
+    if (statusWidget)
+        statusWidget->showMessage(translate(langTable, QStringLiteral("Categories updated")));
 }
 
 // --- currency and date --------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "ccategorymanager.h"
 
 #include "cappsettings.h"
+#include "ccatmanagerdlg.h"
+#include "ccatmanagerdlgwin.h"
 #include "cdatafile.h"
 #include "ceditmarker.h"
 #include "celistwidget.h"
@@ -9,6 +11,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QComboBox>
 #include <QPushButton>
 #include <QStyleOption>
 
@@ -43,9 +46,6 @@ CCategoryManager::CCategoryManager(bool *resetFlag,
     connect(selAllButton, &QPushButton::clicked, this, &CCategoryManager::OnSelAll);
     connect(selNoneButton, &QPushButton::clicked, this, &CCategoryManager::OnSelNone);
     connect(managerButton, &QPushButton::clicked, this, &CCategoryManager::OnDeleteCat);
-    // The category manager window comes with the collection set-up windows; until then the
-    // button is shown but cannot be pressed.
-    managerButton->setEnabled(false);
 
     list = new CEListWidget(resetFlag, this, this);
     list->setMovement(QListView::Static);
@@ -119,8 +119,20 @@ void CCategoryManager::OnSelNone()
 
 void CCategoryManager::OnDeleteCat()
 {
-    // The button stays disabled until the category manager window exists.
-    proceed();
+    // A batch edit has no one selection to carry through the renumbering.
+    if (CEditMarker::isMarked(this) || !dataFile || fieldIndex < 0
+        || fieldIndex >= dataFile->fields.size())
+        return;
+    selectedIndexes();
+    CCatManagerDlgWin window(dataFile, settings, parentWidget());
+    window.content->handedPositions = checkedIndexes;
+    window.content->selectField(fieldIndex);
+    window.content->fieldBox->setEnabled(false);
+    window.exec();
+    dataFile->modified = true;
+    // The names may have moved or gone: the ticks follow their names.
+    const QVector<QString> &values = dataFile->fields.at(fieldIndex).values;
+    setValues(QStringList(values.begin(), values.end()), window.content->handedPositions);
 }
 
 void CCategoryManager::mousePressEvent(QMouseEvent *event)

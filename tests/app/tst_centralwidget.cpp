@@ -741,13 +741,27 @@ void TestCentralWidget::splitButtonsPopUpMenus()
     r->tabWidget->setCurrentIndex(tab);
     QApplication::processEvents();
     CComboButton *button = splits.value(split);
+    // The main parts of Export and Import run their command (held back here: it opens a
+    // window of its own).
+    QStringList ran;
+    central->commandFilter = [&ran](const QString &command) {
+        if (!command.contains(QLatin1String("CSV")))
+            return false;
+        ran << command;
+        return true;
+    };
     (arrow ? button->arrowButton : button->mainButton)->click();
+    central->commandFilter = nullptr;
     for (QMenu *each : menus) {
         if (each != menus.value(menu))
             QVERIFY(!each->isVisible());
     }
-    if (menu.isEmpty())
+    if (menu.isEmpty()) {
+        QCOMPARE(ran, QStringList {split == QLatin1String("exportSplit")
+                                           ? QStringLiteral("CShelfkeep::OnExportCSV")
+                                           : QStringLiteral("CShelfkeep::OnImportCSV")});
         return;
+    }
     QMenu *shown = menus.value(menu);
     QTRY_VERIFY(shown->isVisible());
     // Under the arrow part's top-left corner, 17 px lower.

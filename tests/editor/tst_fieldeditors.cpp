@@ -547,7 +547,8 @@ private slots:
         QCOMPARE(tags.checkedIndexes, (QList<int> {0, 1}));
     }
 
-    // Buttons whose windows come later are shown but cannot be pressed.
+    // Buttons whose windows come later are shown but cannot be pressed; the Tags editor's
+    // "Manager" opens the category manager.
     void laterWindowsAreDisabled()
     {
         EditorStage stage(settings.get());
@@ -557,7 +558,7 @@ private slots:
         formula.setGeometry(0, 130, 200, 24);
         stage.show();
         QVERIFY(tags.managerButton->isVisible());
-        QVERIFY(!tags.managerButton->isEnabled());
+        QVERIFY(tags.managerButton->isEnabled());
         QVERIFY(formula.formulaButton->isVisible());
         QVERIFY(!formula.formulaButton->isEnabled());
         QCOMPARE(formula.formulaButton->text(), QStringLiteral("f"));
