@@ -38,13 +38,21 @@ int alignmentIndex(const QString &word)
     return 0;
 }
 
+QFont styleFont(const QString &text)
+{
+    QFont font;
+    if (text.isEmpty() || !font.fromString(text)) {
+        font = QFont();
+        font.setFamily(QString());
+    }
+    return font;
+}
+
 namespace {
 
 QFont optionFont(const QMap<QString, QString> &options, const QString &key)
 {
-    QFont font;
-    font.fromString(options.value(key));
-    return font;
+    return styleFont(options.value(key));
 }
 
 QColor optionColour(const QMap<QString, QString> &options, const QString &key)

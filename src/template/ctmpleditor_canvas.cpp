@@ -36,9 +36,7 @@ const char *const DragFormat = "int/x-tm-item";
 
 QFont optionFont(const CDataFile::sfielddata &field, const QString &key)
 {
-    QFont font;
-    font.fromString(field.options.value(key));
-    return font;
+    return styleFont(field.options.value(key));
 }
 
 QColor optionColour(const CDataFile::sfielddata &field, const QString &key)
