@@ -3,6 +3,9 @@
 #include "centrydlg.h"
 #include "centrydlgwin.h"
 #include "clistwidget.h"
+#include "cformuladlg.h"
+#include "cformuladlgwin.h"
+#include "cformulawidget.h"
 #include "cshelfkeep.h"
 #include "ctepageitem.h"
 #include "ctmpleditor.h"
@@ -13,6 +16,9 @@
 #include "sktestenv.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -35,6 +41,14 @@ class TestTemplateCommand : public QObject
         CDataFile file(nullptr, nullptr);
         SkCollectionBuilder b(&file);
         b.defaultTemplate(QStringLiteral("Shelf"));
+        const int total = b.addField(CDataFile::FT_FORMULA, QStringLiteral("total"),
+                                     {QStringLiteral("f_pages * 2")});
+        file.fields[total].title = QStringLiteral("Total");
+        file.fields[total].page = 1;
+        file.fields[total].cells[0] = (60 << 8) | 40;
+        file.fields[total].cellSizes[0] = (2 << 8) | 20;
+        file.fields[total].cells[1] = (62 << 8) | 40;
+        file.fields[total].cellSizes[1] = (3 << 8) | 20;
         for (int n = 0; n < 12; ++n) {
             CDataFile::slinedata *item = b.addItem();
             b.set(item, QStringLiteral("title"), QStringLiteral("Book %1").arg(n));
@@ -181,6 +195,51 @@ private slots:
         QVERIFY(shelf->entryDlgWin->content->editorOf(data->findFieldByKey("shelfno")));
         QVERIFY2(gridTitles().contains(QStringLiteral("Shelf No")),
                  qPrintable(gridTitles().join(QLatin1Char(','))));
+    }
+
+    // A default formula set from an item's Formula field is computed for every item when the
+    // item editor's Ok stores the item.
+    void defaultFormulaFromTheItemEditor()
+    {
+        const int total = data->findFieldByKey(QStringLiteral("total"));
+        const int pages = data->findFieldByKey(QStringLiteral("pages"));
+        QCOMPARE(data->records.at(3)->values.size(), data->fields.size());
+        QCOMPARE(static_cast<CDataFile::sformulavalue *>(data->records.at(3)->values.at(total))->number,
+                 206.0);
+        ModalScript script;
+        script.then([total](QWidget *dialog) {
+                  auto *win = qobject_cast<CEntryDlgWin *>(dialog);
+                  QVERIFY(win);
+                  auto *formula = qobject_cast<CFormulaWidget *>(
+                          win->content->editorOf(total)->widgets.at(1));
+                  QVERIFY(formula);
+                  QVERIFY(formula->formulaButton->isEnabled());
+                  formula->formulaButton->click();
+                  static_cast<QLineEdit *>(win->content->editorOf(0)->widgets.at(1))
+                          ->setText(QStringLiteral("Fresh"));
+                  win->content->okButton->click();
+              })
+                .then([](QWidget *dialog) {
+                    auto *win = qobject_cast<CFormulaDlgWin *>(dialog);
+                    QVERIFY(win);
+                    QCOMPARE(win->content->formulaEdit->toPlainText(), QStringLiteral("f_pages * 2"));
+                    win->content->formulaEdit->setPlainText(QStringLiteral("f_pages + 1"));
+                    win->content->setDefaultButton->click();
+                    win->content->cancelButton->click();
+                })
+                .then(ModalScript::expectMessage(QStringLiteral("Warning"),
+                                                 QStringLiteral("Set this formula as Default?"),
+                                                 QStringLiteral("Yes")));
+        script.start();
+        shelf->OnAddItemNoWeb();
+        SkTest::verifyFinished(script);
+        QCOMPARE(data->records.size(), 13);
+        QCOMPARE(data->recalcAllFormulas, uchar(0));
+        for (int i = 0; i < 12; ++i) {
+            const double expected = *static_cast<int *>(data->records.at(i)->values.at(pages)) + 1;
+            QCOMPARE(static_cast<CDataFile::sformulavalue *>(data->records.at(i)->values.at(total))->number,
+                     expected);
+        }
     }
 
     // The item editor's Edit Template button leads to the template editor.
