@@ -8,6 +8,8 @@
 #include "templatetestsupport.h"
 
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -181,6 +183,37 @@ private slots:
             QVERIFY(at.x() + box->width() > W - 8);
         if (expected.y() < 0)
             QVERIFY(at.y() + box->height() > H - 8);
+    }
+
+    // Only a drag that started in this editor may be dropped on it; a drop moves the dragged
+    // boxes by the way from the press.
+    void onlyOwnDragsAreDropped()
+    {
+        QMimeData own;
+        own.setData(QStringLiteral("int/x-tm-item"), QByteArray());
+        QMimeData foreign;
+        foreign.setText(QStringLiteral("title"));
+        const QPoint at = inEditor(QPoint(300, 300));
+        QDragEnterEvent early(at, Qt::MoveAction, &own, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor, &early);
+        QVERIFY(!early.isAccepted()); // no drag of its own is running
+
+        CTEPageItem *box = editor->boxes.at(1);
+        box->setGeometry(80, 80, 128, 24);
+        editor->pressPoint = inEditor(QPoint(90, 90));
+        editor->dragList = {1};
+        QDragEnterEvent other(at, Qt::MoveAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor, &other);
+        QVERIFY(!other.isAccepted());
+        QDragEnterEvent enter(at, Qt::MoveAction, &own, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(editor->pressPoint + QPoint(43, 21), Qt::MoveAction, &own, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(editor, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(box->pos(), QPoint(128, 104));
+        editor->dragList.clear();
     }
 
     // Handles resize in whole cells, never below 16 pixels, and keep the box on the page.
