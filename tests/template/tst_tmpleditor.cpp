@@ -212,7 +212,7 @@ private slots:
                         Qt::NoModifier);
         QApplication::sendEvent(editor, &drop);
         QVERIFY(drop.isAccepted());
-        QCOMPARE(box->pos(), QPoint(128, 104));
+        QCOMPARE(box->pos(), QPoint(120, 104)); // 123 and 101 to the nearest lines
         editor->dragList.clear();
     }
 
