@@ -28,7 +28,6 @@ const QStringList &CShelfkeep::commandsToCome()
             QStringLiteral("CItemPreview::slotStatsRefresh"),
 
             // Collection tools.
-            QStringLiteral("CShelfkeep::OnEditTemplate"),
             QStringLiteral("CShelfkeep::OnFieldCalculator"),
             QStringLiteral("CShelfkeep::OnCalcSelectedItemsStat"),
             QStringLiteral("CShelfkeep::OnCalcVisibleItemsStat"),
@@ -59,8 +58,6 @@ const QStringList &CShelfkeep::commandsToCome()
 
 // The online template gallery.
 void CShelfkeep::OnLoadTemplate() { }
-void CShelfkeep::OnEditTemplate(bool) { }
-void CShelfkeep::OnEditTemplate() { }
 void CShelfkeep::OnFieldCalculator() { }
 void CShelfkeep::OnShowFormulaEditor() { }
 void CShelfkeep::OnCalcSelectedItemsStat(bool) { }

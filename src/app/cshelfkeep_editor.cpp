@@ -335,6 +335,12 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
         dataFile->modified = true;
     }
     freeRecord(dataFile, record);
+    if (result == 0 && dataFile->recalcAllFormulas) {
+        // A new default formula was computed for every item: every view is refreshed.
+        dataFile->recalcAllFormulas = 0;
+        rowsStay = false;
+        touched.insert(0);
+    }
     preview->slotStatsRefresh();
 
     if (result != 0) {
@@ -455,6 +461,11 @@ void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *item)
         CDataFile::slinedata *edited = dataFile->records.value(record);
         if (edited && isFilteredOut(edited))
             editor->refillNeeded = true;
+        if (dataFile->recalcAllFormulas) {
+            // A new default formula was computed for every item: every view is refreshed.
+            dataFile->recalcAllFormulas = 0;
+            editor->refillNeeded = true;
+        }
         const int gridScroll = grid->verticalScrollBar()->value();
         const int cardScroll = listWidget->cardView->verticalScrollBar()->value();
         if (editor->refillNeeded) {

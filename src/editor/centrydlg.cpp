@@ -120,8 +120,6 @@ CEntryDlg::CEntryDlg(QWidget *parent, CStorage *storage, CAppSettings *settings)
     okButton = button("Ok", whole(80 * scale));
     cancelButton = button("Cancel", whole(80 * scale));
     editTemplateButton = button("Edit Template", whole(100 * scale));
-    // The template editor comes with a later part of the program.
-    editTemplateButton->setEnabled(false);
     connect(applyButton, &QPushButton::clicked, this, &CEntryDlg::OnApply);
     connect(leftButton, &QPushButton::clicked, this, &CEntryDlg::moveLeft);
     connect(rightButton, &QPushButton::clicked, this, &CEntryDlg::moveRight);

@@ -595,7 +595,8 @@ void CEntryDlg::OnOk(bool keepOpen)
                 loadedStates[k] = state;
         }
 
-        if (refillNeeded) {
+        // A default formula set from the formula editor counts for every item.
+        if (refillNeeded || dataFile->recalcAllFormulas) {
             for (int r = 0; r < dataFile->records.size(); ++r) {
                 if (dataFile->records.at(r))
                     dataFile->updateFormulas(dataFile->records[r]->values, r);

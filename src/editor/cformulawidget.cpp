@@ -7,6 +7,21 @@
 
 #include <QPushButton>
 
+namespace {
+
+CFormulaWidget::FormulaEditor &installedEditor()
+{
+    static CFormulaWidget::FormulaEditor editor = nullptr;
+    return editor;
+}
+
+} // namespace
+
+void CFormulaWidget::setFormulaEditor(FormulaEditor editor)
+{
+    installedEditor() = editor;
+}
+
 CFormulaWidget::CFormulaWidget(
         bool *resetFlag, CDataFile *dataFile, CAppSettings *settings, QWidget *parent, int fieldIndex)
     : QWidget(parent)
@@ -19,9 +34,7 @@ CFormulaWidget::CFormulaWidget(
     formulaButton = new QPushButton(QStringLiteral("f"), this);
     formulaButton->setToolTip(translate(translations, QStringLiteral("Edit Formula")));
     connect(formulaButton, &QPushButton::clicked, this, &CFormulaWidget::OnEditFormula);
-    // The formula editor window comes with the template editor; until then the button is
-    // shown but cannot be pressed.
-    formulaButton->setEnabled(false);
+    formulaButton->setEnabled(installedEditor() != nullptr);
     display = new CLineEdit(resetFlag, this, this);
     display->setReadOnly(true);
     if (settings && settings->theme) {
@@ -37,10 +50,21 @@ void CFormulaWidget::slotEditedEvent()
 
 void CFormulaWidget::OnEditFormula()
 {
-    slotEditedEvent();
-    if (CEditMarker::isUntouched(this))
+    const FormulaEditor editor = installedEditor();
+    if (!editor)
         return;
-    *resetFlag = false;
+    // The window is placed over the item editor, a few levels above the field.
+    QWidget *above = this;
+    for (int i = 0; i < 5 && above; ++i)
+        above = above->parentWidget();
+    QString expression = formula;
+    if (!editor(dataFile, settings, fieldIndex, above, &expression))
+        return;
+    formula = expression;
+    slotEditedEvent();
+    if (!CEditMarker::isUntouched(this))
+        *resetFlag = false;
+    emit formulaUpdated();
 }
 
 void CFormulaWidget::paintEvent(QPaintEvent *event)

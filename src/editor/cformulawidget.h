@@ -22,6 +22,16 @@ public:
                    QWidget *parent,
                    int fieldIndex);
 
+    // The window that edits one item's own formula of Formula field `fieldIndex`: true, with
+    // the expression replaced, when the user confirmed it. The program installs it at start;
+    // without one the button cannot be pressed.
+    using FormulaEditor = bool (*)(CDataFile *dataFile,
+                                   CAppSettings *settings,
+                                   int fieldIndex,
+                                   QWidget *parent,
+                                   QString *expression);
+    static void setFormulaEditor(FormulaEditor editor);
+
     QPushButton *formulaButton;
     CLineEdit *display;
     QString formula;

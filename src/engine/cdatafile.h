@@ -375,6 +375,9 @@ public:
     QString currentFolder;
     int shownRecord = -1;
     bool modified = false;
+    // Set when a field's default formula changed: the item editor's next Ok computes the
+    // formulas of every item, and the views are refreshed in full afterwards.
+    unsigned char recalcAllFormulas = 0;
     sfilter searchFilter;
     int activeFilter = 0;
     int lastFilter = 0;

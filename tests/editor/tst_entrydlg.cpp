@@ -651,7 +651,7 @@ private slots:
         QCOMPARE(dlg->pageList->count(), 3);
         QCOMPARE(dlg->pageWidgets.size(), 3);
         QVERIFY(dlg->pageList->item(1)->flags() == Qt::NoItemFlags);
-        QVERIFY(!dlg->editTemplateButton->isEnabled());
+        QVERIFY(dlg->editTemplateButton->isEnabled());
         const double s = dlg->scale;
         const QWidget *label = dlg->editorOf(onPage)->widgets.at(0);
         QCOMPARE(label->pos(), QPoint(qRound(16 * s), qRound(24 * s)));
