@@ -27,6 +27,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     void clearCache();
+    void setCacheLimitKb(int kb) { cache.setMaxCost(kb); }
     int cachedCards() const { return cache.count(); }
     int cachedKb() const { return cache.totalCost(); }
 
