@@ -289,8 +289,10 @@ void CShelfkeep::restoreViewState()
         }
     }
 
+    // OnList writes its own choice into the options: the stored one is read first.
+    const bool cardsShown = options.value(QStringLiteral("dataViewer")) == QLatin1String("Thumb");
     OnList();
-    if (options.value(QStringLiteral("dataViewer")) == QLatin1String("Thumb"))
+    if (cardsShown)
         OnThumb();
 
     restoreSearchSettings();
