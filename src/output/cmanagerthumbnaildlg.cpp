@@ -156,7 +156,7 @@ QImage CManagerThumbnailDlg::slotPrintReport(int record,
 {
     // The manager's preview shows the card as the template lays it out, without the
     // item's preview pictures and without the quick search.
-    return viewListItemWidget::renderCardImage(record, collection, designer, zoom, highlight, nullptr);
+    return viewListItemWidget::renderCardImage(record, collection, designer, zoom, highlight, nullptr, nullptr, false);
 }
 
 bool CManagerThumbnailDlg::deleteTemplate(CDataFile *collection, int position)

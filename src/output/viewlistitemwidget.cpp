@@ -40,7 +40,8 @@ QImage viewListItemWidget::renderCardImage(int record,
                                            double zoom,
                                            bool highlight,
                                            const CDataFile::sfiltercond *searchState,
-                                           CStorage *storage)
+                                           CStorage *storage,
+                                           bool withPictures)
 {
     QImage result(10, 10, QImage::Format_ARGB32);
     result.fill(Qt::white);
@@ -59,7 +60,7 @@ QImage viewListItemWidget::renderCardImage(int record,
     sReportRenderFlags flags(collection);
     flags.cardMode = true;
     flags.dataMode = true;
-    page->setRecordPictures(recordPictures(collection, storage, record));
+    page->setRecordPictures(withPictures ? recordPictures(collection, storage, record) : QList<QImage>());
     page->searchCondition = searchState;
 
     CReportPageRun run(canvas, {record});
