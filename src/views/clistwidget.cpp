@@ -248,7 +248,12 @@ void CListWidget::setDataFile(CDataFile *data)
     *cardWidth = int(pageSize.width() / 1.334);
     *cardHeight = int(pageSize.height() / 1.334);
 
-    // One card per grid row, in grid order, up to the first row whose item is gone.
+    // One card per grid row, in grid order, up to the first row whose item is gone. Items
+    // are found by id through one table rather than a search per row.
+    QHash<int, int> recordOfId;
+    recordOfId.reserve(data->records.size());
+    for (int i = data->records.size() - 1; i >= 0; --i)
+        recordOfId.insert(data->records.at(i)->itemId, i);
     QList<itemView> &entries = cardModel->entries;
     const int rows = grid->rowCount();
     entries.reserve(rows);
@@ -258,7 +263,7 @@ void CListWidget::setDataFile(CDataFile *data)
             break;
         bool isNumber = false;
         const int id = cell->data(Qt::UserRole).toInt(&isNumber);
-        const int record = isNumber ? data->findRecordIndex(id) : -1;
+        const int record = isNumber ? recordOfId.value(id, -1) : -1;
         if (record < 0 || record >= data->records.size())
             break;
         const CDataFile::slinedata *item = data->records.at(record);
