@@ -111,13 +111,13 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     out << "items: " << items << Qt::endl;
 
-    QImage screen(views.cardView->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QElapsedTimer timer;
     timer.start();
     views.setDataFile(&file);
     grid->hide();
     views.cardView->show();
     QApplication::processEvents();
+    QImage screen(views.cardView->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     drawScreen(views.cardView, &screen);
     out << "switch to the card view (cards made, laid out, first screen drawn): " << timer.elapsed()
         << " ms" << Qt::endl;
@@ -160,6 +160,8 @@ int main(int argc, char **argv)
         sumCached += ms;
         worstCached = qMax(worstCached, ms);
     }
+    if (qEnvironmentVariableIsSet("BENCH_CARDS_SAVE"))
+        screen.save(qEnvironmentVariable("BENCH_CARDS_SAVE"));
     out << "one screen at 100 %, cached cards: mean " << QString::number(sumCached / screens, 'f', 2)
         << " ms, worst " << QString::number(worstCached, 'f', 2) << " ms" << Qt::endl;
     out << "one screen at 100 %, new cards: mean " << QString::number(sumNew / screens, 'f', 2)
