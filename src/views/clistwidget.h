@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QItemSelection>
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 class CAppSettings;
@@ -14,7 +16,6 @@ class CListView;
 class CReportCreatorWin;
 class CStorage;
 class QLabel;
-class QMenu;
 class QSlider;
 class iconDelegate;
 class viewItemDelegate;
@@ -61,7 +62,8 @@ public:
     CListView *cardView;
     CDataFile *dataFile;
     CAppSettings *settings;
-    QMenu *scaleMenu;
+    // Its parent is the container's grandparent; the container deletes it.
+    QPointer<QMenu> scaleMenu;
     QLabel *scalePanel;
     QImage scaleMarker;
     QSlider *cardScaleSlider;
