@@ -51,10 +51,14 @@ QImage viewListItemWidget::renderCardImage(int record,
     sReportPage *page = canvas->currentPage;
     if (!page)
         return result;
-    const int w = int(page->size().width() / 1.334 * zoom);
-    const int h = int(page->size().height() / 1.334 * zoom);
-    if (w < 1 || h < 1)
+    // A damaged template may claim any page size: a card beyond the largest picture Qt draws
+    // is refused like a missing page.
+    const double cw = page->size().width() / 1.334 * zoom;
+    const double ch = page->size().height() / 1.334 * zoom;
+    if (!(cw >= 1 && cw <= 32767 && ch >= 1 && ch <= 32767))
         return result;
+    const int w = int(cw);
+    const int h = int(ch);
     QImage card(w, h, QImage::Format_ARGB32);
 
     sReportRenderFlags flags(collection);

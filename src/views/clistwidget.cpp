@@ -26,6 +26,13 @@ namespace {
 
 const QString zoomSeparator = QStringLiteral("[,]");
 
+// A card page the view can draw: between one unit and 5 m a side (A4 is 840 units wide).
+bool usableCardSize(const QSizeF &size)
+{
+    const double limit = 20000;
+    return size.width() >= 1 && size.width() <= limit && size.height() >= 1 && size.height() <= limit;
+}
+
 QString percentText(int value)
 {
     return QString::number(value) + QStringLiteral("%");
@@ -232,12 +239,14 @@ void CListWidget::setDataFile(CDataFile *data)
     CReportCanvas *canvas = cardRenderer->content->canvas;
 
     // A template that does not load (damaged, or from a newer program) leaves the canvas
-    // without a page; the cards are then drawn with the built-in card instead.
+    // without a page, and a damaged one may claim a card of no size or of an absurd one; the
+    // cards are then drawn with the built-in card instead.
     shownTemplate = -1;
     if (stored) {
         const QByteArray bytes = data->cardTemplates.at(t);
         QDataStream stream(bytes);
-        if (canvas->loadReport(stream) == 0 && canvas->currentPage)
+        if (canvas->loadReport(stream) == 0 && canvas->currentPage
+            && usableCardSize(canvas->currentPage->size()))
             shownTemplate = t;
         else
             canvas->newReport();

@@ -192,6 +192,7 @@ private slots:
         QTest::newRow("negative record") << 3 << -1 << 1.0 << QSize(10, 10);
         QTest::newRow("beyond the items") << 3 << 3 << 1.0 << QSize(10, 10);
         QTest::newRow("no items") << 0 << 0 << 1.0 << QSize(10, 10);
+        QTest::newRow("absurd zoom") << 3 << 0 << 1e9 << QSize(10, 10);
     }
     void renderCard()
     {

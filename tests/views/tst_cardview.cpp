@@ -127,9 +127,11 @@ private slots:
         QTest::newRow("second template") << QStringList {"1", "100[,]100[,]150"} << false << 1 << 224 << 150;
         QTest::newRow("first template") << QStringList {"0"} << false << 0 << 149 << 100;
         QTest::newRow("not a number reads as 0") << QStringList {"x", "100[,]40"} << false << 0 << 149 << 40;
-        QTest::newRow("index without template") << QStringList {"2", "100[,]100[,]100[,]300"} << false << -1 << 112 << 300;
+        QTest::newRow("index without template") << QStringList {"4", "100[,]100[,]100[,]100[,]100[,]300"} << false << -1 << 112 << 300;
         QTest::newRow("stored zoom clamped") << QStringList {"-1", "900"} << false << -1 << 112 << 400;
         QTest::newRow("damaged template") << QStringList {"1"} << true << -1 << 112 << 100;
+        QTest::newRow("absurd page size") << QStringList {"2"} << false << -1 << 112 << 100;
+        QTest::newRow("page without size") << QStringList {"3"} << false << -1 << 112 << 100;
     }
     void chosenTemplate()
     {
@@ -142,7 +144,9 @@ private slots:
         CardFixture::fillBooks(&file, 3);
         file.cardTemplates << CardFixture::cardTemplate(&file, "Narrow", QSizeF(200, 150), "title")
                            << (damaged ? CardFixture::damagedTemplate(&file, "Wide")
-                                       : CardFixture::cardTemplate(&file, "Wide", QSizeF(300, 150), "title"));
+                                       : CardFixture::cardTemplate(&file, "Wide", QSizeF(300, 150), "title"))
+                           << CardFixture::cardTemplate(&file, "Huge", QSizeF(1e12, 1e12), "title")
+                           << CardFixture::cardTemplate(&file, "Flat", QSizeF(200, 0), "title");
         file.cardViewState = state;
         CListWidget view(nullptr, settings.get(), &file, &search, nullptr);
         fillGrid(view.grid, file, {0, 1, 2});
