@@ -16,6 +16,7 @@
 #include "uitestsettings.h"
 #include "viewlistitemwidget.h"
 
+#include <QComboBox>
 #include <QMimeData>
 
 using SkTest::ModalScript;
@@ -179,6 +180,55 @@ private slots:
         QCOMPARE(manager.templateList->currentRow(), 0);
         QVERIFY(manager.changed);
         QVERIFY(file->modified);
+    }
+
+    // Edit opens the template in the card designer, whose save replaces it in place; leaving
+    // the designer without saving still counts as a change. New followed by Cancel in the
+    // quick cards creator changes nothing.
+    void managerEditAndNew()
+    {
+        auto file = books(2);
+        for (const char *name : {"A", "B"})
+            file->cardTemplates << CardFixture::cardTemplate(file.get(), name, QSizeF(200, 150), "title");
+        const QByteArray before = file->cardTemplates.at(1);
+        file->modified = false;
+        CManagerThumbnailDlg manager(file.get(), settings.get(), nullptr);
+
+        ModalScript cancel;
+        cancel.then(ModalScript::click(QStringLiteral("Cancel")));
+        cancel.start();
+        manager.OnNew();
+        QTRY_VERIFY(cancel.finished());
+        QCOMPARE(file->cardTemplates.size(), 2);
+        QVERIFY(!manager.changed);
+        QVERIFY(!file->modified);
+
+        manager.templateList->setCurrentRow(1);
+        ModalScript leave;
+        leave.then([](QWidget *designer) { QTimer::singleShot(0, designer, &QWidget::close); });
+        leave.then(ModalScript::click(QStringLiteral("No")));
+        leave.start();
+        manager.OnEdit();
+        QTRY_VERIFY(leave.finished());
+        QCOMPARE(file->cardTemplates.at(1), before);
+        QVERIFY(manager.changed);
+        QVERIFY(file->modified);
+        QCOMPARE(manager.templateList->currentRow(), 1);
+
+        ModalScript save;
+        save.then([](QWidget *dialog) {
+            auto *designer = dialog->findChild<CReportCreator *>();
+            QVERIFY(designer);
+            QCOMPARE(designer->cardTemplateIndex, 1);
+            designer->canvas->reportName = QStringLiteral("B renamed");
+            QVERIFY(designer->save());
+            dialog->close();
+        });
+        save.start();
+        manager.OnEdit();
+        QTRY_VERIFY(save.finished());
+        QCOMPARE(file->cardTemplates.size(), 2);
+        QCOMPARE(manager.templateList->item(1)->text(), QStringLiteral("B renamed"));
     }
 
     void renderCard_data()
@@ -347,6 +397,48 @@ private slots:
         for (sReportItem *content : contents(saved.currentPage))
             keys << content->key;
         QCOMPARE(keys, (QStringList {"thumb", "title", "publ"}));
+    }
+
+    // Backgrounds are the pictures of the "cards" folder of the program's data, listed by name
+    // without regard to case; the chosen one fills the card, and one that does not load
+    // leaves the card without picture.
+    void creatorBackgrounds()
+    {
+        QTemporaryDir data;
+        QDir().mkpath(data.filePath("cards"));
+        QImage paper(40, 30, QImage::Format_RGB32);
+        paper.fill(QColor(250, 240, 200));
+        QVERIFY(paper.save(data.filePath("cards/paper.png")));
+        QVERIFY(paper.save(data.filePath("cards/Blue.png")));
+        QFile broken(data.filePath("cards/broken.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+        QFile other(data.filePath("cards/notes.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+
+        auto file = books(1);
+        const QString kept = settings->appFolder;
+        settings->appFolder = data.path() + QStringLiteral("/");
+        CThumbnailSettingWin window(file.get(), settings.get(), nullptr);
+        settings->appFolder = kept;
+        CThumbnailSetting *creator = window.content;
+        QStringList names;
+        for (int i = 0; i < creator->backgroundBox->count(); ++i)
+            names << creator->backgroundBox->itemText(i);
+        QCOMPARE(names, (QStringList {"None", "Blue", "broken", "paper"}));
+
+        settings->appFolder = data.path() + QStringLiteral("/");
+        for (int choice : {3, 2}) {
+            creator->backgroundBox->setCurrentIndex(choice);
+            CReportCreatorWin designer(file.get(), settings.get(), nullptr, CReportCreator::DESIGNER_CARD);
+            creator->prepareCard(designer.content->canvas);
+            const background &ground = designer.content->canvas->currentPage->pageBackground;
+            QCOMPARE(int(ground.mode), int(background::PictureFitted));
+            QCOMPARE(ground.image.isNull(), choice == 2);
+        }
+        settings->appFolder = kept;
     }
 
     // The cards the card view draws: the size the view asks for follows the template page,
