@@ -316,6 +316,11 @@ private slots:
             // The cards show: the wall holds as many cards as fit, each drawn.
             QVERIFY(views->cardDelegate->cachedCards() > 0);
         }
+        // The zoom pop-up under the ribbon's Scale button.
+        views->slotPopupScaleThumbs();
+        QTest::qWait(50);
+        QVERIFY(views->scaleMenu->grab().save(folder + QStringLiteral("/zoom-popup-%1.png").arg(name)));
+        views->scaleMenu->hide();
     }
 };
 
