@@ -17,6 +17,7 @@
 #include "viewlistitemwidget.h"
 
 #include <QComboBox>
+#include <QDrag>
 #include <QMimeData>
 
 using SkTest::ModalScript;
@@ -397,6 +398,46 @@ private slots:
         for (sReportItem *content : contents(saved.currentPage))
             keys << content->key;
         QCOMPARE(keys, (QStringList {"thumb", "title", "publ"}));
+    }
+
+    // A drag that ends in a list: a chosen field leaves its list, an offered field stays
+    // offered; a drag that ends nowhere puts the chip back.
+    void chipDrags_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("left");
+        QTest::newRow("chosen field moved out") << 0 << int(Qt::MoveAction) << 0;
+        QTest::newRow("chosen field dropped nowhere") << 0 << int(Qt::IgnoreAction) << 1;
+        QTest::newRow("offered field copied") << 2 << int(Qt::MoveAction) << -1;
+    }
+    void chipDrags()
+    {
+        QFETCH(int, list);
+        QFETCH(int, result);
+        QFETCH(int, left);
+        auto file = books(1);
+        CThumbnailSettingWin window(file.get(), settings.get(), nullptr);
+        window.show();
+        CTSContainerWidget *source = window.content->lists.at(list)->content;
+        source->relayout();
+        const int before = source->chips.size();
+        CTSItem *chip = source->chips.first();
+        const int field = chip->fieldIndex;
+        const auto runner = CTSContainerWidget::dragRunner;
+        QByteArray payload;
+        CTSContainerWidget::dragRunner = [&payload, result](QDrag *drag) {
+            payload = drag->mimeData()->data(QLatin1String(CTSContainerWidget::MimeType));
+            return Qt::DropAction(result);
+        };
+        source->pressPosition = chip->geometry().center();
+        source->startChipDrag();
+        CTSContainerWidget::dragRunner = runner;
+        CTSItem decoded(settings.get(), nullptr);
+        QVERIFY(CTSContainerWidget::decodeChip(payload, &decoded));
+        QCOMPARE(decoded.fieldIndex, field);
+        QCOMPARE(source->chips.size(), left < 0 ? before : left);
+        QVERIFY(!source->chips.contains(nullptr));
     }
 
     // Backgrounds are the pictures of the "cards" folder of the program's data, listed by name
