@@ -149,7 +149,10 @@ private slots:
         views->cardScaleSlider->setValue(150);
         QCOMPARE(*views->cardZoom, 1.5);
         QCOMPARE(data->cardViewState, (QStringList {"-1", "150"}));
+        views->rowHeightSlider->setValue(48);
         saveAndReopen();
+        QCOMPARE(shelf->rowHeight, 48);
+        QVERIFY(!data->modified);
         QVERIFY(views->cardView->isVisible());
         QCOMPARE(views->cardScaleSlider->value(), 150);
         QCOMPARE(views->cardScaleLabel->text(), QStringLiteral("150%"));
