@@ -6,6 +6,7 @@
 #include "cinfodlgwin.h"
 #include "citempreview.h"
 #include "clistview.h"
+#include "cdrawbutton.h"
 #include "clistwidget.h"
 #include "clocalhandoverreceiver.h"
 #include "cmakeraddresses.h"
@@ -140,9 +141,12 @@ CShelfkeep::CShelfkeep(QWidget *parent)
 
     buildMenus();
 
-    connect(listWidget->cardSizeSlider, &QSlider::valueChanged, this, &CShelfkeep::slotScaledThumbs);
+    connect(listWidget->cardScaleSlider, &QSlider::valueChanged, this, &CShelfkeep::slotScaledThumbs);
     connect(listWidget->rowHeightSlider, &QSlider::valueChanged, this, &CShelfkeep::slotScaledGrid);
+    listWidget->rowHeight = &rowHeight;
     ribbon = new CTab(dataFile, mainWindow());
+    listWidget->heightAnchor = ribbon->heightButton;
+    listWidget->scaleAnchor = ribbon->scaleButton;
     ribbon->move(7, 0);
     connectRibbon();
 

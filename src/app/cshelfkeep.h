@@ -65,7 +65,8 @@ struct CParserData
 // cshelfkeep_document.cpp (open, save, autosave, backups), cshelfkeep_newdoc.cpp (new
 // collections, copies, password), cshelfkeep_support.cpp (preferences, help),
 // cshelfkeep_views.cpp (the grid, sorting, category choice, quick search and
-// filters), cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
+// filters), cshelfkeep_cards.cpp (the grid and card views, card templates and their zoom),
+// cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
 // cshelfkeep_cloud.cpp (cloud backup and restore), cshelfkeep_setup.cpp (collection tools and
 // backups), cshelfkeep_csv.cpp (CSV export and import) and cshelfkeep_commands.cpp (the
 // commands still to come).

@@ -14,12 +14,6 @@ const QStringList &CShelfkeep::commandsToCome()
             QStringLiteral("CShelfkeep::OnAddItemWeb"),
 
             // Views: grid and cards, the preview pane's pages, fast editing, statistics.
-            QStringLiteral("CShelfkeep::OnList"),
-            QStringLiteral("CListWidget::slotPopupScaleGrid"),
-            QStringLiteral("CShelfkeep::OnThumb"),
-            QStringLiteral("CShelfkeep::OnThumbSelSet"),
-            QStringLiteral("CShelfkeep::slotOnThumbSet"),
-            QStringLiteral("CListWidget::slotPopupScaleThumbs"),
             QStringLiteral("CShelfkeep::OnDetails"),
             QStringLiteral("CShelfkeep::OnFastEdit"),
             QStringLiteral("CShelfkeep::OnStat"),

@@ -104,8 +104,11 @@ bool CShelfkeep::loadCollection(bool showProgress)
     boundFolder = dataFile->folder;
     boundFileName = dataFile->fileName;
     rowHeight = clampedRowHeight(dataFile->rowHeight);
-    if (listWidget && listWidget->rowHeightSlider)
+    if (listWidget && listWidget->rowHeightSlider) {
+        // Loading is no change of the collection: the slider follows without its command.
+        const QSignalBlocker mute(listWidget->rowHeightSlider);
         listWidget->rowHeightSlider->setValue(rowHeight);
+    }
     updateControlStatus(false);
     if (categoryList)
         categoryList->expandState.clear();
@@ -286,8 +289,10 @@ void CShelfkeep::restoreViewState()
         }
     }
 
+    // OnList writes its own choice into the options: the stored one is read first.
+    const bool cardsShown = options.value(QStringLiteral("dataViewer")) == QLatin1String("Thumb");
     OnList();
-    if (options.value(QStringLiteral("dataViewer")) == QLatin1String("Thumb"))
+    if (cardsShown)
         OnThumb();
 
     restoreSearchSettings();

@@ -207,7 +207,7 @@ void CShelfkeep::applyInterfaceStyle()
                             preview->statsPanel,
                             static_cast<QWidget *>(listWidget->cardView),
                             static_cast<QWidget *>(listWidget->grid),
-                            listWidget->toolRow,
+                            listWidget->gridFrame,
                             static_cast<QWidget *>(categoryList->tree)})
         widget->setProperty("isPLayout", true);
     for (QWidget *button :
@@ -255,7 +255,7 @@ void CShelfkeep::applyInterfaceStyle()
                                     + QStringLiteral("px;"));
     listWidget->grid->horizontalHeader()->setMinimumHeight(int(25 * scale));
     if (theme) {
-        theme->applyStyle(listWidget->toolRow, 21);
+        theme->applyStyle(listWidget->gridFrame, 21);
         theme->applyStyle(categoryList->sortButton, 2);
         theme->applyStyle(categoryList->expandButton, 2);
         theme->applyStyle(categoryList->collapseButton, 2);

@@ -296,12 +296,3 @@ void CShelfkeep::onStyle()
     popUnder(styleMenu, ribbon->styleSplit, 17);
 }
 
-void CShelfkeep::slotUpdateThumbsSelect()
-{
-    if (QItemSelectionModel *selection = listWidget->cardView->selectionModel())
-        connect(selection,
-                &QItemSelectionModel::selectionChanged,
-                this,
-                static_cast<void (CShelfkeep::*)()>(&CShelfkeep::OnThumbItemChanged),
-                Qt::UniqueConnection);
-}

@@ -1030,19 +1030,6 @@ void CShelfkeep::OnTagsTrig()
 
 // --- commands of views still to come ----------------------------------------------------------
 
-void CShelfkeep::OnList()
-{
-    if (ribbon)
-        checkOnly(ribbon->listButton, {ribbon->listButton, ribbon->cardsSplit->mainButton});
-}
-
-void CShelfkeep::OnThumb()
-{
-    if (ribbon)
-        checkOnly(ribbon->cardsSplit->mainButton,
-                  {ribbon->listButton, ribbon->cardsSplit->mainButton});
-}
-
 void CShelfkeep::OnDetails()
 {
     if (ribbon)
@@ -1069,30 +1056,6 @@ void CShelfkeep::OnFastEdit()
                    ribbon->statSplit->mainButton,
                    ribbon->editButton});
 }
-void CShelfkeep::slotScaledThumbs(int) { }
-void CShelfkeep::slotScaledGrid(int) { }
-void CShelfkeep::slotOnThumbSet() { }
-void CShelfkeep::OnCatChange() { }
-void CShelfkeep::OnThumbSelSet() { }
 void CShelfkeep::OnGridItemChanged(QTableWidgetItem *, QTableWidgetItem *) { }
 void CShelfkeep::OnThumbItemChanged(bool) { }
 void CShelfkeep::OnThumbItemChanged() { }
-void CShelfkeep::OnRowList(bool)
-{
-    // Rows follow a changed text scale, so that larger text keeps room in them.
-    if (!listWidget || !listWidget->grid)
-        return;
-    CDataGrid *grid = listWidget->grid;
-    const double scale = settings ? settings->uiScale : 1.0;
-    const int rowPixels = qMax(1, int(rowHeight * scale));
-    grid->verticalHeader()->setDefaultSectionSize(rowPixels);
-    for (int row = 0; row < grid->rowCount(); ++row)
-        grid->setRowHeight(row, rowPixels);
-    if (dataFile)
-        grid->setIconSize(QSize(dataFile->previewCount * 80 - 2, int(rowHeight * scale - 2)));
-}
-
-void CShelfkeep::OnRowList()
-{
-    OnRowList(false);
-}
