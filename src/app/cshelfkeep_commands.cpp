@@ -13,15 +13,13 @@ const QStringList &CShelfkeep::commandsToCome()
             // Items found online.
             QStringLiteral("CShelfkeep::OnAddItemWeb"),
 
-            // Views: grid and cards, the preview pane's pages, fast editing, statistics.
+            // Views: grid and cards, the preview's statistics page.
             QStringLiteral("CShelfkeep::OnList"),
             QStringLiteral("CListWidget::slotPopupScaleGrid"),
             QStringLiteral("CShelfkeep::OnThumb"),
             QStringLiteral("CShelfkeep::OnThumbSelSet"),
             QStringLiteral("CShelfkeep::slotOnThumbSet"),
             QStringLiteral("CListWidget::slotPopupScaleThumbs"),
-            QStringLiteral("CShelfkeep::OnDetails"),
-            QStringLiteral("CShelfkeep::OnFastEdit"),
             QStringLiteral("CShelfkeep::OnStat"),
             QStringLiteral("CItemPreview::slotStatSettings"),
             QStringLiteral("CItemPreview::slotStatsDialog"),

@@ -95,8 +95,8 @@ CEntryDlg *CShelfkeep::itemEditor()
     if (entryDlgWin && builtFor == entryDlgBuiltFor)
         return entryDlgWin->content;
     if (entryDlgWin) {
-        if (preview && preview->fastEditEditor == entryDlgWin->content)
-            preview->fastEditEditor = nullptr;
+        if (preview && preview->fastEditor == entryDlgWin->content)
+            preview->fastEditor = nullptr;
         delete entryDlgWin;
         entryDlgWin = nullptr;
     }
@@ -655,7 +655,7 @@ void CShelfkeep::OnDelItem()
                 &dontAsk);
         resumeAutoSave();
         if (answer != 0) {
-            preview->currentItem = nullptr;
+            preview->item = nullptr;
             return;
         }
         dataFile->options.insert(AskDeleteKey, dontAsk ? SkipAsk : QString());
@@ -681,7 +681,7 @@ void CShelfkeep::OnDelItem()
             editor->releaseItem();
         editor->massEdit = false;
     }
-    if (gone.contains(preview->currentItem))
+    if (gone.contains(preview->item))
         preview->setItem(dataFile, nullptr);
 
     // From the last record to the first: the image store's previews are kept by record
@@ -720,7 +720,7 @@ void CShelfkeep::OnDelItem()
         if (record >= 0)
             onSelectItem(record);
     }
-    preview->currentItem = nullptr;
+    preview->item = nullptr;
 }
 
 // --- unique ids -------------------------------------------------------------------------------

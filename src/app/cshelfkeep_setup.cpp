@@ -42,8 +42,8 @@
 void CShelfkeep::rebuildItemEditor()
 {
     if (entryDlgWin) {
-        if (preview && preview->fastEditEditor == entryDlgWin->content)
-            preview->fastEditEditor = nullptr;
+        if (preview && preview->fastEditor == entryDlgWin->content)
+            preview->fastEditor = nullptr;
         delete entryDlgWin;
         entryDlgWin = nullptr;
     }
@@ -264,7 +264,8 @@ void CShelfkeep::OnLayoutManager()
             connect(window.content,
                     &CLayoutManagerDlg::previewData,
                     preview,
-                    &CItemPreview::OnTemplateChange);
+                    static_cast<void (CItemPreview::*)(const CDataFile::layoutType *)>(
+                            &CItemPreview::OnTemplateChange));
         window.exec();
         accepted = window.content->accepted;
     }
@@ -278,7 +279,7 @@ void CShelfkeep::OnLayoutManager()
             statusWidget->showMessage(translate(langTable, QStringLiteral("Layout updated...")));
         showCurrentItemAgain();
         dataFile->modified = true;
-        if (preview && !preview->currentItem)
+        if (preview && !preview->item)
             preview->showWelcome();
     }
     if (preview)
