@@ -91,7 +91,8 @@ void CItemPreview::OnFastEdit(QWidget *editor)
     statsArea->hide();
     fastEditArea->show();
     if (editor) {
-        editor->setParent(fastEditLabel);
+        if (editor->parentWidget() != fastEditLabel)
+            editor->setParent(fastEditLabel);
         editor->show();
         updateSize();
         updateSize();

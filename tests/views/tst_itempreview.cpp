@@ -12,6 +12,7 @@
 #include "sktestenv.h"
 #include "viewfixtures.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -476,6 +477,33 @@ private slots:
         file->layouts[0].templateName = "../shelf.html";
         preview->OnTemplateChange(nullptr);
         QVERIFY(preview->pageTemplate.startsWith("<!DOCTYPE html"));
+    }
+
+    // The Layout menu has one entry per layout; a stored index out of range checks and builds
+    // the first one, and choosing an entry selects its layout.
+    void layoutMenu()
+    {
+        CDataFile::layoutType first;
+        first.name = "Default";
+        first.templateName = "default";
+        first.items = {entry(0, "title")};
+        CDataFile::layoutType second = first;
+        second.name = "Years";
+        second.items = {entry(1, "year")};
+        file->layouts = {first, second};
+        file->currentLayout = 5;
+        preview->fillTemplateMenu();
+        QCOMPARE(preview->layoutActions.size(), 2);
+        QCOMPARE(file->currentLayout, 0u);
+        QVERIFY(preview->layoutActions.at(0)->isChecked());
+        QVERIFY(preview->pageTemplate.contains("%%%VARtitle,1%%%"));
+        preview->layoutActions.at(1)->trigger();
+        QCOMPARE(file->currentLayout, 1u);
+        QVERIFY(preview->pageTemplate.contains("%%%VARyear,1%%%"));
+        QVERIFY(!preview->pageTemplate.contains("%%%VARtitle,1%%%"));
+        file->layouts.clear();
+        preview->fillTemplateMenu();
+        QVERIFY(preview->layoutActions.isEmpty());
     }
 
     // No item, or no template: an empty page. Without layouts nothing is built.
