@@ -193,7 +193,9 @@ void CShelfkeep::OnApplyStyle(int index)
         settings->theme->setTheme(index);
     applyInterfaceStyle();
     update();
-    // The item editor window is rebuilt from the template for the new theme when it exists.
+    // The item editor window is rebuilt from the template for the new theme when it exists;
+    // what the user typed into it in the preview pane is kept first.
+    saveFastEdit();
     preview->fastEditor = nullptr;
     preview->OnTemplateChange(nullptr);
     ribbon->updateBackground();

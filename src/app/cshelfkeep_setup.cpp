@@ -41,6 +41,8 @@
 
 void CShelfkeep::rebuildItemEditor()
 {
+    // The editor goes: what the user typed into it in the preview pane is kept first.
+    saveFastEdit();
     if (entryDlgWin) {
         if (preview && preview->fastEditor == entryDlgWin->content)
             preview->fastEditor = nullptr;

@@ -271,6 +271,25 @@ private slots:
                  QString("Kept before the question"));
     }
 
+    // A change of look rebuilds the editor: what was typed into the pane is saved first, and
+    // the new editor comes back into the pane on the same item.
+    void fastEditThroughStyleChange()
+    {
+        open(writeFixture("style.zfk", 3));
+        selectRow(1);
+        shelf->OnFastEdit();
+        const int record = shelf->gridRowRecord(1);
+        titleEditor(shelf->entryDlgWin->content)->setText("Typed before the new look");
+        shelf->OnApplyStyle(shelf->styleActions.size() - 1);
+        QCOMPARE(*static_cast<QString *>(data->records.at(record)->values.at(field("title"))),
+                 QString("Typed before the new look"));
+        QVERIFY(shelf->preview->isFastEditActive());
+        CEntryDlg *editor = shelf->entryDlgWin->content;
+        QCOMPARE(shelf->preview->currentFastEditor(), static_cast<QWidget *>(editor));
+        QCOMPARE(titleEditor(editor)->text(), QString("Typed before the new look"));
+        shelf->OnApplyStyle(0);
+    }
+
     // Escape and Control+Enter inside the embedded editor leave the main window open; the
     // editor saves with Control+Enter as it does in its own window.
     void keysInsideFastEdit()
