@@ -403,7 +403,7 @@ void CShelfkeep::OnOpenDoc(bool direct)
 
 bool CShelfkeep::offerToSave(const QString &question)
 {
-    // The item being edited in the preview pane is part of what is offered.
+    // The item being edited in the preview pane belongs to what is offered.
     saveFastEdit();
     if (dataFile->isNull() || !dataFile->modified)
         return true;

@@ -37,8 +37,8 @@ public:
     QString buildPositionBlock(int area, const CDataFile::layoutType *layout) const;
     // The page of an item from the current page template; empty for no item.
     QString renderItem(CDataFile *dataFile, CDataFile::slinedata *item) const;
-    // Removes the field block (its div) around the marker piece at index.
-    static void cutEmptyBlock(QStringList &pieces, int index);
+    // Removes the field block (its div) around the marker chunk at index.
+    static void cutEmptyBlock(QStringList &chunks, int index);
     // The built-in page, its area slots and markers still in it.
     static QString builtInPage(double uiScale);
     // The folder of the user's preview templates, ending in "/".

@@ -272,27 +272,27 @@ QString CItemPreview::buildPositionBlock(int area, const CDataFile::layoutType *
 
 // --- the page of an item ----------------------------------------------------------------------
 
-void CItemPreview::cutEmptyBlock(QStringList &pieces, int index)
+void CItemPreview::cutEmptyBlock(QStringList &chunks, int index)
 {
-    if (index < 0 || index >= pieces.size())
+    if (index < 0 || index >= chunks.size())
         return;
     // The block's own div is the last one opened before its marker: a template may open
-    // divs of its own earlier in the same piece, and those stay.
+    // divs of its own earlier in the same chunk, and those stay.
     for (int i = index; i >= 0; --i) {
-        const int at = pieces.at(i).lastIndexOf(QLatin1String("<div"));
+        const int at = chunks.at(i).lastIndexOf(QLatin1String("<div"));
         if (at >= 0) {
-            pieces[i].truncate(at);
+            chunks[i].truncate(at);
             break;
         }
-        pieces[i].clear();
+        chunks[i].clear();
     }
-    for (int i = index; i < pieces.size(); ++i) {
-        const int at = pieces.at(i).indexOf(QLatin1String("</div>"));
+    for (int i = index; i < chunks.size(); ++i) {
+        const int at = chunks.at(i).indexOf(QLatin1String("</div>"));
         if (at >= 0) {
-            pieces[i].remove(0, at + 6);
+            chunks[i].remove(0, at + 6);
             break;
         }
-        pieces[i].clear();
+        chunks[i].clear();
     }
 }
 
@@ -304,7 +304,7 @@ QString CItemPreview::plainHtml(const CDataFile *file, const QString &text, bool
                                    : QString();
     if (search.isEmpty())
         return text.toHtmlEscaped();
-    // Matched in the plain text and escaped piece by piece, so that a search never lands
+    // Matched in the plain text and escaped bit by bit, so that a search never lands
     // inside an escape ("&amp;") and never splits one.
     const QString open = QStringLiteral("<span style=\"background-color: ") + HighlightColour
                          + QStringLiteral("\">");
@@ -384,7 +384,7 @@ QString CItemPreview::textHtml(CDataFile *file, const QString &stored, bool *emp
         }
     }
 
-    // The text is written as plain pieces (escaped, with the search marked) between the
+    // The text is written as plain runs (escaped, with the search marked) between the
     // markup of the links.
     QString out;
     QString plain;
@@ -508,16 +508,16 @@ QString CItemPreview::renderItem(CDataFile *file, CDataFile::slinedata *record) 
 {
     if (!record || !file)
         return QString();
-    QStringList pieces = pageTemplate.split(Marker, Qt::KeepEmptyParts);
-    for (int i = 0; i < pieces.size(); ++i) {
-        const QString &piece = pieces.at(i);
-        if (!piece.startsWith(QLatin1String("VAR")))
+    QStringList chunks = pageTemplate.split(Marker, Qt::KeepEmptyParts);
+    for (int i = 0; i < chunks.size(); ++i) {
+        const QString &chunk = chunks.at(i);
+        if (!chunk.startsWith(QLatin1String("VAR")))
             continue;
         int f = -1;
         for (int k = 0; k < file->fields.size(); ++k) {
             const QString &key = file->fields.at(k).key;
-            if (piece.size() > key.size() + 3 && piece.midRef(3, key.size()) == key
-                && piece.at(3 + key.size()) == QLatin1Char(',')) {
+            if (chunk.size() > key.size() + 3 && chunk.midRef(3, key.size()) == key
+                && chunk.at(3 + key.size()) == QLatin1Char(',')) {
                 f = k;
                 break;
             }
@@ -526,13 +526,13 @@ QString CItemPreview::renderItem(CDataFile *file, CDataFile::slinedata *record) 
             continue;
         const int type = file->fields.at(f).type;
         const QString &key = file->fields.at(f).key;
-        QStringList parts = piece.mid(4 + key.size()).split(QLatin1Char(','));
-        parts.prepend(piece.left(3 + key.size()));
+        QStringList parts = chunk.mid(4 + key.size()).split(QLatin1Char(','));
+        parts.prepend(chunk.left(3 + key.size()));
         const QString &kind = parts.at(1);
         if (type == CDataFile::FT_ICON || type == CDataFile::FT_NOEDITOR)
             continue;
         if (kind == QLatin1String("0")) {
-            pieces[i] = file->fields.at(f).title.toHtmlEscaped();
+            chunks[i] = file->fields.at(f).title.toHtmlEscaped();
             continue;
         }
         if (kind != QLatin1String("1") && type != CDataFile::FT_IMAGELIST)
@@ -540,12 +540,12 @@ QString CItemPreview::renderItem(CDataFile *file, CDataFile::slinedata *record) 
         bool drop = false;
         const QString value = valueHtml(file, record, f, parts, &drop);
         if (drop && file->hideEmptyFields) {
-            cutEmptyBlock(pieces, i);
+            cutEmptyBlock(chunks, i);
             continue;
         }
-        pieces[i] = value;
+        chunks[i] = value;
     }
-    return pieces.join(QString());
+    return chunks.join(QString());
 }
 
 // --- showing ----------------------------------------------------------------------------------

@@ -390,11 +390,11 @@ private slots:
                                     "<div class=\"f\">Notes: %%%VARnotes,1%%%</div>"
                                     "<p>%%%VARyear,1%%%</p></div>");
         QCOMPARE(page, QString("<div class=\"card\"><h1>Dune</h1><p>1965</p></div>"));
-        QStringList pieces = {"a<div>b<div x>c", "VARnotes,1", "d</div>e</div>"};
-        CItemPreview::cutEmptyBlock(pieces, 1);
-        QCOMPARE(pieces, QStringList({"a<div>b", "", "e</div>"}));
-        CItemPreview::cutEmptyBlock(pieces, 7);
-        QCOMPARE(pieces, QStringList({"a<div>b", "", "e</div>"}));
+        QStringList chunks = {"a<div>b<div x>c", "VARnotes,1", "d</div>e</div>"};
+        CItemPreview::cutEmptyBlock(chunks, 1);
+        QCOMPARE(chunks, QStringList({"a<div>b", "", "e</div>"}));
+        CItemPreview::cutEmptyBlock(chunks, 7);
+        QCOMPARE(chunks, QStringList({"a<div>b", "", "e</div>"}));
     }
 
     // Two pictures with their captions below: two thumbnail divs, each followed by its caption,
