@@ -9,7 +9,7 @@ PACKAGES=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
   libzbar-dev zbar-tools qtkeychain-qt5-dev
   xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2 desktop-file-utils shared-mime-info
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libxml2-utils tidy
   python3-pil
 )
 

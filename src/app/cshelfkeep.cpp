@@ -4,6 +4,7 @@
 #include "ccategorylist.h"
 #include "cdatagrid.h"
 #include "cinfodlgwin.h"
+#include "centrydlgwin.h"
 #include "citempreview.h"
 #include "clistview.h"
 #include "cdrawbutton.h"
@@ -228,6 +229,9 @@ CShelfkeep::CShelfkeep(QWidget *parent)
 
 CShelfkeep::~CShelfkeep()
 {
+    // The editor's content may lie in the preview pane (fast edit), which goes first.
+    if (entryDlgWin)
+        entryDlgWin->reclaimContent();
     QWidget *window = mainWindow();
     settings->windowWidth = window->isMaximized() ? -5 : width();
     settings->windowHeight = height();

@@ -28,6 +28,7 @@ class CListWidget;
 class CProgressDialog;
 class CStatusWidget;
 class CTab;
+class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QListWidget;
@@ -143,6 +144,18 @@ public:
     // The field list of the open Search Settings dialog; null otherwise.
     QListWidget *searchFieldList = nullptr;
     void checkForUpdates();
+
+    // --- the preview pane (cshelfkeep_preview.cpp) ---
+    // Checks one of the preview's three ribbon buttons (Details, Statistic, Edit) and clears
+    // the other two.
+    void checkPreviewButton(QAbstractButton *chosen);
+    // The item editor while the preview shows it for fast editing, or null.
+    CEntryDlg *fastEditEditor() const;
+    // Saves the item in the fast-edit editor when the user changed it; true when it wrote.
+    bool saveFastEdit();
+    // Saves what fast editing changed and lets go of its item (the pane shows something else,
+    // or the collection closes).
+    void leaveFastEdit();
 
     // --- style ---
     void applyInterfaceStyle();

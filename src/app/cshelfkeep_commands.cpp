@@ -13,9 +13,7 @@ const QStringList &CShelfkeep::commandsToCome()
             // Items found online.
             QStringLiteral("CShelfkeep::OnAddItemWeb"),
 
-            // Views: grid and cards, the preview pane's pages, fast editing, statistics.
-            QStringLiteral("CShelfkeep::OnDetails"),
-            QStringLiteral("CShelfkeep::OnFastEdit"),
+            // Views: the preview's statistics page.
             QStringLiteral("CShelfkeep::OnStat"),
             QStringLiteral("CItemPreview::slotStatSettings"),
             QStringLiteral("CItemPreview::slotStatsDialog"),

@@ -50,6 +50,9 @@ void CShelfkeep::loadDatabase(bool showProgress)
 
 bool CShelfkeep::loadCollection(bool showProgress)
 {
+    // The items go: fast editing lets go of the one it holds (saved already when the user
+    // was asked about the changes).
+    leaveFastEdit();
     const QString caption = translate(langTable, QStringLiteral("Loading database..."));
     CProgressDialog progress(caption, translate(langTable, QStringLiteral("Cancel")), 0, 100, this);
     progress.setText(caption);
@@ -237,7 +240,7 @@ bool CShelfkeep::openBoundFile(const QString &typedPassword)
         return false;
     }
     if (preview)
-        preview->currentItem = nullptr;
+        preview->item = nullptr;
     checkLayouts();
     return true;
 }
@@ -405,6 +408,8 @@ void CShelfkeep::OnOpenDoc(bool direct)
 
 bool CShelfkeep::offerToSave(const QString &question)
 {
+    // The item being edited in the preview pane belongs to what is offered.
+    saveFastEdit();
     if (dataFile->isNull() || !dataFile->modified)
         return true;
     if (CInfoDlgWin::question(translate(langTable, QStringLiteral("Warning")),
@@ -438,6 +443,7 @@ void CShelfkeep::OnSaveDoc()
 {
     if (dataFile->isNull())
         return;
+    saveFastEdit();
     const QString text = translate(langTable, QStringLiteral("Saving database..."));
     if (statusWidget)
         statusWidget->showMessage(text);

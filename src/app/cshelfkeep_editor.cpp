@@ -95,8 +95,8 @@ CEntryDlg *CShelfkeep::itemEditor()
     if (entryDlgWin && builtFor == entryDlgBuiltFor)
         return entryDlgWin->content;
     if (entryDlgWin) {
-        if (preview && preview->fastEditEditor == entryDlgWin->content)
-            preview->fastEditEditor = nullptr;
+        if (preview && preview->fastEditor == entryDlgWin->content)
+            preview->fastEditor = nullptr;
         delete entryDlgWin;
         entryDlgWin = nullptr;
     }
@@ -666,7 +666,7 @@ void CShelfkeep::OnDelItem()
                 &dontAsk);
         resumeAutoSave();
         if (answer != 0) {
-            preview->currentItem = nullptr;
+            preview->item = nullptr;
             return;
         }
         dataFile->options.insert(AskDeleteKey, dontAsk ? SkipAsk : QString());
@@ -692,7 +692,7 @@ void CShelfkeep::OnDelItem()
             editor->releaseItem();
         editor->massEdit = false;
     }
-    if (gone.contains(preview->currentItem))
+    if (gone.contains(preview->item))
         preview->setItem(dataFile, nullptr);
 
     // From the last record to the first: the image store's previews are kept by record
@@ -731,7 +731,7 @@ void CShelfkeep::OnDelItem()
         if (record >= 0)
             onSelectItem(record);
     }
-    preview->currentItem = nullptr;
+    preview->item = nullptr;
 }
 
 // --- unique ids -------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "cdatagrid.h"
 #include "cdrawbutton.h"
 #include "cfastsearch.h"
+#include "cfastedit.h"
 #include "citempreview.h"
 #include "clistview.h"
 #include "clistwidget.h"
@@ -89,6 +90,10 @@ void CShelfkeep::keyPressEvent(QKeyEvent *event)
         aDown = true;
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
         OnDelItem();
+    else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+             && listWidget->grid->hasFocus())
+        // The grid leaves Enter to its parents: on a row it edits the row's item.
+        OnEditItem();
     else if (altDown && aDown)
         OnAddItem(false, nullptr, false);
     else
@@ -152,9 +157,9 @@ void CShelfkeep::updateControlStatus(bool selectionAnyway)
     r->printButton->setEnabled(selected);
     deleteButton->setEnabled(selected);
     if (!selected) {
-        preview->fastEditSnapshot->setPixmap(QPixmap());
-        if (preview->fastEditEditor && entryDlgWin)
-            preview->fastEditEditor->hide();
+        preview->fastEditLabel->setPixmap(QPixmap());
+        if (preview->fastEditor && entryDlgWin)
+            preview->fastEditor->hide();
     }
 
     const bool filterOn = dataFile->activeFilter != 0;
@@ -188,8 +193,10 @@ void CShelfkeep::OnApplyStyle(int index)
         settings->theme->setTheme(index);
     applyInterfaceStyle();
     update();
-    // The item editor window is rebuilt from the template for the new theme when it exists.
-    preview->fastEditEditor = nullptr;
+    // The item editor window is rebuilt from the template for the new theme when it exists;
+    // what the user typed into it in the preview pane is kept first.
+    saveFastEdit();
+    preview->fastEditor = nullptr;
     preview->OnTemplateChange(nullptr);
     ribbon->updateBackground();
     dataFile->modified = true;
@@ -203,8 +210,8 @@ void CShelfkeep::applyInterfaceStyle()
     for (QWidget *widget : {static_cast<QWidget *>(listWidget),
                             static_cast<QWidget *>(categoryList),
                             static_cast<QWidget *>(preview),
-                            preview->firstPanel,
-                            preview->statsPanel,
+                            preview->viewBackdrop,
+                            static_cast<QWidget *>(preview->statsArea),
                             static_cast<QWidget *>(listWidget->cardView),
                             static_cast<QWidget *>(listWidget->grid),
                             listWidget->gridFrame,
@@ -246,8 +253,8 @@ void CShelfkeep::applyInterfaceStyle()
         button->setStyleSheet(itemButtonSheet);
 
     if (theme) {
-        theme->applyStyle(preview->firstPanel, 21);
-        theme->applyStyle(preview->statsPanel, CThemeResources::KeepStyle);
+        theme->applyStyle(preview->viewBackdrop, 21);
+        theme->applyStyle(preview->statsArea, CThemeResources::KeepStyle);
         theme->applyStyle(listWidget->cardView, CThemeResources::KeepStyle);
         theme->applyStyle(listWidget->grid, CThemeResources::KeepStyle);
     }
@@ -319,8 +326,8 @@ void CShelfkeep::OnLayoutChange()
         outerSplitter->setSizes({0, 300});
         break;
     }
-    preview->topInset = verticalInner ? 0 : 7;
-    preview->heightReduction = verticalInner ? -3 : 4;
+    preview->topOffset = verticalInner ? 0 : 7;
+    preview->bottomReserve = verticalInner ? -3 : 4;
     preview->updateSize();
     if (index >= 2)
         preview->update();

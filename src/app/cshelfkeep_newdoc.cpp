@@ -132,6 +132,7 @@ void CShelfkeep::OnNewDoc(bool fromTemplate)
 
 bool CShelfkeep::newDatabase(bool fromTemplate)
 {
+    leaveFastEdit();
     // Nothing is created from bytes that are no collection.
     if (fromTemplate && !CDBCreatorManager::loadsAsCollection(templateBytes)) {
         templateBytes.clear();

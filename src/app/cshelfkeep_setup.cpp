@@ -42,9 +42,11 @@
 
 void CShelfkeep::rebuildItemEditor()
 {
+    // The editor goes: what the user typed into it in the preview pane is kept first.
+    saveFastEdit();
     if (entryDlgWin) {
-        if (preview && preview->fastEditEditor == entryDlgWin->content)
-            preview->fastEditEditor = nullptr;
+        if (preview && preview->fastEditor == entryDlgWin->content)
+            preview->fastEditor = nullptr;
         delete entryDlgWin;
         entryDlgWin = nullptr;
     }
@@ -284,7 +286,8 @@ void CShelfkeep::OnLayoutManager()
             connect(window.content,
                     &CLayoutManagerDlg::previewData,
                     preview,
-                    &CItemPreview::OnTemplateChange);
+                    static_cast<void (CItemPreview::*)(const CDataFile::layoutType *)>(
+                            &CItemPreview::OnTemplateChange));
         window.exec();
         accepted = window.content->accepted;
     }
@@ -298,7 +301,7 @@ void CShelfkeep::OnLayoutManager()
             statusWidget->showMessage(translate(langTable, QStringLiteral("Layout updated...")));
         showCurrentItemAgain();
         dataFile->modified = true;
-        if (preview && !preview->currentItem)
+        if (preview && !preview->item)
             preview->showWelcome();
     }
     if (preview)

@@ -610,8 +610,11 @@ void CShelfkeep::OnClickColumnAlign()
             continue;
         bool ok = false;
         const int f = actions.at(i)->data().toInt(&ok);
-        if (ok && f >= 0 && f < dataFile->fields.size())
+        if (ok && f >= 0 && f < dataFile->fields.size()) {
             dataFile->fields[f].gridAlignment = char(i);
+            // The alignment is kept with the collection: it must reach the file.
+            dataFile->modified = true;
+        }
         refillGrid(true);
         return;
     }
@@ -1030,32 +1033,5 @@ void CShelfkeep::OnTagsTrig()
 
 // --- commands of views still to come ----------------------------------------------------------
 
-void CShelfkeep::OnDetails()
-{
-    if (ribbon)
-        checkOnly(ribbon->detailsSplit->mainButton,
-                  {ribbon->detailsSplit->mainButton,
-                   ribbon->statSplit->mainButton,
-                   ribbon->editButton});
-}
-
-void CShelfkeep::OnStat()
-{
-    if (ribbon)
-        checkOnly(ribbon->statSplit->mainButton,
-                  {ribbon->detailsSplit->mainButton,
-                   ribbon->statSplit->mainButton,
-                   ribbon->editButton});
-}
-
-void CShelfkeep::OnFastEdit()
-{
-    if (ribbon)
-        checkOnly(ribbon->editButton,
-                  {ribbon->detailsSplit->mainButton,
-                   ribbon->statSplit->mainButton,
-                   ribbon->editButton});
-}
-void CShelfkeep::OnGridItemChanged(QTableWidgetItem *, QTableWidgetItem *) { }
 void CShelfkeep::OnThumbItemChanged(bool) { }
 void CShelfkeep::OnThumbItemChanged() { }

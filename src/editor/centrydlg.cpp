@@ -324,7 +324,6 @@ void CEntryDlg::paintEvent(QPaintEvent *)
 
 void CEntryDlg::updateLayout(CDataFile *file)
 {
-    qDebug() << "updateLayout";
     result = -1;
     dataFile = file;
     if (!file || file->pages.isEmpty())

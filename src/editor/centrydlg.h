@@ -59,6 +59,9 @@ public:
     // Whether the last OnOk refused to write (a value on screen that cannot be stored); the
     // window then stays open.
     bool refused() const { return lastRefused; }
+    // Whether an editor shows something else than the loaded item holds (always true for a
+    // new item or a batch).
+    bool hasChanges() const;
 
     QString title;
     QPushButton *applyButton;

@@ -117,7 +117,6 @@ void CEntryDlg::updateLayout(CDataFile *file,
                              bool batch,
                              bool resetPage)
 {
-    qDebug() << "updateLayout 2";
     massEdit = batch;
     itemIndex = index;
     item = record;
@@ -560,6 +559,19 @@ void CEntryDlg::storeEditor(int k, const QVariant &state)
     default:
         break;
     }
+}
+
+bool CEntryDlg::hasChanges() const
+{
+    if (!item || !dataFile)
+        return false;
+    if (loadedAsNew || massEdit)
+        return true;
+    for (int k = 0; k < editors.size(); ++k) {
+        if (k >= loadedStates.size() || editorState(k) != loadedStates.at(k))
+            return true;
+    }
+    return false;
 }
 
 void CEntryDlg::OnOk(bool keepOpen)

@@ -7,6 +7,7 @@
 #include "cfastsearch.h"
 #include "chandoverreceiver.h"
 #include "citempreview.h"
+#include "cpreviewview.h"
 #include "clistwidget.h"
 #include "clocalhandoverreceiver.h"
 #include "clocalhandoversender.h"
@@ -32,6 +33,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWebFrame>
+#include <QWebPage>
 
 #include <sys/stat.h>
 
@@ -327,7 +330,7 @@ void TestCentralWidget::startupTickOpensOnFifthTick()
     central->startupTimer->start();
     QTRY_VERIFY(central->startupTimer == nullptr);
     QCOMPARE(central->startupTicks, 5);
-    QVERIFY(!central->preview->webView->text().isEmpty());
+    QVERIFY(!central->preview->view->page()->mainFrame()->toPlainText().isEmpty());
 }
 
 void TestCentralWidget::viewButtonsAreExclusive_data()
@@ -552,12 +555,12 @@ void TestCentralWidget::layoutChange()
     QCOMPARE(central->settings->layoutIndex, index);
     QCOMPARE(int(central->innerSplitter->orientation()), orientation);
     QCOMPARE(central->outerSplitter->sizes().at(0) == 0, treeCollapsed);
-    QCOMPARE(central->preview->topInset, topInset);
-    QCOMPARE(central->preview->heightReduction, heightReduction);
+    QCOMPARE(central->preview->topOffset, topInset);
+    QCOMPARE(central->preview->bottomReserve, heightReduction);
     // An already checked entry applies again.
-    central->preview->topInset = 99;
+    central->preview->topOffset = 99;
     central->layoutActions.at(index)->trigger();
-    QCOMPARE(central->preview->topInset, topInset);
+    QCOMPARE(central->preview->topOffset, topInset);
 }
 
 void TestCentralWidget::styleChangeMarksModified()

@@ -430,7 +430,7 @@ private slots:
         const int record = shelf->gridRowRecord(5);
         shelf->itemEditor();
         shelf->entryDlgWin->content->item = data->records.at(record);
-        shelf->preview->currentItem = data->records.at(record);
+        shelf->preview->item = data->records.at(record);
         ModalScript yes;
         yes.then([](QWidget *dialog) {
             ModalScript::tick(0, true)(dialog);
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(data->records.size(), 5);
         QCOMPARE(data->options.value("askDeleteItemDB"), QStringLiteral("skip_ask"));
         QVERIFY(!shelf->entryDlgWin->content->item);
-        QVERIFY(!shelf->preview->currentItem);
+        QVERIFY(!shelf->preview->item);
         QCOMPARE(grid->rowCount(), 5);
         QCOMPARE(grid->currentRow(), 4);
         QCOMPARE(grid->item(4, Title)->text(), QStringLiteral("Book 0004"));
