@@ -416,6 +416,7 @@ public slots:
     void onLayout();
     void onStyle();
     void slotUpdateThumbsSelect();
+    void selectCardOfItem(int itemId);
     void OnGridItemDoubleClicked(QTableWidgetItem *item);
     void OnGridItemChanged(QTableWidgetItem *current, QTableWidgetItem *previous);
     void OnGridMouseClick(QMouseEvent *event);

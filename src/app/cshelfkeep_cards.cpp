@@ -9,6 +9,7 @@
 #include "clistwidget.h"
 #include "cmanagerthumbnaildlg.h"
 #include "ctab.h"
+#include "itemview.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -210,4 +211,56 @@ void CShelfkeep::slotUpdateThumbsSelect()
     disconnect(selection, &QItemSelectionModel::selectionChanged, this, handler);
     listWidget->mirrorGridToCards();
     connect(selection, &QItemSelectionModel::selectionChanged, this, handler, Qt::UniqueConnection);
+}
+
+// The card selection is mirrored into the grid: the matching rows are selected and the last of
+// them, in grid order, becomes current, so the preview shows it. An emptied card selection takes
+// the grid's selection back onto the cards instead.
+void CShelfkeep::OnThumbItemChanged(bool fromSelectAll)
+{
+    QItemSelectionModel *cardSelection = listWidget->cardView->selectionModel();
+    if (!cardSelection)
+        return;
+    const QModelIndexList picked = cardSelection->selectedIndexes();
+    if (picked.isEmpty()) {
+        if (!fromSelectAll)
+            slotUpdateThumbsSelect();
+        updateControlStatus(false);
+        return;
+    }
+    CDataGrid *grid = listWidget->grid;
+    auto status = static_cast<void (CShelfkeep::*)()>(&CShelfkeep::updateControlStatus);
+    disconnect(grid, &QTableWidget::itemSelectionChanged, this, status);
+    const QItemSelection rows = listWidget->gridRowsOfCards(picked);
+    QItemSelectionModel *gridSelection = grid->selectionModel();
+    gridSelection->clearSelection();
+    if (!rows.isEmpty()) {
+        gridSelection->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QModelIndex last = grid->model()->index(rows.last().bottom(), 0);
+        gridSelection->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
+    }
+    connect(grid, &QTableWidget::itemSelectionChanged, this, status);
+    updateControlStatus(false);
+}
+
+void CShelfkeep::OnThumbItemChanged()
+{
+    OnThumbItemChanged(false);
+}
+
+// Makes the card of an item current; none is when no card shows the item.
+void CShelfkeep::selectCardOfItem(int itemId)
+{
+    CListView *cards = listWidget->cardView;
+    QAbstractItemModel *model = cards->model();
+    if (!model || !cards->isVisible())
+        return;
+    const int count = model->rowCount();
+    int row = 0;
+    for (; row < count; ++row) {
+        const itemView *entry = model->index(row, 0).data(Qt::DisplayRole).value<itemView *>();
+        if (entry && entry->itemId == itemId)
+            break;
+    }
+    cards->setCurrentIndex(model->index(row, 0));
 }

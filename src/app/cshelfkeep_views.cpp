@@ -641,6 +641,7 @@ void CShelfkeep::OnCatItemSelected(int itemId)
             break;
         }
     }
+    selectCardOfItem(itemId);
 }
 
 // --- sorting ---------------------------------------------------------------------------------
@@ -1031,7 +1032,3 @@ void CShelfkeep::OnTagsTrig()
     refreshAfterFilterChange();
 }
 
-// --- commands of views still to come ----------------------------------------------------------
-
-void CShelfkeep::OnThumbItemChanged(bool) { }
-void CShelfkeep::OnThumbItemChanged() { }

@@ -293,6 +293,38 @@ private slots:
         QCOMPARE(selectedCards(), (QList<int> {2, 5}));
     }
 
+    // Cards chosen on the wall choose their grid rows, and the last of them in grid order
+    // becomes the current row; an emptied card selection takes the grid's back. An item chosen
+    // in the category tree becomes the current card.
+    void gridFollowsTheCards()
+    {
+        window->show();
+        open(writeBooks(8));
+        shelf->OnThumb();
+        CDataGrid *grid = views->grid;
+        QItemSelectionModel *cards = views->cardView->selectionModel();
+        QVERIFY(cards);
+        grid->clearSelection();
+        cards->clearSelection();
+        QCOMPARE(selectedCards(), QList<int>());
+        for (int row : {6, 1, 4})
+            cards->select(views->cardView->model()->index(row, 0), QItemSelectionModel::Select);
+        QList<int> rows;
+        for (const QModelIndex &index : grid->selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (QList<int> {1, 4, 6}));
+        QCOMPARE(grid->currentRow(), 6);
+
+        cards->clearSelection();
+        QCOMPARE(selectedCards(), (QList<int> {1, 4, 6}));
+
+        const int itemId = grid->item(3, 0)->data(Qt::UserRole).toInt();
+        shelf->OnCatItemSelected(itemId);
+        QCOMPARE(grid->currentRow(), 3);
+        QCOMPARE(views->cardView->currentIndex().row(), 3);
+    }
+
     // The wall of cards of a 30-book collection at three zooms, in two themes.
     void screenshots_data()
     {

@@ -397,17 +397,18 @@ private slots:
     {
         open(writeFixture("template.zfk", 2));
         data->modified = false;
-        QStringList commands;
-        shelf->commandFilter = [&commands](const QString &command) {
-            commands << command;
-            return false;
-        };
-        withEditor([this] { emit grid->itemDoubleClicked(grid->item(0, 0)); },
-                   [this](CEntryDlg *dlg) {
-                       titleEditor(dlg)->setText("Not written");
-                       // The button is enabled once the template editor is there.
-                       dlg->OnEditTemplate();
-                   });
+        // The edit is dropped and the template editor is asked for; declining it changes nothing.
+        ModalScript script;
+        script.then([this](QWidget *dialog) {
+                  CEntryDlg *dlg = contentOf(dialog);
+                  QVERIFY(dlg);
+                  titleEditor(dlg)->setText("Not written");
+                  dlg->OnEditTemplate();
+              })
+                .then(ModalScript::expectMessage("Question", "Do You want to change template?", "No"));
+        script.start();
+        emit grid->itemDoubleClicked(grid->item(0, 0));
+        SkTest::verifyFinished(script);
         QCOMPARE(titleOfRow(0), QString("Book 0000"));
         QVERIFY(!data->modified);
     }
