@@ -129,7 +129,8 @@ void CEntryDlg::buildWebPage(QWidget *page)
     webHint->resize(600, 20);
     style(webHint, RoleLabel);
 
-    openUrlButton = button(tr2("Open URL"), QRect(518, 70, 60, 22), &CEntryDlg::OnGoogleSearch);
+    // Wide enough for its caption in the themes' button padding; it still ends before Back.
+    openUrlButton = button(tr2("Open URL"), QRect(518, 70, 68, 22), &CEntryDlg::OnGoogleSearch);
     backButton = button(QString(), QRect(588, 70, 25, 22), &CEntryDlg::OnWebBack);
     backButton->setIcon(QIcon(QDir(images).filePath(QStringLiteral("bwback.png"))));
     backButton->setIconSize(QSize(16, 16));
