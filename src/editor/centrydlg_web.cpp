@@ -87,7 +87,10 @@ void CEntryDlg::createSearchPage()
 
 CEntryDlg::~CEntryDlg()
 {
-    // The only member that is not a Qt child of the editor.
+    // The only member that is not a Qt child of the editor. A search still running ends here
+    // without telling an editor that is going away.
+    if (searchPage)
+        disconnect(searchPage, nullptr, this, nullptr);
     delete searchPage;
 }
 

@@ -258,6 +258,12 @@ private slots:
                    "<img src='https://127.0.0.1:PORT/images/t/2.jpg'>"
                    "<img src='http://127.0.0.1:PORT/images/f/3.jpg'></body></html>"
                 << QStringList {"http://127.0.0.1:PORT/images/f/12/x/f/1.jpg"};
+        // The reader runs no scripts: a picture a script would write is not there.
+        QTest::newRow("auction script")
+                << 0
+                << "<html><body><script>document.write(\"<img src='http://a.test/thumbs/js.jpg'>\");"
+                   "</script><img src='http://a.test/thumbs/plain.jpg'></body></html>"
+                << QStringList {"http://a.test/thumbs/plain.jpg"};
         QTest::newRow("nothing") << 0 << "<html><body><p>No results</p></body></html>"
                                  << QStringList();
     }
@@ -385,6 +391,31 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(viewText(f.dlg), QStringLiteral("Unable to complete request!"));
         QVERIFY(f.dlg->imageUrls.isEmpty());
+    }
+
+    // Escape closes the editor without writing and stops the search page; an editor destroyed
+    // in the middle of a search goes quietly.
+    void escapeStopsSearch()
+    {
+        CLoopbackHttpServer::Response silent;
+        silent.stall = true;
+        server->setResponse(QStringLiteral("/sch/i.html"), silent);
+        PicturePagesFixture f;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        search(f.dlg, f.dlg->auctionButton, QStringLiteral("Dune"));
+        QTRY_COMPARE(server->requests().size(), 1);
+        QVERIFY(!f.dlg->auctionButton->isEnabled());
+        QTest::keyClick(f.dlg, Qt::Key_Escape);
+        QTRY_VERIFY(!f.window->isVisible());
+        QCOMPARE(f.dlg->result, -1);
+        QTRY_VERIFY(f.dlg->auctionButton->isEnabled());
+        QVERIFY(!f.dlg->searchTimer->isActive());
+
+        search(f.dlg, f.dlg->auctionButton, QStringLiteral("Dune"));
+        QTRY_COMPARE(server->requests().size(), 1);
+        f.window.reset();
+        QTest::qWait(100);
     }
 
     // A right click or a double click on a picture stores it into the item's list under its
