@@ -35,9 +35,16 @@ QNetworkReply *CWebPaneNetwork::createRequest(Operation operation,
 {
     const QUrl url = request.url();
     bool pass = isWebAddress(url);
-    if (pass && policy == DocumentOnly)
-        pass = operation == GetOperation && allowed.contains(key(url));
+    if (policy == DocumentOnly) {
+        pass = pass && operation == GetOperation && allowed.contains(key(url));
+    } else if (!pass) {
+        // Pictures and fonts written into a page itself reach nothing outside it.
+        pass = url.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0;
+    }
     if (!pass) {
+        // The last few are kept; a long browse must not grow the list without end.
+        if (refused.size() >= 100)
+            refused.removeFirst();
         refused << url;
         return new CRefusedReply(request, operation, this);
     }

@@ -4,8 +4,9 @@
 #include <QSet>
 #include <QUrl>
 
-// The network access of the web image search's pages. Only http and https addresses go out.
-// The hidden page that reads search results lets out nothing but the result page it was told
+// The network access of the web image search's pages. Only http and https addresses go out
+// (the visible browser also reads data written into a page itself; local files, ftp and the
+// like stay closed). The hidden page that reads search results lets out nothing but the result page it was told
 // to load and the redirects that page answers with: its style sheets, frames and objects are
 // no business of a reader that only looks for picture addresses.
 class CWebPaneNetwork : public QNetworkAccessManager
@@ -23,7 +24,7 @@ public:
     void allowDocument(const QUrl &url);
     static bool isWebAddress(const QUrl &url);
 
-    // Every refused address, in order, for whoever wants to know what a page tried.
+    // The last refused addresses, in order, for whoever wants to know what a page tried.
     QList<QUrl> refused;
 
 protected:

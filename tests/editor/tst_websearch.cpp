@@ -497,7 +497,9 @@ private slots:
     void openUrl()
     {
         server->setResponse(QStringLiteral("/home"), "<html><body>Home page</body></html>");
-        server->setResponse(QStringLiteral("/first"), "<html><body>First page</body></html>");
+        server->setResponse(QStringLiteral("/first"),
+                            "<html><body>First page<img src='data:image/png;base64,"
+                                    + png(Qt::red).toBase64() + "'></body></html>");
         server->setResponse(QStringLiteral("/second"),
                             "<html><body>Second page<img src='file:///etc/hostname'>"
                             "<iframe src='ftp://127.0.0.1/x'></iframe></body></html>");
@@ -510,6 +512,9 @@ private slots:
         f.dlg->openUrlButton->click();
         QTRY_COMPARE(viewText(f.dlg), QStringLiteral("First page"));
         QCOMPARE(f.dlg->webView->url().scheme(), QStringLiteral("http"));
+        // A picture written into the page itself shows.
+        QTRY_VERIFY(viewPictures(f.dlg).at(0).evaluateJavaScript(
+                            QStringLiteral("this.complete && this.naturalWidth == 60")).toBool());
         f.dlg->backButton->click();
         QTRY_COMPARE(viewText(f.dlg), QStringLiteral("Home page"));
         address->setText(base + QStringLiteral("/second"));
