@@ -568,6 +568,28 @@ private slots:
         QCOMPARE(list->geometry(), home);
     }
 
+    // A picture the store cannot write is reported with the corrupted-file message (no name)
+    // and not appended; the camera's picture is freed all the same.
+    void storeFailure()
+    {
+        PicturePagesFixture f;
+        QTemporaryFile blocker;
+        QVERIFY(blocker.open());
+        f.storage->storageSettings.imageFolder = blocker.fileName() + QStringLiteral("/images/");
+        ModalScript script;
+        for (int i = 0; i < 2; ++i)
+            script.then(ModalScript::expectMessage(QGuiApplication::applicationDisplayName(),
+                                                   QStringLiteral("The file  corrupted or is too large!"),
+                                                   QStringLiteral("Ok")));
+        script.start();
+        auto *picture = new QImage(40, 30, QImage::Format_RGB32);
+        picture->fill(Qt::red);
+        f.dlg->OnImageCaptured(picture);
+        f.dlg->OnWebCaptured();
+        SkTest::verifyFinished(script);
+        QVERIFY(f.dlg->imageTarget->images.isEmpty());
+    }
+
     // Without an Image List at the designated place, pictures from the page and the camera
     // have nowhere to go: they are dropped without a word, and nothing is stored.
     void noDesignatedList()
