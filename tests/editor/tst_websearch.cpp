@@ -563,6 +563,17 @@ private slots:
         }
         f.window->resize(f.window->width() + 100, f.window->height() + 60);
         QTRY_COMPARE(list->y(), int(f.dlg->pageStack->height() - 128 * s - 2));
+        // The browser fills the page above the strip and shows the page 1066 wide, scaled to
+        // the viewer's width.
+        const int SW = f.dlg->pageStack->width();
+        const int SH = f.dlg->pageStack->height();
+        const int VW = SW - 22;
+        const int VH = int(SH - (128 * s + 112));
+        QCOMPARE(f.dlg->webViewer->size(), QSize(VW, VH));
+        QCOMPARE(f.dlg->webFrame->size(), QSize(SW - 23, int(SH - (128 * s + 112) - 1)));
+        QCOMPARE(f.dlg->webView->size(), QSizeF(1066, 1066 * VH / VW));
+        QCOMPARE(f.dlg->webViewer->transform().m11(), VW * 0.6 / 640);
+        QCOMPARE(f.dlg->webViewer->transform().m22(), VW * 0.6 / 640);
         f.showPage(3);
         QCOMPARE(list->parentWidget(), f.dlg->pageWidgets.at(0));
         QCOMPARE(list->geometry(), home);
