@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStringListModel>
+#include <QTimer>
 
 // The content of the item editor window: its frame (buttons, page list, pages, keys,
 // painting) and the builder that turns the template into pages of field editors. Loading and
@@ -141,9 +142,13 @@ CEntryDlg::CEntryDlg(QWidget *parent, CStorage *storage, CAppSettings *settings)
     connect(pageList, &QListWidget::currentItemChanged, this, &CEntryDlg::OnChangeTab);
 
     applyTheme();
+    createSearchPage();
+    searchTimer = new QTimer(this);
+    searchTimer->setSingleShot(true);
+    connect(searchTimer, &QTimer::timeout, this, &CEntryDlg::pageTimeout);
 }
 
-CEntryDlg::~CEntryDlg() = default;
+// The destructor lives with the web pane (centrydlg_web.cpp), whose hidden page it deletes.
 
 QString CEntryDlg::tr2(const char *text) const
 {
@@ -195,6 +200,7 @@ void CEntryDlg::OnCancel()
 
 void CEntryDlg::OnExit()
 {
+    stopSearchPage();
     closeWindow();
 }
 
@@ -223,6 +229,7 @@ void CEntryDlg::OnChangeTab(QListWidgetItem *, QListWidgetItem *)
                                      pageStack->width() - 22,
                                      whole(128 * scale));
         }
+        placeWebHint();
         imageTarget->show();
     }
     pageStack->setCurrentIndex(r);
@@ -272,6 +279,8 @@ void CEntryDlg::resizeEvent(QResizeEvent *)
                                  whole(pageStack->height() - 128 * s - 2),
                                  pageStack->width() - 22,
                                  whole(128 * s));
+    placeWebHint();
+    layoutWebPane();
 }
 
 void CEntryDlg::showEvent(QShowEvent *event)
@@ -338,30 +347,28 @@ void CEntryDlg::updateLayout(CDataFile *file)
     QFont listFont = pageList->font();
     listFont.setPixelSize(qMax(1, whole(12 * s)));
     const QSize iconSize = scaledSize(QSize(96, 48), s);
-    auto addPage = [&](const QIcon &icon, const QString &name, bool enabled) {
+    auto addPage = [&](const QIcon &icon, const QString &name) {
         auto *entry = new QListWidgetItem(pageList);
-        const QPixmap pixmap = icon.pixmap(QSize(96, 48), enabled ? QIcon::Normal : QIcon::Disabled);
+        const QPixmap pixmap = icon.pixmap(QSize(96, 48));
         if (!pixmap.isNull())
             entry->setIcon(QIcon(
                     pixmap.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         entry->setText(name);
-        if (!enabled)
-            entry->setForeground(QColor(0x8a, 0x8a, 0x8a));
         entry->setFont(listFont);
-        entry->setFlags(enabled ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags);
+        entry->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         entry->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         pageWidgets.append(new QWidget);
     };
 
     pageList->clear();
     for (const CDataFile::spage &page : qAsConst(file->pages))
-        addPage(page.icon, translate(translations, page.name), true);
+        addPage(page.icon, translate(translations, page.name));
     const int templatePages = pageWidgets.size();
-    // The web image search and the camera come with later parts of the program: their pages
-    // are listed, greyed out.
     const QString images = settings ? settings->imagesFolder : QString();
-    addPage(QIcon(QDir(images).filePath(QStringLiteral("grp5.png"))), tr2("Web search"), false);
-    addPage(QIcon(QDir(images).filePath(QStringLiteral("grp4.png"))), tr2("Manage images"), false);
+    addPage(QIcon(QDir(images).filePath(QStringLiteral("grp5.png"))), tr2("Web search"));
+    buildWebPage(pageWidgets.last());
+    addPage(QIcon(QDir(images).filePath(QStringLiteral("grp4.png"))), tr2("Manage images"));
+    buildCameraPage(pageWidgets.last());
 
     pageList->setCurrentRow(0);
     for (QWidget *page : qAsConst(pageWidgets)) {

@@ -6,16 +6,28 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
 class CAppSettings;
+class CCamWidget;
 class CImageManager;
 class CStorage;
+class CWView;
+class QGraphicsScene;
+class QGraphicsSceneMouseEvent;
+class QGraphicsView;
+class QImage;
+class QLabel;
+class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
+class QWebElement;
+class QWebPage;
 
 // The item editor's content: the pages of field editors built from the collection's template,
 // the page list at the right edge and the buttons along the bottom. One content serves every
@@ -62,6 +74,8 @@ public:
     // Whether an editor shows something else than the loaded item holds (always true for a
     // new item or a batch).
     bool hasChanges() const;
+    // The page the web image search shows for the pictures found: four cells a row.
+    static QString pictureGridHtml(const QStringList &addresses);
 
     QString title;
     QPushButton *applyButton;
@@ -76,16 +90,42 @@ public:
     QList<sfieldeditor> editors;
     // The template's pages, then the "Web search" and "Manage images" pages.
     QList<QWidget *> pageWidgets;
+    // The web image search: the phrase searched for and the address field of the browser.
+    QLineEdit *phraseEdit = nullptr;
+    QLineEdit *addressEdit = nullptr;
     CDataFile::slinedata *item = nullptr;
     int itemIndex = 0;
     CDataFile *dataFile = nullptr;
     CStorage *storage;
     CAppSettings *settings;
     const CTranslationTable *translations = nullptr;
+    // The hidden page that reads a site's search results; owned here.
+    QWebPage *searchPage = nullptr;
+    QGraphicsScene *webScene = nullptr;
+    QGraphicsView *webViewer = nullptr;
+    CWView *webView = nullptr;
+    QPushButton *auctionButton = nullptr;
+    QPushButton *bookshopButton = nullptr;
+    QPushButton *collectablesButton = nullptr;
+    QPushButton *catalogueButton = nullptr;
+    QPushButton *openUrlButton = nullptr;
+    QPushButton *backButton = nullptr;
+    QPushButton *snapshotButton = nullptr;
     // The Image List editor of the field at index 2: the list that pictures from the web and
     // the camera go to; null when that field is not an Image List.
     CImageManager *imageTarget = nullptr;
     QRect imageTargetHome;
+    QLabel *webHint = nullptr;
+    QWidget *webFrame = nullptr;
+    CCamWidget *camera = nullptr;
+    QTimer *searchTimer = nullptr;
+    // How long a site may take to answer a search.
+    int searchTimeoutMs = 20000;
+    // The picture addresses of the last result page, in document order.
+    QStringList imageUrls;
+    // The site of the running or last search: 0 auction, 1 bookshop, 2 collectables auction,
+    // 3 catalogue.
+    int searchMode = 0;
     // 0 saved, 10 the template editor was asked for, -1 nothing written.
     int result = -1;
     bool massEdit = false;
@@ -107,8 +147,21 @@ public slots:
     void OnExit();
     void OnOk(bool keepOpen = false);
     void OnCancel();
+    void OnEBaySearch();
+    void OnDelcampe();
+    void OnColnect();
+    void OnGoogleSearch();
+    void OnAmazonSearch();
+    void OnWebBack();
+    // Takes ownership of the picture.
+    void OnImageCaptured(QImage *picture);
+    void OnWebCaptured();
     void OnFormulaUpdated();
     void OnChangeTab(QListWidgetItem *current, QListWidgetItem *previous);
+    void OnWebDoubleClick(QGraphicsSceneMouseEvent *event);
+    void OnWebClick(QGraphicsSceneMouseEvent *event);
+    void pageFinished(bool ok);
+    void pageTimeout();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -118,6 +171,26 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The web image search (centrydlg_web.cpp).
+    void createSearchPage();
+    void buildWebPage(QWidget *page);
+    void buildCameraPage(QWidget *page);
+    void layoutWebPane();
+    void placeWebHint();
+    void resetWebPane(const QString &phrase);
+    void stopSearchPage();
+    void setSearchBusy(bool busy);
+    void collectImageUrls(const QWebElement &element);
+    void searchAuction(const QString &phrase);
+    void searchBookshop(const QString &phrase);
+    void searchCollectablesAuction(const QString &phrase);
+    void searchCatalogue(const QString &phrase, const QString &section);
+    void startSearch(const QString &phrase, const QString &path, const QString &tail, int mode);
+    // Stores a picture and appends it to the designated image list; false (after telling the
+    // user) when the store refused it.
+    bool storePicture(const QImage &picture);
+    bool imageTargetFull() const;
+
     void applyTheme();
     void closeWindow();
     void setMarks();

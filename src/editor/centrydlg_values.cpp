@@ -127,6 +127,21 @@ void CEntryDlg::updateLayout(CDataFile *file,
         return;
     refillNeeded = false;
 
+    // The web image search starts from the item's own title and code, also for a new item.
+    QString phrase;
+    const int titleField = file->findFieldByKey(QStringLiteral("title"));
+    if (titleField >= 0 && titleField < record->values.size() && record->values.at(titleField)
+        && CDataFile::valueKind(file->fields.at(titleField).type) == CDataFile::VK_TEXT)
+        phrase = *static_cast<const QString *>(record->values.at(titleField));
+    const int idField = file->findFieldByKey(QStringLiteral("id"));
+    if (idField >= 0 && idField < record->values.size() && record->values.at(idField)
+        && file->fields.at(idField).type == CDataFile::FT_STRING) {
+        const QString code = *static_cast<const QString *>(record->values.at(idField));
+        if (!code.isEmpty())
+            phrase += (phrase.isEmpty() ? QString() : QStringLiteral(" ")) + code;
+    }
+    resetWebPane(phrase);
+
     if (resetPage && pageList->count() > 0) {
         pageList->setCurrentRow(0);
         pageStack->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 #include "centrydlgwin.h"
 
+#include "ccamwidget.h"
 #include "centrydlg.h"
 #include "uihelpers.h"
 
@@ -57,5 +58,8 @@ void CEntryDlgWin::closeEvent(QCloseEvent *event)
     // A later save from the fast-edit pane must not write into an item nobody edits now.
     if (content)
         content->releaseItem();
+    // The camera is held only while the editor is open.
+    if (content && content->camera)
+        content->camera->OnStopCam();
     QDialog::closeEvent(event);
 }

@@ -647,10 +647,14 @@ private slots:
         QVERIFY(!dlg->editorOf(unplaced));
         QVERIFY(!dlg->editorOf(beyond));
         QVERIFY(!dlg->editorOf(noEditor));
-        // One template page, then the two pages of later parts, greyed out.
+        // One template page, then the web search and the webcam pages.
         QCOMPARE(dlg->pageList->count(), 3);
         QCOMPARE(dlg->pageWidgets.size(), 3);
-        QVERIFY(dlg->pageList->item(1)->flags() == Qt::NoItemFlags);
+        QCOMPARE(dlg->pageList->item(1)->text(), QStringLiteral("Web search"));
+        QCOMPARE(dlg->pageList->item(2)->text(), QStringLiteral("Manage images"));
+        QVERIFY(dlg->pageList->item(1)->flags() & Qt::ItemIsEnabled);
+        QVERIFY(dlg->pageList->item(2)->flags() & Qt::ItemIsEnabled);
+        QVERIFY(dlg->phraseEdit && dlg->webView && dlg->camera);
         QVERIFY(dlg->editTemplateButton->isEnabled());
         const double s = dlg->scale;
         const QWidget *label = dlg->editorOf(onPage)->widgets.at(0);
@@ -664,6 +668,7 @@ private slots:
         build();
         QCOMPARE(dlg->pageList->count(), 0);
         QVERIFY(dlg->editors.isEmpty());
+        QVERIFY(!dlg->webView && !dlg->camera);
         QCOMPARE(dlg->result, -1);
     }
 
