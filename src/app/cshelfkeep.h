@@ -417,6 +417,7 @@ public slots:
     void onStyle();
     void slotUpdateThumbsSelect();
     void selectCardOfItem(int itemId);
+    void stopEditorCamera();
     void OnGridItemDoubleClicked(QTableWidgetItem *item);
     void OnGridItemChanged(QTableWidgetItem *current, QTableWidgetItem *previous);
     void OnGridMouseClick(QMouseEvent *event);

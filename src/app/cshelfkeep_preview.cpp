@@ -9,6 +9,7 @@
 #include "cdatagrid.h"
 #include "centrydlg.h"
 #include "centrydlgwin.h"
+#include "ccamwidget.h"
 #include "citempreview.h"
 #include "clistview.h"
 #include "clistwidget.h"
@@ -139,8 +140,16 @@ void CShelfkeep::OnFastEdit()
 
 // --- the item page and the statistics page -----------------------------------------------------
 
+// The item editor's webcam is switched off when the pane leaves the editor.
+void CShelfkeep::stopEditorCamera()
+{
+    if (entryDlgWin && entryDlgWin->content && entryDlgWin->content->camera)
+        entryDlgWin->content->camera->OnStopCam();
+}
+
 void CShelfkeep::OnDetails()
 {
+    stopEditorCamera();
     leaveFastEdit();
     dataFile->options.insert(QStringLiteral("details"), QStringLiteral("Details"));
     checkPreviewButton(ribbon ? ribbon->detailsSplit->mainButton : nullptr);
@@ -151,6 +160,7 @@ void CShelfkeep::OnDetails()
 
 void CShelfkeep::OnStat()
 {
+    stopEditorCamera();
     leaveFastEdit();
     dataFile->options.insert(QStringLiteral("details"), QStringLiteral("Stat"));
     checkPreviewButton(ribbon ? ribbon->statSplit->mainButton : nullptr);

@@ -1,4 +1,6 @@
 #include "cappsettings.h"
+#include "ccamwidget.h"
+#include "cfakecamera.h"
 #include "ccombobutton.h"
 #include "cdatagrid.h"
 #include "cdrawbutton.h"
@@ -207,6 +209,30 @@ private slots:
         }
         // Autosave runs again once fast edit is left.
         QVERIFY(!shelf->busy);
+    }
+
+    // The item editor's webcam goes off when the pane turns to the details or the statistics.
+    void detailsAndStatStopTheEditorCamera()
+    {
+        open(writeFixture("camera.zfk", 2));
+        CFakeCameraDevices devices;
+        QImage frame(64, 48, QImage::Format_RGB32);
+        frame.fill(Qt::red);
+        devices.setCamera(0, std::make_shared<CFakeCamera>(QList<QImage>{frame}));
+        CEntryDlg *editor = shelf->itemEditor();
+        QVERIFY(editor && shelf->entryDlgWin && shelf->entryDlgWin->content == editor);
+        CCamWidget *camera = editor->camera;
+        QVERIFY(camera);
+        for (int turn = 0; turn < 2; ++turn) {
+            camera->OnStartCam();
+            QVERIFY(camera->cameraOn && camera->capture);
+            if (turn == 0)
+                shelf->OnDetails();
+            else
+                shelf->OnStat();
+            QVERIFY(!camera->cameraOn);
+            QVERIFY(!camera->capture);
+        }
     }
 
     // Browsing rows in fast edit writes nothing; a change is saved when the row changes, when
