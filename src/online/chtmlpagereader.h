@@ -16,6 +16,7 @@ class CHtmlPageReader : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~CHtmlPageReader() override;
 
     // -1 off, 0 result list, 1 item.
     virtual void setMode(int mode) = 0;

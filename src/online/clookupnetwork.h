@@ -14,9 +14,16 @@ public:
     explicit CLookupNetworkManager(QObject *parent = nullptr);
 
     static bool isAllowed(const QUrl &url);
+    // From now on only addresses of the same site (scheme, host and port, after the site
+    // address settings) as `url` are asked for: a page that is read needs nothing from
+    // elsewhere. An empty address lifts the restriction.
+    void restrictToSiteOf(const QUrl &url);
 
 protected:
     QNetworkReply *createRequest(Operation op,
                                  const QNetworkRequest &request,
                                  QIODevice *outgoingData) override;
+
+private:
+    QString site;
 };

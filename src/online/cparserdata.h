@@ -45,7 +45,7 @@ public:
     // so does a file cut short or holding counts and lengths that its bytes cannot hold: a
     // damaged package is never half loaded. Bytes after the last entry are ignored. The file
     // name is left empty (the folder readers set it).
-    static CParserData read(QIODevice *device);
+    static CParserData read(QIODevice *device, bool *ok = nullptr);
     static CParserData fromBytes(const QByteArray &bytes);
     // The bytes of a package file (the build's package builder and tests write packages).
     static QByteArray toBytes(const CParserData &package);

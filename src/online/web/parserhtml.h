@@ -7,6 +7,7 @@
 #include <QWebElement>
 
 class CHtmlScriptHost;
+class CLookupNetworkManager;
 class QWebFrame;
 class QWebPage;
 
@@ -14,7 +15,7 @@ class QWebPage;
 // it has loaded, runs one package script that finds elements by CSS selectors and hands back
 // a result list or an item record. Pages are only read: scripts of the page, plug-ins, Java,
 // pictures and script-opened windows are off, and the page's network manager asks for http
-// and https addresses only.
+// and https addresses of the page's own site only.
 class ParserHtml : public CHtmlPageReader
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ private:
     QWebElement elementAt(int level, int index) const;
 
     QWebPage *page = nullptr;
+    CLookupNetworkManager *network = nullptr;
     QWebFrame *frame = nullptr;
     int currentMode = -1;
     QList<QList<QWebElement>> levels;
