@@ -1,6 +1,7 @@
 #include "clookupnetwork.h"
 
 #include "csiteaddresses.h"
+#include "onlinelog.h"
 
 #include <QDebug>
 #include <QNetworkRequest>
@@ -39,7 +40,7 @@ QNetworkReply *CLookupNetworkManager::createRequest(Operation op,
 {
     const QUrl target = CSiteAddresses::resolve(request.url());
     if (!isAllowed(target) || (!site.isEmpty() && siteOf(target) != site)) {
-        qDebug() << "refused:" << request.url().toString();
+        qCDebug(lcOnline) << "refused:" << request.url().toString();
         // An address of no scheme gives an error reply that finishes on its own.
         QNetworkRequest refused(request);
         refused.setUrl(QUrl(QStringLiteral("refused:")));

@@ -1,6 +1,7 @@
 #include "clookupscripthost.h"
 
 #include "cdatafile.h"
+#include "onlinelog.h"
 #include "script.h"
 
 #include <QByteArray>
@@ -109,13 +110,13 @@ void CLookupScriptHost::setRequest(const QString &a)
 
 void CLookupScriptHost::setRequestAmazonCommon(const QString &url)
 {
-    qDebug() << "setRequestAmazonCommon: " << url;
+    qCDebug(lcOnline) << "setRequestAmazonCommon: " << url;
     engine->requestUrl = url;
 }
 
 void CLookupScriptHost::setRequestAmazonDetail(const QString &url)
 {
-    qDebug() << "setRequestAmazonDetail: " << url;
+    qCDebug(lcOnline) << "setRequestAmazonDetail: " << url;
     engine->requestUrl = url;
 }
 
@@ -166,7 +167,7 @@ void CLookupScriptHost::setParserSel(const QVariantList &fields)
         }
     }
     engine->selection = selection;
-    qDebug() << "Parser Sel:" << selection;
+    qCDebug(lcOnline) << "Parser Sel:" << selection;
 }
 
 void CLookupScriptHost::setFieldsSetTmp(const QVariantList &list)
@@ -240,7 +241,7 @@ void CLookupScriptHost::setFieldsRequest(const QString &url)
 
 void CLookupScriptHost::scriptLog(const QVariant &value) const
 {
-    qDebug() << "Log: " << value;
+    qCDebug(lcOnline) << "Log: " << value;
 }
 
 void CLookupScriptHost::setTypeOperation(const QString &source)

@@ -1,4 +1,5 @@
 #include "cscriptrunner.h"
+#include "onlinelog.h"
 
 #include <QDebug>
 #include <QObject>
@@ -40,7 +41,7 @@ QScriptValue CScriptRunner::run(QScriptEngine &engine, const QString &script, bo
     limit.stop();
     const bool error = timedOut || result.isError() || engine.hasUncaughtException();
     if (error) {
-        qDebug() << "Script error:" << (timedOut ? QStringLiteral("time limit") : result.toString());
+        qCDebug(lcOnline) << "Script error:" << (timedOut ? QStringLiteral("time limit") : result.toString());
         engine.clearExceptions();
     }
     if (failed)

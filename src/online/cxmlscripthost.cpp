@@ -1,5 +1,6 @@
 #include "cxmlscripthost.h"
 
+#include "onlinelog.h"
 #include "xmlsaxhandler.h"
 
 #include <QDebug>
@@ -53,5 +54,5 @@ void CXmlScriptHost::setCurrentIsbn(const QString &text)
 
 void CXmlScriptHost::scriptLog(const QVariant &value)
 {
-    qDebug() << "Log: " << value;
+    qCDebug(lcOnline) << "Log: " << value;
 }

@@ -7,6 +7,7 @@
 #include "clookupscripthost.h"
 #include "cscriptrunner.h"
 #include "ctranslate.h"
+#include "onlinelog.h"
 #include "xmlsaxhandler.h"
 
 #include <QDebug>
@@ -169,7 +170,7 @@ void Script::setTypeOperation(const QString &source)
 
 void Script::setLang(const QString &name)
 {
-    qDebug() << "setLang: " << name;
+    qCDebug(lcOnline) << "setLang: " << name;
     langName = name;
     if (!searchIndex.isEmpty() && currentSource == colnect())
         setFieldsColnect(searchIndex);
@@ -242,7 +243,7 @@ void Script::search(const QString &text,
         searchName = code;
     runNamed(currentSource, 2);
     if (!htmlReader) {
-        qDebug() << "no page reader installed";
+        qCDebug(lcOnline) << "no page reader installed";
         return;
     }
     htmlReader->setMode(0);
@@ -334,11 +335,11 @@ void Script::getDetailData(const QString &id, const QString &type)
     if (currentSource == amazon()) {
         idType = type;
         runNamed(amazon(), 2);
-        qDebug() << "getDetailDataAmazon: " << requestUrl;
+        qCDebug(lcOnline) << "getDetailDataAmazon: " << requestUrl;
         address = QUrl::fromEncoded(requestUrl.toUtf8());
     } else {
         address = QUrl(itemUrl + id, QUrl::StrictMode);
-        qDebug() << "urlRequest3 + id: " << address;
+        qCDebug(lcOnline) << "urlRequest3 + id: " << address;
     }
     QNetworkReply *reply = mainManager->get(QNetworkRequest(address));
     connect(reply, &QNetworkReply::finished, this, [this, reply] { parseAndAddF(reply); });
@@ -357,7 +358,7 @@ void Script::getDetailPage(const QString &id)
     itemId = id;
     runNamed(currentSource, 4);
     if (!htmlReader) {
-        qDebug() << "no page reader installed";
+        qCDebug(lcOnline) << "no page reader installed";
         return;
     }
     htmlReader->setMode(1);
@@ -366,7 +367,7 @@ void Script::getDetailPage(const QString &id)
 
 void Script::finishParserDetail(const QMap<QString, QString> &record)
 {
-    qDebug() << "detail Data: " << record;
+    qCDebug(lcOnline) << "detail Data: " << record;
     if (currentSource == amazon())
         applyDetailAmazon(record);
     else
@@ -395,7 +396,7 @@ void Script::applyDetailAmazon(QMap<QString, QString> record)
     if (record.isEmpty())
         return;
     runNamed(amazon(), 4);
-    qDebug() << "DETAIL_DATA:" << detailData.size();
+    qCDebug(lcOnline) << "DETAIL_DATA:" << detailData.size();
     for (auto it = detailData.constBegin(); it != detailData.constEnd(); ++it)
         record.insert(it.key(), it.value());
     if (record.value(QStringLiteral("HasReviews")) == QLatin1String("true"))
@@ -494,7 +495,7 @@ QScriptValue Script::evaluateFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        qDebug() << "Error: script not open";
+        qCDebug(lcOnline) << "Error: script not open";
     const QString text = QString::fromLatin1(file.readAll());
     return CScriptRunner::run(engine, text);
 }

@@ -2,6 +2,7 @@
 
 #include "cscriptrunner.h"
 #include "cxmlscripthost.h"
+#include "onlinelog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -71,7 +72,7 @@ void XmlSaxHandler::parse(const QByteArray &xml, int newMode)
         }
     }
     if (reader.hasError()) {
-        qDebug() << "XML reply:" << reader.errorString();
+        qCDebug(lcOnline) << "XML reply:" << reader.errorString();
         searchKey.clear();
         return;
     }

@@ -1,5 +1,6 @@
 #include "chtmlscripthost.h"
 
+#include "onlinelog.h"
 #include "parserhtml.h"
 
 #include <QDebug>
@@ -34,14 +35,14 @@ QStringList CHtmlScriptHost::getElements(int level,
                                          const QString &attribute,
                                          const QString &value)
 {
-    qDebug() << "getElement";
+    qCDebug(lcOnline) << "getElement";
     const QWebElement element = reader->elementAt(level, index);
     if (element.isNull())
         return QStringList();
     QStringList texts;
     for (const QWebElement &e : matching(element.findAll(selector), attribute, value))
         texts.append(e.toPlainText());
-    qDebug() << "val: " << texts;
+    qCDebug(lcOnline) << "val: " << texts;
     return texts;
 }
 
@@ -83,13 +84,13 @@ int CHtmlScriptHost::findAllElements(int level,
     const QList<QWebElement> found = matching(element.findAll(selector), attribute, value);
     if (!found.isEmpty())
         reader->levels.append(found);
-    qDebug() << "findAllElements: " << found.size();
+    qCDebug(lcOnline) << "findAllElements: " << found.size();
     return found.size();
 }
 
 void CHtmlScriptHost::setRequest(const QVariant &value)
 {
-    qDebug() << "value: " << value;
+    qCDebug(lcOnline) << "value: " << value;
     if (reader->mode() != 0) {
         QMap<QString, QString> record;
         const QVariantMap map = value.toMap();

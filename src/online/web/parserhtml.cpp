@@ -3,6 +3,7 @@
 #include "chtmlscripthost.h"
 #include "clookupnetwork.h"
 #include "cscriptrunner.h"
+#include "onlinelog.h"
 #include "script.h"
 
 #include <QDebug>
@@ -55,7 +56,7 @@ void ParserHtml::load(const QString &url, const CParserData &newPackage, int new
     if (!CLookupNetworkManager::isAllowed(address)) {
         // Only web addresses are read; anything else leaves an empty page behind, on which
         // the script runs as on a page that failed to load.
-        qDebug() << "refused page:" << url;
+        qCDebug(lcOnline) << "refused page:" << url;
         frame->setHtml(QString());
         return;
     }
@@ -65,12 +66,12 @@ void ParserHtml::load(const QString &url, const CParserData &newPackage, int new
 
 void ParserHtml::loadStart()
 {
-    qDebug() << "start";
+    qCDebug(lcOnline) << "start";
 }
 
 void ParserHtml::loadFinish(bool ok)
 {
-    qDebug() << "finish: " << ok;
+    qCDebug(lcOnline) << "finish: " << ok;
     if (entry < 0 || entry >= package.entries.size() || script < 0
         || script >= package.entries.at(entry).scripts.size())
         return;
