@@ -4,6 +4,7 @@
 #include "clinuxcrashreporter.h"
 #include "clocalhandoversender.h"
 #include "clockfileinstance.h"
+#include "copencvcamera.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
 #include "cthemeresources.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
         return 0;
 
     CThemeResources::install();
+    COpenCvCamera::install();
     CProgressDialog::install();
     auto window = std::make_unique<FS>();
     window->show();

@@ -18,6 +18,7 @@ class QDataStream;
 class QIODevice;
 class CCredentialStore;
 class CThemeResources;
+class CCameraCapture;
 
 // The one application object every window receives: folders, preferences, window geometry,
 // the known collections, the language list and translation table, and the theme.
@@ -128,6 +129,9 @@ public:
     QStringList languageFiles;
     int screenNumber = -1;
     int themeIndex = 0;
+    // The application's one open camera, parked here while no webcam panel holds it, so that
+    // the next panel built goes on with it; never saved.
+    std::shared_ptr<CCameraCapture> camCapture;
 
 private:
     void resetAfterDamage();
