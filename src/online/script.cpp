@@ -480,6 +480,9 @@ QString Script::fetchRating(const QString &url)
 
 QImage Script::downloadPixmap(const QString &url)
 {
+    // A result without a picture costs no wait.
+    if (url.isEmpty())
+        return QImage();
     CLookupNetworkManager manager;
     QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
     waitFor(reply, pixmapWaitMs);

@@ -73,6 +73,7 @@ void TestShippedPackage::initTestCase()
 void TestShippedPackage::init()
 {
     server.clearRequests();
+    // Served as the search API does, without a character set: JSON is UTF-8.
     server.setResponse(QStringLiteral("/search.json"), fixture("openlibrary-search.json"), 200, json);
     server.setResponse(QStringLiteral("/api/books"), fixture("openlibrary-books-isbn.json"), 200, json);
     server.setResponse(QStringLiteral("/b/id/240001-L.jpg"), png(Qt::darkRed), 200, "image/jpeg");
@@ -149,7 +150,7 @@ void TestShippedPackage::textSearchIsEncoded()
     // A work without editions is left out; a result without a cover has no picture address.
     QCOMPARE(result.at(1).toStringList(),
              QStringList({"War & Peace / Leo Tolstoy (1869)",
-                          "War and Peace <Annotated> / Leo Tolstoy, Aylmer Maude (1922)"}));
+                          "War and Peace <Annotated> / L\u00e9v Tolsto\u00ef, Aylmer Maude (1922)"}));
     QCOMPARE(result.at(0).toStringList(),
              QStringList({"https://covers.openlibrary.org/b/id/240001-S.jpg", ""}));
     QCOMPARE(result.at(2).toStringList(), QStringList({"OLID:OL200001M", "OLID:OL200003M"}));

@@ -28,6 +28,8 @@ ParserHtml::ParserHtml(QObject *parent)
     settings->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, false);
     settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebSettings::PrivateBrowsingEnabled, true);
+    // Replies that name no character set are read as UTF-8, as JSON always is.
+    settings->setDefaultTextEncoding(QStringLiteral("utf-8"));
     network = new CLookupNetworkManager(page);
     page->setNetworkAccessManager(network);
     frame = page->mainFrame();
