@@ -408,6 +408,10 @@ void TestLookupEngine::downloadPixmapTimesOut()
     QVERIFY(clock.elapsed() < 3000);
     QVERIFY(!engine.downloadPixmap(server.url(QStringLiteral("/ok.png")).toString()).isNull());
     Script::setPixmapTimeout(5000);
+    // A result without a picture address is answered at once.
+    clock.restart();
+    QVERIFY(engine.downloadPixmap(QString()).isNull());
+    QVERIFY(clock.elapsed() < 100);
 }
 
 void TestLookupEngine::refusesOtherSchemes()
