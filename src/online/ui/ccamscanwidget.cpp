@@ -1,0 +1,8 @@
+#include "ccamscanwidget.h"
+
+CCamScanWidget::CCamScanWidget(CAppSettings *, QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+CCamScanWidget::~CCamScanWidget() = default;
