@@ -263,14 +263,15 @@ void Script::sendSearchRequest()
 
 void Script::onFinishedSearchRec(QNetworkReply *reply)
 {
-    if (!collection) {
+    // Without a collection, and for a search that a later one replaced or that was aborted,
+    // the reply is dropped.
+    if (!collection || reply != pendingReply) {
         reply->deleteLater();
         return;
     }
     resImage = QString::fromUtf8(reply->readAll());
     reply->deleteLater();
-    if (reply == pendingReply)
-        pendingReply = nullptr;
+    pendingReply = nullptr;
     requestPending = false;
     if (currentSource == amazon()) {
         xmlReader->parse(resImage.toUtf8(), 0);
@@ -342,6 +343,7 @@ void Script::getDetailData(const QString &id, const QString &type)
         qCDebug(lcOnline) << "urlRequest3 + id: " << address;
     }
     QNetworkReply *reply = mainManager->get(QNetworkRequest(address));
+    itemReply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { parseAndAddF(reply); });
 }
 
@@ -349,6 +351,9 @@ void Script::parseAndAddF(QNetworkReply *reply)
 {
     const QString text = QString::fromUtf8(reply->readAll());
     reply->deleteLater();
+    if (reply != itemReply)
+        return;
+    itemReply = nullptr;
     if (currentSource == amazon())
         xmlReader->parse(text.toUtf8(), 1);
 }

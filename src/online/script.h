@@ -175,6 +175,9 @@ public:
     QNetworkAccessManager *fieldsManager = nullptr;
     QNetworkReply *pendingReply = nullptr;
     bool requestPending = false;
+    // The item request in flight: an answer to an earlier one is dropped, so it can never
+    // fill the item that is looked up now.
+    QNetworkReply *itemReply = nullptr;
     bool stopRequested = false;
     bool importMode = false;
     int totalItems = 0;

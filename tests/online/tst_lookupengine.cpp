@@ -310,11 +310,29 @@ void TestLookupEngine::amazonSearchAndItem()
     QCOMPARE(block.at(1).at(0).toBool(), false);
     QCOMPARE(engine.foundItem().values.value(QStringLiteral("Title")), QStringLiteral("Two"));
 
+    // A slow answer to an earlier item request never fills the item looked up after it.
+    server.setHandler(QStringLiteral("/slow"), [](const CLoopbackHttpServer::Request &) {
+        CLoopbackHttpServer::Response r;
+        r.body = "<R><Item><T>Late</T></Item></R>";
+        r.contentType = "text/xml";
+        r.delayMs = 300;
+        return r;
+    });
+    engine.package.entries[1].scripts[2] = QStringLiteral(
+            "PTools.setRequestAmazonDetail((PTools.itemId == 'slow' ? '%1' : '%2') + '?' + PTools.itemId);")
+            .arg(server.url(QStringLiteral("/slow")).toString(), base);
+    engine.getDetailByIsbn(QStringLiteral("slow"));
+    engine.getDetailByIsbn(QStringLiteral("fast"));
+    QTRY_COMPARE(closed.size(), 2);
+    QTest::qWait(600);
+    QCOMPARE(closed.size(), 2);
+    QCOMPARE(engine.foundItem().values.value(QStringLiteral("Title")), QStringLiteral("Two"));
+
     // getDetailByIsbn of another source does nothing.
     engine.setTypeOperation(QStringLiteral("Init"));
     engine.getDetailByIsbn(QStringLiteral("1"));
     QTest::qWait(100);
-    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed.size(), 2);
 }
 
 void TestLookupEngine::amazonRecordRules()
