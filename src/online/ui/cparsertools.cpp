@@ -268,7 +268,8 @@ bool CParserTools::requestPicture(QNetworkAccessManager *manager, const QString 
     if (!manager)
         return false;
     const QString decoded = QUrl::fromPercentEncoding(url.toLatin1());
-    manager->get(QNetworkRequest(QUrl(decoded, QUrl::StrictMode)));
+    QNetworkReply *reply = manager->get(QNetworkRequest(QUrl(decoded, QUrl::StrictMode)));
+    reply->setProperty("skLookupSerial", pictureSerial);
     ++pendingPictures;
     return true;
 }
@@ -287,7 +288,7 @@ void CParserTools::takePicture(QNetworkReply *reply)
 {
     const QImage picture = QImage::fromData(reply->readAll());
     reply->deleteLater();
-    if (pendingPictures <= 0)
+    if (pendingPictures <= 0 || reply->property("skLookupSerial").toInt() != pictureSerial)
         return; // an answer of a lookup that was given up
     if (!picture.isNull())
         found.pictures.append(picture);

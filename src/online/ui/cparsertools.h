@@ -145,6 +145,9 @@ public slots:
     void imreplyFinished2(QNetworkReply *reply);
 
 protected:
+    // The item lookup that picture requests belong to; every request carries it as the
+    // reply's "skLookupSerial" property, so that answers of an earlier lookup can be told.
+    int pictureSerial = 0;
     // Makes the host object the scripts' "PTools".
     void registerScriptHost();
     void takePicture(QNetworkReply *reply);
