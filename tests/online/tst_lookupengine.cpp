@@ -1,6 +1,7 @@
 // The lookup engine and its script interface: declarations, searches and item lookups of the
 // three kinds of source, the values it hands on, and what package scripts can and cannot reach.
 #include "chtmlpagereader.h"
+#include "cdatafile.h"
 #include "cloopbackhttpserver.h"
 #include "clookupscripthost.h"
 #include "cscriptrunner.h"
@@ -83,6 +84,7 @@ private slots:
     void runawayScriptStops();
     void pageSourceSearch();
     void amazonSearchAndItem();
+    void amazonResultList();
     void amazonRecordRules();
     void pageItemRecord();
     void downloadPixmapTimesOut();
@@ -333,6 +335,48 @@ void TestLookupEngine::amazonSearchAndItem()
     engine.getDetailByIsbn(QStringLiteral("1"));
     QTest::qWait(100);
     QCOMPARE(closed.size(), 2);
+}
+
+void TestLookupEngine::amazonResultList()
+{
+    // With a collection open, a search reply is read by the XML reader into the result list;
+    // a reply to a search that a later one replaced, or that was aborted, is dropped.
+    server.setResponse(QStringLiteral("/list"),
+                       "<R><Items><Item><ASIN>A1</ASIN><T>One</T></Item>"
+                       "<Item><ASIN>A2</ASIN><T>Two</T></Item></Items></R>",
+                       200, "text/xml");
+    server.setHandler(QStringLiteral("/slowlist"), [](const CLoopbackHttpServer::Request &) {
+        CLoopbackHttpServer::Response r;
+        r.body = "<R><Items><Item><ASIN>OLD</ASIN><T>Old</T></Item></Items></R>";
+        r.contentType = "text/xml";
+        r.delayMs = 300;
+        return r;
+    });
+    CDataFile file(nullptr, nullptr);
+    Script engine(&file, nullptr);
+    engine.setParser(package({{QStringLiteral("Init"), {QString()}},
+                              {QStringLiteral("Amazon"),
+                               {QString(),
+                                QStringLiteral("PTools.setRequestAmazonCommon((PTools.searchName == 'slow' ? '%1' : '%2') + '?q=' + encodeURIComponent(PTools.searchName));")
+                                        .arg(server.url(QStringLiteral("/slowlist")).toString(), server.url(QStringLiteral("/list")).toString())}},
+                              {QStringLiteral("ParserXml"),
+                               {QStringLiteral("if (PTools.nameXml(0) == 'ASIN') PTools.addData('id', PTools.currentData);"
+                                               "if (PTools.nameXml(0) == 'T') PTools.addData('name', PTools.currentData);")}}}));
+    QSignalSpy results(&engine, &Script::searchResult);
+    engine.search(QStringLiteral("slow"), QString(), QStringLiteral("Amazon"), QStringLiteral("Books"), QStringLiteral(".com"));
+    engine.search(QStringLiteral("fast"), QString(), QStringLiteral("Amazon"), QStringLiteral("Books"), QStringLiteral(".com"));
+    QTRY_COMPARE(results.size(), 1);
+    QTest::qWait(600);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().at(1).toStringList(), QStringList({"One", "Two"}));
+    QCOMPARE(results.first().at(2).toStringList(), QStringList({"A1", "A2"}));
+    QVERIFY(!engine.requestPending);
+
+    engine.search(QStringLiteral("slow"), QString(), QStringLiteral("Amazon"), QStringLiteral("Books"), QStringLiteral(".com"));
+    QVERIFY(engine.requestPending);
+    engine.abortRequest();
+    QTest::qWait(600);
+    QCOMPARE(results.size(), 1);
 }
 
 void TestLookupEngine::amazonRecordRules()
