@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 // Reads digits with "," and "." in them. When both occur, the later one is the decimal
@@ -45,6 +47,13 @@ bool readDigits(QString text, double *value)
         return false;
     *value = number;
     return true;
+}
+
+// An integer field takes only numbers that fit it.
+bool fitsInt(double number)
+{
+    return number >= double(std::numeric_limits<int>::min())
+           && number <= double(std::numeric_limits<int>::max());
 }
 
 } // namespace
@@ -118,7 +127,7 @@ void CFoundValueWriter::writeValues(CDataFile *file,
             }
             case CDataFile::FT_INTEGER: {
                 double number = 0;
-                if (!t.isEmpty() && value && readNumber(t, &number))
+                if (!t.isEmpty() && value && readNumber(t, &number) && fitsInt(number))
                     *static_cast<int *>(value) = int(number);
                 break;
             }
@@ -136,7 +145,7 @@ void CFoundValueWriter::writeValues(CDataFile *file,
                 break;
             case CDataFile::FT_RATING: {
                 double number = 0;
-                if (!t.isEmpty() && value && readLeadingNumber(t, &number))
+                if (!t.isEmpty() && value && readLeadingNumber(t, &number) && fitsInt(number))
                     *static_cast<int *>(value) = int(number);
                 break;
             }

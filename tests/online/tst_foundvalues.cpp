@@ -94,9 +94,11 @@ void TestFoundValues::numbers_data()
     QTest::newRow("pages") << "pages" << "352 pages" << 352.0;
     QTest::newRow("pages with thousands") << "pages" << "1,024 p." << 1024.0;
     QTest::newRow("pages unreadable") << "pages" << "unknown" << 7.0;
+    QTest::newRow("pages beyond an integer") << "pages" << "99999999999 pages" << 7.0;
     QTest::newRow("rating") << "rating" << "4.9" << 4.0;
     QTest::newRow("rating with words") << "rating" << "4.9 stars" << 4.0;
     QTest::newRow("rating unreadable") << "rating" << "good" << 3.0;
+    QTest::newRow("rating beyond an integer") << "rating" << "99999999999 stars" << 3.0;
 }
 
 void TestFoundValues::numbers()
