@@ -139,6 +139,9 @@ void TestXmlReader::nothingToRead()
     reader.parse(xml, 0);
     reader.parse(xml, 1);
     QCOMPARE(list.size() + item.size(), 0);
+    // A reply that could not be read does not leave the ISBN behind for the next lookup.
+    if (hasEntry)
+        QVERIFY(reader.searchKey.isEmpty());
 }
 
 SK_TEST_MAIN_CORE(TestXmlReader)
