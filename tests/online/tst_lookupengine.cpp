@@ -89,6 +89,8 @@ private slots:
     void pageItemRecord();
     void downloadPixmapTimesOut();
     void refusesOtherSchemes();
+    void siteAddresses_data();
+    void siteAddresses();
     void roadTest_data();
     void roadTest();
 
@@ -488,6 +490,29 @@ void TestLookupEngine::refusesOtherSchemes()
     QVERIFY(engine.downloadPixmap(QStringLiteral("data:image/png;base64,") + png(Qt::red).toBase64()).isNull());
     // A site address setting sends a site to the loopback server.
     QVERIFY(!engine.downloadPixmap(QStringLiteral("https://books.example/ok.png")).isNull());
+}
+
+void TestLookupEngine::siteAddresses_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("site moved") << "https://moved.example/search.json?q=a%20b" << "http://127.0.0.1:8080/search.json?q=a%20b";
+    QTest::newRow("below a path") << "https://below.example/api/books?x=1" << "http://127.0.0.1:8081/mirror/api/books?x=1";
+    QTest::newRow("host letter case") << "https://MOVED.example/x" << "http://127.0.0.1:8080/x";
+    QTest::newRow("other scheme stays") << "http://moved.example/x" << "http://moved.example/x";
+    QTest::newRow("other port stays") << "https://moved.example:8443/x" << "https://moved.example:8443/x";
+    QTest::newRow("other site stays") << "https://else.example/x" << "https://else.example/x";
+}
+
+void TestLookupEngine::siteAddresses()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, sent);
+    CSiteAddresses::setAddress(QStringLiteral("https://moved.example"), QStringLiteral("http://127.0.0.1:8080"));
+    CSiteAddresses::setAddress(QStringLiteral("https://below.example"), QStringLiteral("http://127.0.0.1:8081/mirror/"));
+    QCOMPARE(CSiteAddresses::resolve(QUrl::fromEncoded(asked.toUtf8())).toString(QUrl::FullyEncoded), sent);
+    CSiteAddresses::setAddress(QStringLiteral("https://moved.example"), QString());
+    QCOMPARE(CSiteAddresses::resolve(QUrl(QStringLiteral("https://moved.example/x"))).host(), QStringLiteral("moved.example"));
 }
 
 void TestLookupEngine::roadTest_data()
