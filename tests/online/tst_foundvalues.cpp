@@ -61,6 +61,8 @@ void TestFoundValues::init()
     builder->addField(CDataFile::FT_IMAGELIST, QStringLiteral("images"));
     builder->addField(CDataFile::FT_TEXT, QStringLiteral("plot"));
     // The default item: what a field keeps when nothing usable was found for it.
+    file->clearRecord(file->defaultRecord->values);
+    delete file->defaultRecord;
     file->defaultRecord = new CDataFile::slinedata;
     file->initRecord(file->defaultRecord);
     builder->set(file->defaultRecord, QStringLiteral("title"), QStringLiteral("Untitled"));
