@@ -118,6 +118,7 @@ void TestShippedPackage::isbnSearch_data()
     QTest::newRow("ISBN-13 with hyphens") << "978-1-2345-6789-0" << "9781234567890";
     QTest::newRow("ISBN-10 ending in X") << "080442957X" << "080442957X";
     QTest::newRow("ISBN-10 small x, blanks") << "0 8044 2957 x" << "080442957X";
+    QTest::newRow("with its name") << "ISBN: 978-1-2345-6789-0" << "9781234567890";
 }
 
 void TestShippedPackage::isbnSearch()
