@@ -1,6 +1,6 @@
 // The search address. An ISBN (10 digits, the last may be X, or 13 digits; hyphens, blanks
-// and a leading "ISBN" allowed) asks the Books API for that very edition; other text goes to the search
-// API. Every word typed is percent-encoded.
+// and a leading "ISBN" allowed) asks the Books API for that very edition; other text goes to
+// the search API. Every word typed is percent-encoded.
 (function () {
     function isbnOf(text) {
         var compact = String(text).replace(/[\s-]/g, "").toUpperCase().replace(/^ISBN:?/, "");
