@@ -270,14 +270,25 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
 {
     altDown = false;
     aDown = false;
-    // Items found online arrive with the online lookup, a later part of the program.
-    if (dataFile->isNull() || (online && !batch))
+    if (dataFile->isNull())
         return;
     suspendAutoSave();
+    CDataFile::slinedata *record = nullptr;
+    if (online && !batch) {
+        // The editor opens on the item the add window built from what was found, or from
+        // what was typed.
+        record = itemFromWeb();
+        if (!record) {
+            resumeAutoSave();
+            return;
+        }
+    }
     CEntryDlg *editor = itemEditor();
 
-    auto *record = new CDataFile::slinedata;
-    dataFile->initRecord(record);
+    if (!record) {
+        record = new CDataFile::slinedata;
+        dataFile->initRecord(record);
+    }
     QList<int> targets;
     if (batch && records) {
         for (int index : qAsConst(*records)) {
