@@ -130,6 +130,18 @@ void TestLookupEngine::declarations()
                   QStringLiteral("English"));
     QVERIFY(lastReader->loads.isEmpty());
 
+    // Of two entries with one name the later one serves; an entry without scripts runs
+    // nothing.
+    engine.setParser(package({{QStringLiteral("Init"), {QString()}},
+                              {QStringLiteral("Twice"), {QStringLiteral("PTools.setParserList(['first']);")}},
+                              {QStringLiteral("Twice"), {QStringLiteral("PTools.setParserList(['later']);")}},
+                              {QStringLiteral("Bare"), {}}}));
+    engine.setTypeOperation(QStringLiteral("Twice"));
+    QCOMPARE(engine.parserNames(), QStringList({"later"}));
+    engine.setTypeOperation(QStringLiteral("Bare"));
+    QCOMPARE(engine.source(), QStringLiteral("Bare"));
+    QCOMPARE(engine.fieldSelection(QStringLiteral("Bare")), QString());
+
     // Without "Init" nothing runs at all.
     Script bare(nullptr, nullptr);
     bare.setParser(package({{QStringLiteral("A"), {QString(), QString(), QStringLiteral("PTools.setRequest('https://books.example/x');")}}}));
