@@ -65,7 +65,8 @@ CCamScanWidget::CCamScanWidget(CAppSettings *settings, QWidget *parent)
     previewLabel->setGeometry(3, 3, previewWidth, previewHeight);
     previewLabel->setPixmap(QPixmap::fromImage(previewImage));
     cameraLabel = new QLabel(translate(table, QStringLiteral("Camera:")), this);
-    cameraLabel->setGeometry(340, 110, 80, 25);
+    // As wide as the panel leaves room for beside the preview.
+    cameraLabel->setGeometry(340, 110, 60, 25);
     cameraLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto button = [&](const QString &text, const QString &icon, int y) {
         auto *b = new QToolButton(this);
