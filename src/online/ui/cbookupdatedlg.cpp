@@ -508,6 +508,8 @@ void CBookUpdateDlg::runEngineRoad(const QString &source, const QString &localis
 {
     engine->setTypeOperation(source);
     engine->setLang(localisation);
+    // What the engine found for the previous item is not this item's.
+    engine->found.clear();
     ++pictureSerial;
     bool answered = false;
     if (source.contains(QLatin1String("Amazon"))) {
