@@ -274,7 +274,8 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
         return;
     suspendAutoSave();
     CDataFile::slinedata *record = nullptr;
-    if (online && !batch) {
+    const bool fromWeb = online && !batch;
+    if (fromWeb) {
         // The editor opens on the item the add window built from what was found, or from
         // what was typed.
         record = itemFromWeb();
@@ -299,7 +300,8 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
     for (int i = 0; i < targets.size(); ++i)
         CBatchEdit::merge(dataFile, record, dataFile->records.at(targets.at(i)), i == 0);
 
-    editor->updateLayout(dataFile, record, !batch, dataFile->records.size(), batch, true);
+    // An item from the web is shown with its own values, not the collection's defaults.
+    editor->updateLayout(dataFile, record, !batch && !fromWeb, dataFile->records.size(), batch, true);
     entryDlgWin->exec();
     const int result = editor->result;
     // The record may be freed below: nothing in the editor may point at it afterwards.
