@@ -22,6 +22,32 @@ namespace {
 
 const QByteArray json = "application/json";
 
+// A site read page by page: its search page links to the item page of the key, whose page
+// names the book and asks for its cover.
+CParserData pagePackage(const QUrl &base)
+{
+    CParserData package;
+    package.name = QStringLiteral("Fixture pages");
+    package.version = QStringLiteral("1");
+    package.entries << ParserEntry {QStringLiteral("Init"),
+                                    {QStringLiteral("PTools.setParserList(['Goodreads']);")}};
+    const QString results = QStringLiteral(
+            "if (PTools.getWebTagName() == 'a') PTools.appendToAhref(PTools.getAttribute('href', 0));");
+    const QString item = QStringLiteral(
+            "var tag = PTools.getWebTagName();"
+            "if (tag == 'h1') PTools.setTitle(PTools.getPlainText());"
+            "if (tag == 'span') PTools.getImg(PTools.getAttribute('data-cover', 0));");
+    package.entries << ParserEntry {QStringLiteral("Goodreads[#].COM"),
+                                    {base.toString() + QStringLiteral("search?q="), results, item}};
+    return package;
+}
+
+bool reddish(const QImage &image)
+{
+    const QColor c = image.pixelColor(image.width() / 2, 2);
+    return c.red() > c.green() + 40;
+}
+
 } // namespace
 
 class TestBookUpdater : public QObject
@@ -217,6 +243,67 @@ private slots:
         QCOMPARE(window.content->progressBar->value(), 100);
         QVERIFY(window.content->sourceCombo->isEnabled());
         QCOMPARE(window.content->updateRan, 1);
+    }
+
+    void pageRoad()
+    {
+        // Each key's search page links to the item page named after it; the cover of "late"
+        // answers after its item's wait has ended, while the next item waits for its own.
+        server.setHandler(QStringLiteral("/search"), [this](const CLoopbackHttpServer::Request &request) {
+            const QString key = QUrlQuery(QUrl(request.target).query()).queryItemValue("q");
+            CLoopbackHttpServer::Response response;
+            if (key != QLatin1String("none"))
+                response.body = QStringLiteral("<html><body><a href='%1'>x</a></body></html>")
+                                        .arg(server.url("/book/" + key).toString() + "?from=search")
+                                        .toUtf8();
+            else
+                response.body = "<html><body><p>No results</p></body></html>";
+            return response;
+        });
+        server.setResponse("/book/late", "<html><body><h1>Late Book</h1><span data-cover='" + server.url("/c/late.png").toString().toUtf8() + "'></span></body></html>");
+        server.setResponse("/book/next", "<html><body><h1>Next Book</h1><span data-cover='" + server.url("/c/next.png").toString().toUtf8() + "'></span></body></html>");
+        CLoopbackHttpServer::Response late;
+        late.body = OnlineTest::picture(Qt::red);
+        late.contentType = "image/png";
+        late.delayMs = 1500;
+        server.setResponse("/c/late.png", late);
+        CLoopbackHttpServer::Response next = late;
+        next.body = OnlineTest::picture(Qt::green);
+        next.delayMs = 700;
+        server.setResponse("/c/next.png", next);
+        OnlineTest::setUserPackage(settings.get(), pagePackage(server.url()));
+        data->options.insert(QStringLiteral("parsersName"), QStringLiteral("Goodreads[#].Com"));
+        CBookUpdateDlg::setWaitTimeout(1000);
+
+        addItem("late", "one");
+        CDataFile::slinedata *second = addItem("next", "two");
+        SkCollectionBuilder(data.get()).set(second, "links", QStringLiteral("Goodreads(.Com): http://old"));
+        addItem("none", "three");
+        selectAll();
+        CBookUpdateDlgWin window(data.get(), settings.get(), &collectionGrid, storage.get(), nullptr);
+        CBookUpdateDlg *dlg = window.content;
+        QCOMPARE(dlg->sourceCombo->currentText(), QStringLiteral("Goodreads"));
+        dlg->autoSource->setChecked(true);
+        dlg->OnOk();
+        OnlineTest::setUserPackage(settings.get(), CParserData());
+        QCOMPARE(rowColour(dlg, 0), QColor(255, 149, 232));
+        QCOMPARE(rowColour(dlg, 1), QColor(183, 255, 183));
+        QCOMPARE(rowColour(dlg, 2), QColor(255, 183, 183));
+        QCOMPARE(title(0), QStringLiteral("one"));
+        QCOMPARE(title(1), QStringLiteral("Next Book"));
+        // The next item got its own cover, not the late one.
+        const auto &images = SkCollectionBuilder::value<CDataFile::ImageList>(data->records.at(1),
+                                                                              data->findFieldByKey("images"));
+        QCOMPARE(images.size(), 1);
+        const QImage *cover = storage->getImage(images.first().id);
+        QVERIFY(cover && !cover->isNull());
+        QVERIFY(!reddish(*cover));
+        // The key went out encoded, and the new link names the source it came from.
+        const QString links = data->getValueText(data->records.at(1)->values, data->findFieldByKey("links"), false);
+        QVERIFY2(links.startsWith(QStringLiteral("Goodreads(.Com): ") + server.url("/book/next").toString()),
+                 qPrintable(links));
+        QVERIFY(data->modified);
+        server.setHandler(QStringLiteral("/search"), {});
     }
 
     void windowIgnoresEscapeAndReturn()
