@@ -377,6 +377,8 @@ void CBookUpdateDlg::slotOpenParserSet()
 
 void CBookUpdateDlg::startRun()
 {
+    runMappingRead = false;
+    settingsButton->setEnabled(false);
     for (QWidget *w : std::initializer_list<QWidget *>{grid, closeButton, autoSource, sourceCombo,
                                                        localisationCombo})
         w->setEnabled(false);
@@ -391,6 +393,7 @@ void CBookUpdateDlg::stopRun()
                                                        localisationCombo})
         w->setEnabled(true);
     running = false;
+    settingsButton->setEnabled(true);
     grid->clearSelection();
     startButton->setText(tr2(QStringLiteral("Start")));
     emit stepDone();
@@ -624,11 +627,17 @@ void CBookUpdateDlg::imreplyFinished(QNetworkReply *reply)
 
 void CBookUpdateDlg::writeFoundValues()
 {
-    CParserSettings mapping(dataFile, QString(), this, true);
+    // The mapping cannot change while a run writes (its window is opened only between runs),
+    // so it is read once per run rather than once per item.
+    if (!runMappingRead || !running) {
+        CParserSettings mapping(dataFile, QString(), this, true);
+        runMapping = mapping.rows;
+        runMappingRead = running;
+    }
     if (recordIndex < 0 || recordIndex >= dataFile->records.size())
         return;
     CDataFile::slinedata *item = dataFile->records.at(recordIndex);
-    QList<ParserFieldMap> rows = mapping.rows;
+    QList<ParserFieldMap> rows = runMapping;
     // The item keeps its pictures when none were found.
     if (found.pictures.isEmpty()) {
         for (int r = rows.size() - 1; r >= 0; --r) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cparsertools.h"
+#include "parserfieldmap.h"
 
 #include <QColor>
 #include <QString>
@@ -114,4 +115,7 @@ private:
     int pressX = 0;
     int pressY = 0;
     QStringList engineIds;
+    // The mapping of the run, read once when the run writes its first values.
+    QList<ParserFieldMap> runMapping;
+    bool runMappingRead = false;
 };
