@@ -214,6 +214,13 @@ private slots:
         QCOMPARE(countPath(server, "/search.json"), 1);
         const QString target = server.requests().first().target;
         QVERIFY2(target.contains(QStringLiteral("q=war%20%26%20peace")), qPrintable(target));
+        // Results without a cover are listed at once, each with the placeholder picture.
+        CAddDlg *dlg = window.content;
+        QTRY_COMPARE(dlg->resultList->count(), dlg->ahref.size());
+        QVERIFY(dlg->resultList->count() >= 2);
+        for (int i = 0; i < dlg->resultList->count(); ++i)
+            QVERIFY(!dlg->resultList->item(i)->icon().isNull());
+        QCOMPARE(countPath(server, "/b/id/240001-S.jpg"), 1);
     }
 
     void autoAddBuildsTheItem()

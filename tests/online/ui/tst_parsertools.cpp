@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebSettings>
 
 namespace {
 
@@ -51,6 +52,8 @@ private slots:
     void everyScriptRunHasATimeLimit();
     void failedItemPicturesStillComplete();
     void resultPicturesStayPaired();
+    void readingPagesOnlyRead_data();
+    void readingPagesOnlyRead();
 
 private:
     CLoopbackHttpServer server;
@@ -248,6 +251,35 @@ void TestParserTools::resultPicturesStayPaired()
     QVERIFY(!tools.ahrefpx.at(2).isNull());
     QVERIFY(tools.ahrefpx.at(3).isNull());
     QVERIFY(tools.ahrefi.isEmpty());
+}
+
+void TestParserTools::readingPagesOnlyRead_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("loadable");
+    QTest::newRow("http") << "http://127.0.0.1/x" << true;
+    QTest::newRow("https") << "https://example.org/x" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("data") << "data:text/html,<p>x</p>" << false;
+    QTest::newRow("ftp") << "ftp://example.org/x" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+}
+
+void TestParserTools::readingPagesOnlyRead()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, loadable);
+    QCOMPARE(CParserTools::isLoadable(QUrl(address)), loadable);
+    std::unique_ptr<QWebPage> page(CParserTools::newReadingPage(false));
+    QWebSettings *settings = page->settings();
+    QVERIFY(!settings->testAttribute(QWebSettings::JavascriptEnabled));
+    QVERIFY(!settings->testAttribute(QWebSettings::PluginsEnabled));
+    QVERIFY(!settings->testAttribute(QWebSettings::JavaEnabled));
+    QVERIFY(!settings->testAttribute(QWebSettings::JavascriptCanOpenWindows));
+    QVERIFY(!settings->testAttribute(QWebSettings::AutoLoadImages));
+    // Whatever a page asks for goes through the lookup's network access, which refuses all
+    // but http and https.
+    QVERIFY(qobject_cast<CLookupNetworkManager *>(page->networkAccessManager()));
 }
 
 SK_TEST_MAIN(TestParserTools)
