@@ -13,6 +13,7 @@
 #include "skcollectionbuilder.h"
 #include "skmodalscript.h"
 #include "cstorage.h"
+#include "cparsersettings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -387,6 +388,27 @@ private slots:
         data->options.insert(QStringLiteral("parsersName"), QStringLiteral("Gone[#]English"));
         CAddDlgWin window(data.get(), settings.get(), nullptr);
         QCOMPARE(window.content->sourceList->currentIndex(), -1);
+    }
+
+    void settingsButtonEditsTheAddMapping()
+    {
+        CAddDlgWin window(data.get(), settings.get(), nullptr);
+        SkTest::ModalScript script;
+        script.then([](QWidget *dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Parser Settings"));
+            // The rows are the ones the package declares, for the labels its source fills.
+            auto *mapping = qobject_cast<CParserSettings *>(dialog);
+            QVERIFY(mapping);
+            QCOMPARE(mapping->rowWidgets.first().name, QStringLiteral("Title"));
+            QVERIFY(!mapping->rowWidgets.first().combo->isHidden());
+        });
+        script.then(SkTest::ModalScript::click(QStringLiteral("Done")));
+        script.start();
+        window.content->settingsButton->click();
+        SkTest::verifyFinished(script);
+        const QString stored = data->options.value(QStringLiteral("parserSetting"));
+        QVERIFY2(stored.startsWith(QStringLiteral("2[,]Title[,]title[#]")), qPrintable(stored));
+        QVERIFY(stored.contains(QStringLiteral("[,]Authors[,]authors")));
     }
 
     void withoutPackageOnlySettingsAndClosing()
