@@ -4,9 +4,9 @@
 // many items, with its resident memory. Prints one line per figure.
 
 #include "benchstart.h"
-#include "cappsettings.h"
 #include "caddlg.h"
 #include "caddlgwin.h"
+#include "cappsettings.h"
 #include "cbookupdatedlg.h"
 #include "cbookupdatedlgwin.h"
 #include "cloopbackhttpserver.h"
@@ -16,11 +16,10 @@
 #include "skcollectionbuilder.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QTimer>
 #include <QBuffer>
+#include <QComboBox>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -31,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -69,7 +69,8 @@ double replyMs(CLoopbackHttpServer &server)
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer clock;
         clock.start();
-        QNetworkReply *reply = manager.get(QNetworkRequest(server.url("/api/books?bibkeys=ISBN:9781234567890")));
+        QNetworkReply *reply = manager.get(
+                QNetworkRequest(server.url("/api/books?bibkeys=ISBN:9781234567890")));
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
@@ -83,7 +84,8 @@ double replyMs(CLoopbackHttpServer &server)
 
 int main(int argc, char *argv[])
 {
-    if (!benchStart(argc, argv,
+    if (!benchStart(argc,
+                    argv,
                     "bench_onlinewindows [--runs N] [--items N]\n"
                     "Times an ISBN search in the add window (median of N runs, 10 by default) and\n"
                     "the book updater over N items (1000 by default) against a loopback server,\n"
@@ -91,8 +93,14 @@ int main(int argc, char *argv[])
         return 0;
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("10"));
-    QCommandLineOption itemsOption(QStringLiteral("items"), QStringLiteral("items"), QStringLiteral("N"), QStringLiteral("1000"));
+    QCommandLineOption runsOption(QStringLiteral("runs"),
+                                  QStringLiteral("runs"),
+                                  QStringLiteral("N"),
+                                  QStringLiteral("10"));
+    QCommandLineOption itemsOption(QStringLiteral("items"),
+                                   QStringLiteral("items"),
+                                   QStringLiteral("N"),
+                                   QStringLiteral("1000"));
     parser.addOption(runsOption);
     parser.addOption(itemsOption);
     parser.process(app);
@@ -101,7 +109,10 @@ int main(int argc, char *argv[])
 
     CLoopbackHttpServer server;
     server.listen();
-    server.setResponse(QStringLiteral("/api/books"), fixture(QStringLiteral("openlibrary-books-isbn.json")), 200, "application/json");
+    server.setResponse(QStringLiteral("/api/books"),
+                       fixture(QStringLiteral("openlibrary-books-isbn.json")),
+                       200,
+                       "application/json");
     QImage cover(300, 450, QImage::Format_RGB32);
     cover.fill(Qt::darkRed);
     QByteArray jpeg;
@@ -109,7 +120,10 @@ int main(int argc, char *argv[])
     buffer.open(QIODevice::WriteOnly);
     cover.save(&buffer, "JPG");
     for (const char *size : {"S", "M", "L"})
-        server.setResponse(QStringLiteral("/b/id/240001-%1.jpg").arg(QLatin1String(size)), jpeg, 200, "image/jpeg");
+        server.setResponse(QStringLiteral("/b/id/240001-%1.jpg").arg(QLatin1String(size)),
+                           jpeg,
+                           200,
+                           "image/jpeg");
     for (const char *site : {"https://openlibrary.org", "https://covers.openlibrary.org"})
         CSiteAddresses::setAddress(QLatin1String(site), server.url().toString());
     ParserHtml::install();
@@ -140,14 +154,16 @@ int main(int argc, char *argv[])
         }
         QElapsedTimer clock;
         double asked = -1;
-        QMetaObject::Connection seen = QObject::connect(&server, &CLoopbackHttpServer::requestReceived,
+        QMetaObject::Connection seen = QObject::connect(&server,
+                                                        &CLoopbackHttpServer::requestReceived,
                                                         [&](const QString &) {
                                                             if (asked < 0)
                                                                 asked = clock.nsecsElapsed() / 1e6;
                                                         });
         clock.start();
         dlg->codeEdit->setText(QStringLiteral("978-1-2345-6789-0"));
-        while (!(dlg->resultList->count() == 1 && dlg->resultList->item(0)->text().startsWith(QLatin1String("War")))) {
+        while (!(dlg->resultList->count() == 1
+                 && dlg->resultList->item(0)->text().startsWith(QLatin1String("War")))) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (clock.elapsed() > 10000)
                 return 1;
@@ -157,16 +173,18 @@ int main(int argc, char *argv[])
         pauses.append(asked);
         listings.append(listed - asked);
     }
-    out << "add window: pause before the ISBN search (median of " << runs << "): "
-        << QString::number(median(pauses), 'f', 1) << " ms" << Qt::endl;
-    out << "add window: ISBN search to listed result beyond the pause (median of " << runs << "): "
-        << QString::number(median(listings), 'f', 1) << " ms" << Qt::endl;
+    out << "add window: pause before the ISBN search (median of " << runs
+        << "): " << QString::number(median(pauses), 'f', 1) << " ms" << Qt::endl;
+    out << "add window: ISBN search to listed result beyond the pause (median of " << runs
+        << "): " << QString::number(median(listings), 'f', 1) << " ms" << Qt::endl;
 
     // The updater over many items.
     for (int i = 0; i < itemCount; ++i) {
         CDataFile::slinedata *item = SkCollectionBuilder(&data).addItem();
         SkCollectionBuilder(&data).set(item, QStringLiteral("id"), QStringLiteral("9781234567890"));
-        SkCollectionBuilder(&data).set(item, QStringLiteral("title"), QStringLiteral("Item %1").arg(i));
+        SkCollectionBuilder(&data).set(item,
+                                       QStringLiteral("title"),
+                                       QStringLiteral("Item %1").arg(i));
     }
     data.options.insert(QStringLiteral("parsersName"), QStringLiteral("Open Library[#]English"));
     QTableWidget grid(itemCount, 1);
@@ -189,10 +207,14 @@ int main(int argc, char *argv[])
     const double total = clock.nsecsElapsed() / 1e6;
     sampler.stop();
     peak = std::max(peak, residentMb());
-    out << "fixture server reply time (median of 20): " << QString::number(reply, 'f', 2) << " ms" << Qt::endl;
-    out << "updater over " << itemCount << " items: " << QString::number(total, 'f', 0) << " ms (limit 2 x "
-        << itemCount << " x reply time = " << QString::number(2 * itemCount * reply, 'f', 0) << " ms)" << Qt::endl;
+    out << "fixture server reply time (median of 20): " << QString::number(reply, 'f', 2) << " ms"
+        << Qt::endl;
+    out << "updater over " << itemCount << " items: " << QString::number(total, 'f', 0)
+        << " ms (limit 2 x " << itemCount
+        << " x reply time = " << QString::number(2 * itemCount * reply, 'f', 0) << " ms)"
+        << Qt::endl;
     out << "updater resident memory: start " << QString::number(before, 'f', 1) << " MB, peak "
-        << QString::number(peak, 'f', 1) << " MB, growth " << QString::number(peak - before, 'f', 1) << " MB" << Qt::endl;
+        << QString::number(peak, 'f', 1) << " MB, growth " << QString::number(peak - before, 'f', 1)
+        << " MB" << Qt::endl;
     return 0;
 }

@@ -2,21 +2,21 @@
 
 #include "cappsettings.h"
 #include "ccamscanwidget.h"
-#include "clookupnetwork.h"
 #include "cinfodlgwin.h"
+#include "clookupnetwork.h"
 #include "cparsersettings.h"
-#include "ctranslate.h"
 #include "cthemeresources.h"
+#include "ctranslate.h"
 #include "script.h"
 #include "uihelpers.h"
 
 #include <QComboBox>
-#include <QNetworkReply>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -107,7 +107,11 @@ CAddDlg::CAddDlg(CDataFile *data, CAppSettings *settings, QWidget *parent)
         style(widget, 9);
         return widget;
     };
-    titleLabel = label(tr2(QStringLiteral("Title")) + QStringLiteral(", ") + tr2(QStringLiteral("Author")), 10, 5, 200);
+    titleLabel = label(tr2(QStringLiteral("Title")) + QStringLiteral(", ")
+                               + tr2(QStringLiteral("Author")),
+                       10,
+                       5,
+                       200);
     titleEdit = new QLineEdit(this);
     titleEdit->setGeometry(10, 30, 500, 24);
     style(titleEdit, 10);
@@ -150,7 +154,9 @@ CAddDlg::CAddDlg(CDataFile *data, CAppSettings *settings, QWidget *parent)
     connect(autoAddButton, &QToolButton::clicked, this, &CAddDlg::OnAdd);
     manualButton = toolButton(tr2(QStringLiteral("Manual")), QStringLiteral("badd.png"), 140);
     connect(manualButton, &QToolButton::clicked, this, &CAddDlg::OnManual);
-    searchDiscButton = toolButton(tr2(QStringLiteral("Search on disc")), QStringLiteral("badd.png"), 270);
+    searchDiscButton = toolButton(tr2(QStringLiteral("Search on disc")),
+                                  QStringLiteral("badd.png"),
+                                  270);
     searchDiscButton->hide();
     connect(searchDiscButton, &QToolButton::clicked, this, &CAddDlg::OnSearch);
     sourceLabel = label(tr2(QStringLiteral("Get info from:")), 340, h - 65, 120);
@@ -170,7 +176,8 @@ CAddDlg::CAddDlg(CDataFile *data, CAppSettings *settings, QWidget *parent)
     style(this, 0);
     // The text never runs under the clear buttons.
     for (QLineEdit *edit : {titleEdit, codeEdit})
-        edit->setStyleSheet(edit->styleSheet() + QStringLiteral(" QWidget { padding: 0px 22px 0px 0px; }"));
+        edit->setStyleSheet(edit->styleSheet()
+                            + QStringLiteral(" QWidget { padding: 0px 22px 0px 0px; }"));
 
     // 3. The result page and the list.
     searchPage = newReadingPage(false);
@@ -186,7 +193,8 @@ CAddDlg::CAddDlg(CDataFile *data, CAppSettings *settings, QWidget *parent)
         window->setMaximumSize(dialogWidth, dialogHeight);
         window->resize(dialogWidth, dialogHeight);
         QWidget *owner = window->parentWidget();
-        const QWidget *over = owner ? (owner->parentWidget() ? owner->parentWidget() : owner) : nullptr;
+        const QWidget *over = owner ? (owner->parentWidget() ? owner->parentWidget() : owner)
+                                    : nullptr;
         centreWindowOver(window, over, QSize(dialogWidth, dialogHeight));
         window->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                | Qt::CustomizeWindowHint);
@@ -200,7 +208,10 @@ CAddDlg::CAddDlg(CDataFile *data, CAppSettings *settings, QWidget *parent)
     pictureManager = new CLookupNetworkManager(this);
     pictureManager2 = new CLookupNetworkManager(this);
     connect(pictureManager, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished);
-    connect(pictureManager2, &QNetworkAccessManager::finished, this, &CParserTools::imreplyFinished2);
+    connect(pictureManager2,
+            &QNetworkAccessManager::finished,
+            this,
+            &CParserTools::imreplyFinished2);
     registerScriptHost();
     itemTimer = new QTimer(this);
     itemTimer->setSingleShot(true);
@@ -236,7 +247,8 @@ void CAddDlg::initSources()
     }
     enableControls();
     sourceList->addItems(script->parserNames());
-    const QString remembered = dataFile ? dataFile->options.value(QStringLiteral("parsersName")) : QString();
+    const QString remembered = dataFile ? dataFile->options.value(QStringLiteral("parsersName"))
+                                        : QString();
     QString localisation;
     if (!remembered.isEmpty()) {
         const QStringList parts = remembered.split(QStringLiteral("[#]"));
@@ -245,7 +257,9 @@ void CAddDlg::initSources()
     } else {
         sourceList->setCurrentIndex(0);
     }
-    connect(sourceList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(sourceList,
+            qOverload<int>(&QComboBox::currentIndexChanged),
+            this,
             qOverload<int>(&CAddDlg::slotParserSel));
     slotParserSel(QString(), localisation);
 }
@@ -271,11 +285,20 @@ void CAddDlg::slotParserSel(const QString &, const QString &localisation)
     script->setTypeOperation(sourceList->currentText());
     fillLocalisations(localisation);
     script->setLang(localisationList->currentText());
-    connect(sourceList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &CAddDlg::slotParserSave, Qt::UniqueConnection);
-    connect(localisationList, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &CAddDlg::slotParserSave, Qt::UniqueConnection);
-    connect(localisationList, &QComboBox::currentTextChanged, script, &Script::setLang,
+    connect(sourceList,
+            qOverload<int>(&QComboBox::currentIndexChanged),
+            this,
+            &CAddDlg::slotParserSave,
+            Qt::UniqueConnection);
+    connect(localisationList,
+            qOverload<int>(&QComboBox::currentIndexChanged),
+            this,
+            &CAddDlg::slotParserSave,
+            Qt::UniqueConnection);
+    connect(localisationList,
+            &QComboBox::currentTextChanged,
+            script,
+            &Script::setLang,
             Qt::UniqueConnection);
 }
 
@@ -331,10 +354,16 @@ QString CAddDlg::selectionScript()
 
 void CAddDlg::setControlsEnabled(bool on)
 {
-    for (QWidget *widget : std::initializer_list<QWidget *>{titleEdit, codeEdit, autoAddButton,
-                                                            manualButton, searchDiscButton, resultList,
-                                                            sourceList, localisationList, titleClear,
-                                                            codeClear})
+    for (QWidget *widget : std::initializer_list<QWidget *> {titleEdit,
+                                                             codeEdit,
+                                                             autoAddButton,
+                                                             manualButton,
+                                                             searchDiscButton,
+                                                             resultList,
+                                                             sourceList,
+                                                             localisationList,
+                                                             titleClear,
+                                                             codeClear})
         widget->setEnabled(on);
 }
 
@@ -390,7 +419,10 @@ void CAddDlg::startSearch(const QString &title, const QString &code)
     inputTitle(title);
     inputCode(code);
     if (engineRoad()) {
-        script->search(title, code, sourceList->currentText(), QStringLiteral("Books"),
+        script->search(title,
+                       code,
+                       sourceList->currentText(),
+                       QStringLiteral("Books"),
                        localisationList->currentText());
         return;
     }
@@ -453,7 +485,9 @@ void CAddDlg::pageFinished(bool ok)
         resultList->addItem(tr2(QStringLiteral("Not found")));
 }
 
-void CAddDlg::searchResult(const QStringList &pictures, const QStringList &texts, const QStringList &keys)
+void CAddDlg::searchResult(const QStringList &pictures,
+                           const QStringList &texts,
+                           const QStringList &keys)
 {
     queryChanged = false;
     ahref = keys;
@@ -466,7 +500,8 @@ void CAddDlg::searchResult(const QStringList &pictures, const QStringList &texts
     for (int i = 0; i < keys.size(); ++i) {
         if (queryChanged) {
             const bool searching = resultList->count() == 1
-                                   && resultList->item(0)->text() == tr2(QStringLiteral("Searching online ..."));
+                                   && resultList->item(0)->text()
+                                              == tr2(QStringLiteral("Searching online ..."));
             if (!searching) {
                 resultList->clear();
                 ahref.clear();
@@ -574,8 +609,14 @@ void CAddDlg::itemLoadFailed()
 {
     loadingItem = false;
     itemTimer->stop();
-    CInfoDlgWin::message(tr2(QStringLiteral("Error")), tr2(QStringLiteral("Unable to connect and get data!")),
-                         settings, this);
+    // Pictures of the given-up item that answer later build nothing: the user was told the
+    // load failed and may be searching again.
+    ++pictureSerial;
+    pendingPictures = 0;
+    CInfoDlgWin::message(tr2(QStringLiteral("Error")),
+                         tr2(QStringLiteral("Unable to connect and get data!")),
+                         settings,
+                         this);
     resultList->clear();
     lastTitle.clear();
     lastCode.clear();

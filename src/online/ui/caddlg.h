@@ -97,7 +97,9 @@ public slots:
     void slotOpenParserSet();
 
 private slots:
-    void searchResult(const QStringList &pictures, const QStringList &texts, const QStringList &keys);
+    void searchResult(const QStringList &pictures,
+                      const QStringList &texts,
+                      const QStringList &keys);
     void statusMes(const QString &text);
     void finish(bool busy);
 

@@ -8,8 +8,8 @@
 #include "clookupnetwork.h"
 #include "cparsersettings.h"
 #include "cstorage.h"
-#include "ctranslate.h"
 #include "cthemeresources.h"
+#include "ctranslate.h"
 #include "mytablewidgetitem.h"
 #include "script.h"
 #include "uihelpers.h"
@@ -89,7 +89,8 @@ CBookUpdateDlg::CBookUpdateDlg(CDataFile *data,
     // 3.-4. Engine and the settings button.
     newEngine();
     settingsButton = new QToolButton(this);
-    settingsButton->setIcon(QIcon((settings ? settings->imagesFolder : QString()) + QStringLiteral("manager.png")));
+    settingsButton->setIcon(
+            QIcon((settings ? settings->imagesFolder : QString()) + QStringLiteral("manager.png")));
     settingsButton->resize(30, 25);
     settingsButton->setToolTip(tr2(QStringLiteral("Settings")));
     if (theme)
@@ -132,7 +133,9 @@ CBookUpdateDlg::CBookUpdateDlg(CDataFile *data,
     // 7.-11. The package and the remembered choice.
     package = loadParserFile(settings);
     engine->setParser(package);
-    connect(localisationCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(localisationCombo,
+            qOverload<int>(&QComboBox::currentIndexChanged),
+            this,
             &CBookUpdateDlg::slotParserSave);
     if (!package.entries.isEmpty())
         sourceCombo->addItems(engine->parserNames());
@@ -149,7 +152,9 @@ CBookUpdateDlg::CBookUpdateDlg(CDataFile *data,
     sourceCombo->setCurrentIndex(sourceIndex);
     engine->setTypeOperation(sourceCombo->currentText());
     fillLocalizations(wanted);
-    connect(sourceCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(sourceCombo,
+            qOverload<int>(&QComboBox::currentIndexChanged),
+            this,
             &CBookUpdateDlg::slotParserSel);
 
     // 12.-13. Title and buttons.
@@ -173,7 +178,10 @@ CBookUpdateDlg::CBookUpdateDlg(CDataFile *data,
 
     // 17.-18. Item pictures and the scripts' host.
     pictureManager = new CLookupNetworkManager(this);
-    connect(pictureManager, &QNetworkAccessManager::finished, this, &CBookUpdateDlg::imreplyFinished);
+    connect(pictureManager,
+            &QNetworkAccessManager::finished,
+            this,
+            &CBookUpdateDlg::imreplyFinished);
     registerScriptHost();
 
     // 19.-20. Window frame and the settings button's place.
@@ -276,12 +284,18 @@ void CBookUpdateDlg::fillRow(int row, int record)
     for (int c = 0; c < dataFile->gridColumns.size(); ++c) {
         QString text;
         QVariant key;
-        CGridCells::cellContent(dataFile, item->values, dataFile->gridColumns.at(c), false, &text, &key);
+        CGridCells::cellContent(dataFile,
+                                item->values,
+                                dataFile->gridColumns.at(c),
+                                false,
+                                &text,
+                                &key);
         setCell(row, c, record, key, text);
     }
 }
 
-void CBookUpdateDlg::setCell(int row, int column, int record, const QVariant &key, const QString &text)
+void CBookUpdateDlg::setCell(
+        int row, int column, int record, const QVariant &key, const QString &text)
 {
     QTableWidgetItem *cell = grid->item(row, column);
     if (!cell) {
@@ -379,8 +393,11 @@ void CBookUpdateDlg::startRun()
 {
     runMappingRead = false;
     settingsButton->setEnabled(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{grid, closeButton, autoSource, sourceCombo,
-                                                       localisationCombo})
+    for (QWidget *w : std::initializer_list<QWidget *> {grid,
+                                                        closeButton,
+                                                        autoSource,
+                                                        sourceCombo,
+                                                        localisationCombo})
         w->setEnabled(false);
     running = true;
     progressBar->setValue(0);
@@ -389,8 +406,11 @@ void CBookUpdateDlg::startRun()
 
 void CBookUpdateDlg::stopRun()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{grid, closeButton, autoSource, sourceCombo,
-                                                       localisationCombo})
+    for (QWidget *w : std::initializer_list<QWidget *> {grid,
+                                                        closeButton,
+                                                        autoSource,
+                                                        sourceCombo,
+                                                        localisationCombo})
         w->setEnabled(true);
     running = false;
     settingsButton->setEnabled(true);
@@ -411,7 +431,10 @@ bool CBookUpdateDlg::waitFor(QObject *sender, const char *signal)
         loop.quit();
     });
     const QMetaObject::Connection awaited = connect(sender, signal, &loop, SLOT(quit()));
-    const QMetaObject::Connection stop = connect(this, &CBookUpdateDlg::stepDone, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection stop = connect(this,
+                                                 &CBookUpdateDlg::stepDone,
+                                                 &loop,
+                                                 &QEventLoop::quit);
     timer.start(waitMs);
     loop.exec();
     timer.stop();
@@ -460,7 +483,8 @@ void CBookUpdateDlg::OnOk()
 
         QString source = sourceCombo->currentText();
         QString localisation = localisationCombo->currentText();
-        if (linksField >= 0 && autoSource->isChecked() && dataFile->fields.at(linksField).type != 6) {
+        if (linksField >= 0 && autoSource->isChecked()
+            && dataFile->fields.at(linksField).type != 6) {
             const QString links = dataFile->getValueText(item->values, linksField, false);
             if (!links.isEmpty()) {
                 QString t = links.section(QLatin1Char(':'), 0, 0);
@@ -507,7 +531,9 @@ void CBookUpdateDlg::OnOk()
     grid->setSortingEnabled(true);
 }
 
-void CBookUpdateDlg::runEngineRoad(const QString &source, const QString &localisation, const QString &key)
+void CBookUpdateDlg::runEngineRoad(const QString &source,
+                                   const QString &localisation,
+                                   const QString &key)
 {
     engine->setTypeOperation(source);
     engine->setLang(localisation);
@@ -521,11 +547,14 @@ void CBookUpdateDlg::runEngineRoad(const QString &source, const QString &localis
     } else {
         // A source of the package's own: the key is searched, and the first result is the item.
         engineIds.clear();
-        const QMetaObject::Connection results =
-                connect(engine, &Script::searchResult, this,
-                        [this](const QStringList &, const QStringList &, const QStringList &ids) {
-                            engineIds = ids;
-                        });
+        const QMetaObject::Connection results = connect(engine,
+                                                        &Script::searchResult,
+                                                        this,
+                                                        [this](const QStringList &,
+                                                               const QStringList &,
+                                                               const QStringList &ids) {
+                                                            engineIds = ids;
+                                                        });
         engine->search(QString(), key, source, QStringLiteral("Books"), localisation);
         answered = waitFor(engine, SIGNAL(searchResult(QStringList, QStringList, QStringList)));
         disconnect(results);
@@ -555,7 +584,8 @@ void CBookUpdateDlg::runPageRoad(const QString &key)
     if (entryIndex < 0)
         entryIndex = 0;
     const QString prefix = package.entries.value(entryIndex).scripts.value(0);
-    const QUrl address(prefix + QString::fromLatin1(QUrl::toPercentEncoding(key)), QUrl::TolerantMode);
+    const QUrl address(prefix + QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                       QUrl::TolerantMode);
     if (isLoadable(address)) {
         page->mainFrame()->load(address);
         waitFor(page, SIGNAL(loadFinished(bool)));
@@ -589,7 +619,8 @@ void CBookUpdateDlg::pageFinished()
     }
     const QString url = ahref.first();
     setValue(QStringLiteral("Links"),
-             (sourcePrefix.isEmpty() ? pageParserEntry() : sourcePrefix) + QStringLiteral(": ") + url);
+             (sourcePrefix.isEmpty() ? pageParserEntry() : sourcePrefix) + QStringLiteral(": ")
+                     + url);
     const QUrl address(url, QUrl::TolerantMode);
     if (!isLoadable(address)) {
         outcome = NotFound;

@@ -3,8 +3,8 @@
 #include "cappsettings.h"
 #include "ccameracapture.h"
 #include "ccameradevices.h"
-#include "ctranslate.h"
 #include "cthemeresources.h"
+#include "ctranslate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,8 +34,8 @@ cv::Rect insideFrame(const cv::Mat &image, int x, int y, int width, int height)
 
 } // namespace
 
-double CCamScanWidget::coverScale(int sourceWidth, int sourceHeight, int targetWidth,
-                                  int targetHeight, int *dx, int *dy)
+double CCamScanWidget::coverScale(
+        int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, int *dx, int *dy)
 {
     const double byWidth = double(targetWidth) / sourceWidth;
     const double byHeight = double(targetHeight) / sourceHeight;
@@ -130,8 +130,7 @@ void CCamScanWidget::OnStopCam()
 {
     try {
         capture.reset();
-    } catch (...) {
-    }
+    } catch (...) { }
     resetPreview();
 }
 
@@ -170,16 +169,30 @@ void CCamScanWidget::tick()
         int h = int(frame.rows * s - 2 * dy);
         cv::Rect region = insideFrame(frame, int(dx / s), int(dy / s), int(w / s), int(h / s));
         if (!region.empty())
-            cv::resize(frame(region), previewBuffer, cv::Size(previewWidth, previewHeight), 0, 0,
+            cv::resize(frame(region),
+                       previewBuffer,
+                       cv::Size(previewWidth, previewHeight),
+                       0,
+                       0,
                        cv::INTER_LINEAR);
 
         // The viewfinder: the corners of the centre half.
         const cv::Scalar green(0, 255, 0);
-        const int lines[8][4] = {{80, 50, 80, 70},    {80, 130, 80, 150},  {240, 50, 240, 70},
-                                 {240, 150, 240, 130}, {80, 50, 90, 50},   {240, 150, 230, 150},
-                                 {240, 50, 230, 50},  {80, 150, 90, 150}};
+        const int lines[8][4] = {{80, 50, 80, 70},
+                                 {80, 130, 80, 150},
+                                 {240, 50, 240, 70},
+                                 {240, 150, 240, 130},
+                                 {80, 50, 90, 50},
+                                 {240, 150, 230, 150},
+                                 {240, 50, 230, 50},
+                                 {80, 150, 90, 150}};
         for (const auto &l : lines)
-            cv::line(previewBuffer, cv::Point(l[0], l[1]), cv::Point(l[2], l[3]), green, 1, cv::LINE_8);
+            cv::line(previewBuffer,
+                     cv::Point(l[0], l[1]),
+                     cv::Point(l[2], l[3]),
+                     green,
+                     1,
+                     cv::LINE_8);
 
         const bool mirrored = mirror->isChecked();
         for (int y = 0; y < previewHeight; ++y) {
@@ -196,10 +209,17 @@ void CCamScanWidget::tick()
         s = coverScale(greyFrame.cols / 2, greyFrame.rows / 2, scanWidth, scanHeight, &dx, &dy);
         w = int(greyFrame.cols * 0.5 * s - 2 * dx);
         h = int(greyFrame.rows * 0.5 * s - 2 * dy);
-        region = insideFrame(greyFrame, int(greyFrame.cols / 4 + dx / s), int(greyFrame.rows / 4 + dy / s),
-                             int(w / s), int(h / s));
+        region = insideFrame(greyFrame,
+                             int(greyFrame.cols / 4 + dx / s),
+                             int(greyFrame.rows / 4 + dy / s),
+                             int(w / s),
+                             int(h / s));
         if (!region.empty()) {
-            cv::resize(greyFrame(region), scanBuffer, cv::Size(scanWidth, scanHeight), 0, 0,
+            cv::resize(greyFrame(region),
+                       scanBuffer,
+                       cv::Size(scanWidth, scanHeight),
+                       0,
+                       0,
                        cv::INTER_LINEAR);
             const QString code = decode();
             if (!code.isEmpty())

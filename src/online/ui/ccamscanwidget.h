@@ -32,8 +32,8 @@ public:
 
     // The scale that makes a source cover a target, and the overflow on each side in target
     // units.
-    static double coverScale(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight,
-                             int *dx, int *dy);
+    static double coverScale(
+            int sourceWidth, int sourceHeight, int targetWidth, int targetHeight, int *dx, int *dy);
 
     void resetPreview();
     bool isCapturing() const { return capture != nullptr; }

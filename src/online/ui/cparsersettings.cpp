@@ -3,8 +3,8 @@
 #include "cappsettings.h"
 #include "cdatafile.h"
 #include "cparsertools.h"
-#include "ctranslate.h"
 #include "cthemeresources.h"
+#include "ctranslate.h"
 #include "script.h"
 
 #include <QApplication>
@@ -37,14 +37,23 @@ const SetterName irregular[] = {{"Authors", "setAddAuthor"},
                                 {"Description", "setDescr"},
                                 {"Composition", "setCompositions"}};
 
-const char *const setterLabels[] = {
-        "Format", "Rating", "Authors", "Pages", "Publisher", "Edition", "Year", "Date",
-        "Language", "ISBN / ID", "Description", "Price", "Country", "Weight", "Size", "Code",
-        "Series", "Perforations", "Denomination", "Color", "Emission", "Printing", "Print run",
-        "Face value", "Themes", "Issued on", "Last issue date", "Distribution", "Composition",
-        "Mintage", "Subject", "Edge Variety", "Composition Details", "Variants", "Usage", "Use",
-        "Parts", "Minifigures", "Location", "Artist", "Subtype", "Type", "Rarity", "Set", "Game",
-        "Number", "Company", "Manufacturer", "Brand", "Beverage", "Product Line"};
+const char *const setterLabels[] = {"Format",       "Rating",       "Authors",
+                                    "Pages",        "Publisher",    "Edition",
+                                    "Year",         "Date",         "Language",
+                                    "ISBN / ID",    "Description",  "Price",
+                                    "Country",      "Weight",       "Size",
+                                    "Code",         "Series",       "Perforations",
+                                    "Denomination", "Color",        "Emission",
+                                    "Printing",     "Print run",    "Face value",
+                                    "Themes",       "Issued on",    "Last issue date",
+                                    "Distribution", "Composition",  "Mintage",
+                                    "Subject",      "Edge Variety", "Composition Details",
+                                    "Variants",     "Usage",        "Use",
+                                    "Parts",        "Minifigures",  "Location",
+                                    "Artist",       "Subtype",      "Type",
+                                    "Rarity",       "Set",          "Game",
+                                    "Number",       "Company",      "Manufacturer",
+                                    "Brand",        "Beverage",     "Product Line"};
 
 } // namespace
 
@@ -74,14 +83,22 @@ QList<ParserFieldMap> CParserSettings::defaultRows()
         int type;
         const char *name;
         const char *idName;
-    } table[] = {{2, "Title", "title"},        {3, "Image", "images"},
-                 {0, "Rating", "rating"},      {0, "Price", "price"},
-                 {2, "Description", "plot"},   {2, "Language", "lang"},
-                 {2, "Edition", "edition"},    {2, "Authors", "authors"},
-                 {2, "Format", "format"},      {0, "ISBN / ID", "id"},
-                 {0, "Year", "date"},          {2, "Publisher", "publ"},
-                 {0, "Pages", "pages"},        {2, "Series", "series"},
-                 {2, "Links", "links"},        {2, "Input Title", "inputtitle"},
+    } table[] = {{2, "Title", "title"},
+                 {3, "Image", "images"},
+                 {0, "Rating", "rating"},
+                 {0, "Price", "price"},
+                 {2, "Description", "plot"},
+                 {2, "Language", "lang"},
+                 {2, "Edition", "edition"},
+                 {2, "Authors", "authors"},
+                 {2, "Format", "format"},
+                 {0, "ISBN / ID", "id"},
+                 {0, "Year", "date"},
+                 {2, "Publisher", "publ"},
+                 {0, "Pages", "pages"},
+                 {2, "Series", "series"},
+                 {2, "Links", "links"},
+                 {2, "Input Title", "inputtitle"},
                  {0, "Input Code", "inputcode"}};
     QList<ParserFieldMap> rows;
     for (const auto &entry : table) {
@@ -186,7 +203,10 @@ QList<ParserFieldMap> CParserSettings::declaredRows(CAppSettings *settings)
     return engine.declaredFields();
 }
 
-CParserSettings::CParserSettings(CDataFile *data, const QString &script, QWidget *parent, bool updater)
+CParserSettings::CParserSettings(CDataFile *data,
+                                 const QString &script,
+                                 QWidget *parent,
+                                 bool updater)
     : QDialog(parent)
     , collection(data)
 {
@@ -231,7 +251,8 @@ CParserSettings::CParserSettings(CDataFile *data, const QString &script, QWidget
     }
 
     // 3.-5. Stored rows reconciled with the defaults.
-    const QList<ParserFieldMap> stored = readRows(data ? data->options.value(settingsKey) : QString());
+    const QList<ParserFieldMap> stored = readRows(data ? data->options.value(settingsKey)
+                                                       : QString());
     const bool declared = script.contains(QLatin1String("NEW_SCRIPT"));
     const QList<ParserFieldMap> defaults = declared ? declaredRows(settings) : defaultRows();
     rows = reconcile(stored, defaults);
@@ -241,7 +262,8 @@ CParserSettings::CParserSettings(CDataFile *data, const QString &script, QWidget
         for (ParserFieldMap &row : rows) {
             QString probe;
             if (declared)
-                probe = script.contains(QLatin1Char(';') + row.name + QLatin1Char(';')) ? row.name : QString();
+                probe = script.contains(QLatin1Char(';') + row.name + QLatin1Char(';')) ? row.name
+                                                                                        : QString();
             else
                 probe = setterName(row.name);
             row.isHide = probe.isEmpty() || !script.contains(probe);
@@ -249,7 +271,8 @@ CParserSettings::CParserSettings(CDataFile *data, const QString &script, QWidget
                 || row.name == QLatin1String("Title"))
                 row.isHide = false;
             if (!declared
-                && (row.name == QLatin1String("Input Code") || row.name == QLatin1String("Input Title")))
+                && (row.name == QLatin1String("Input Code")
+                    || row.name == QLatin1String("Input Title")))
                 row.isHide = false;
         }
     }
@@ -258,7 +281,8 @@ CParserSettings::CParserSettings(CDataFile *data, const QString &script, QWidget
     int shown = 0;
     for (int k = 0; k < rows.size(); ++k) {
         const ParserFieldMap &row = rows.at(k);
-        auto *label = new QLabel(QStringLiteral("<font color=\"black\">%1</font>").arg(row.name), frame);
+        auto *label = new QLabel(QStringLiteral("<font color=\"black\">%1</font>").arg(row.name),
+                                 frame);
         label->setMaximumSize(120, 20);
         style(label, 9);
         gridLayout->addWidget(label, k, 0);

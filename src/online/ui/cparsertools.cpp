@@ -1,12 +1,12 @@
 #include "cparsertools.h"
 
 #include "cappsettings.h"
-#include "ctranslate.h"
 #include "cfoundvaluewriter.h"
 #include "clookupnetwork.h"
 #include "cparsersettings.h"
 #include "cparsertoolsscripthost.h"
 #include "cscriptrunner.h"
+#include "ctranslate.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -23,8 +23,7 @@ int pictureWaitMs = 5000;
 
 CParserTools::CParserTools(QWidget *parent)
     : QWidget(parent)
-{
-}
+{ }
 
 CParserTools::~CParserTools()
 {
@@ -240,8 +239,7 @@ void CParserTools::appendToAhrefpx()
         return;
     }
     CLookupNetworkManager manager;
-    QNetworkReply *reply =
-            manager.get(QNetworkRequest(QUrl(ahrefi.last(), QUrl::TolerantMode)));
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(ahrefi.last(), QUrl::TolerantMode)));
     pictureReply = reply;
     QEventLoop loop;
     QTimer limit;

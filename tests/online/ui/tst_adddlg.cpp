@@ -5,15 +5,15 @@
 #include "caddlg.h"
 #include "caddlgwin.h"
 #include "cloopbackhttpserver.h"
+#include "cparsersettings.h"
 #include "cscriptrunner.h"
 #include "csiteaddresses.h"
+#include "cstorage.h"
 #include "onlineuitest.h"
 #include "parserhtml.h"
 #include "script.h"
 #include "skcollectionbuilder.h"
 #include "skmodalscript.h"
-#include "cstorage.h"
-#include "cparsersettings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -49,12 +49,14 @@ CParserData pagePackage(const QUrl &base)
             "  PTools.appendToAhrefi(PTools.getAttribute('data-cover', 0));"
             "  PTools.appendToAhrefpx();"
             "}");
-    const QString item = QStringLiteral(
-            "var tag = PTools.getWebTagName();"
-            "if (tag == 'h1') PTools.setTitle(PTools.getPlainText());"
-            "if (tag == 'span' && PTools.getAttribute('class') == 'author') PTools.setAddAuthor(PTools.getPlainText());"
-            "if (tag == 'span' && PTools.getAttribute('class') == 'pages') PTools.setPages(PTools.getPlainText());"
-            "if (tag == 'img' && PTools.getAttribute('class') == 'cover') PTools.getImg(PTools.getAttribute('src', 0));");
+    const QString item = QStringLiteral("var tag = PTools.getWebTagName();"
+                                        "if (tag == 'h1') PTools.setTitle(PTools.getPlainText());"
+                                        "if (tag == 'span' && PTools.getAttribute('class') == "
+                                        "'author') PTools.setAddAuthor(PTools.getPlainText());"
+                                        "if (tag == 'span' && PTools.getAttribute('class') == "
+                                        "'pages') PTools.setPages(PTools.getPlainText());"
+                                        "if (tag == 'img' && PTools.getAttribute('class') == "
+                                        "'cover') PTools.getImg(PTools.getAttribute('src', 0));");
     package.entries << ParserEntry {QStringLiteral("Goodreads[#].COM"),
                                     {base.toString() + QStringLiteral("search?q="), results, item}};
     return package;
@@ -66,10 +68,12 @@ QByteArray resultPage(const QUrl &base)
     const char *titles[] = {"Dune", "Dune Messiah", "Children of Dune", "God Emperor of Dune"};
     const char *covers[] = {"/c/1.png", "/c/missing.png", "/c/3.png", "/c/4.png"};
     for (int i = 0; i < 4; ++i)
-        html += QStringLiteral("<p><a class='result' href='%1book/%2?ref=list' data-cover='%3'>%4</a></p>")
+        html += QStringLiteral(
+                        "<p><a class='result' href='%1book/%2?ref=list' data-cover='%3'>%4</a></p>")
                         .arg(base.toString())
                         .arg(i)
-                        .arg(base.resolved(QUrl(QLatin1String(covers[i]))).toString(), QLatin1String(titles[i]));
+                        .arg(base.resolved(QUrl(QLatin1String(covers[i]))).toString(),
+                             QLatin1String(titles[i]));
     html += QStringLiteral("</body></html>");
     return html.toUtf8();
 }
@@ -88,11 +92,26 @@ class TestAddDlg : public QObject
     void serveOpenLibrary()
     {
         server.clearRequests();
-        server.setResponse(QStringLiteral("/search.json"), OnlineTest::fixture("openlibrary-search.json"), 200, json);
-        server.setResponse(QStringLiteral("/api/books"), OnlineTest::fixture("openlibrary-books-isbn.json"), 200, json);
-        server.setResponse(QStringLiteral("/b/id/240001-S.jpg"), OnlineTest::picture(Qt::darkRed), 200, "image/png");
-        server.setResponse(QStringLiteral("/b/id/240001-L.jpg"), OnlineTest::picture(Qt::darkRed), 200, "image/png");
-        server.setResponse(QStringLiteral("/b/id/240001-M.jpg"), OnlineTest::picture(Qt::darkRed), 200, "image/png");
+        server.setResponse(QStringLiteral("/search.json"),
+                           OnlineTest::fixture("openlibrary-search.json"),
+                           200,
+                           json);
+        server.setResponse(QStringLiteral("/api/books"),
+                           OnlineTest::fixture("openlibrary-books-isbn.json"),
+                           200,
+                           json);
+        server.setResponse(QStringLiteral("/b/id/240001-S.jpg"),
+                           OnlineTest::picture(Qt::darkRed),
+                           200,
+                           "image/png");
+        server.setResponse(QStringLiteral("/b/id/240001-L.jpg"),
+                           OnlineTest::picture(Qt::darkRed),
+                           200,
+                           "image/png");
+        server.setResponse(QStringLiteral("/b/id/240001-M.jpg"),
+                           OnlineTest::picture(Qt::darkRed),
+                           200,
+                           "image/png");
     }
 
     void servePages()
@@ -100,14 +119,21 @@ class TestAddDlg : public QObject
         server.clearRequests();
         server.setResponse(QStringLiteral("/search"), resultPage(server.url()));
         for (const char *path : {"/c/1.png", "/c/3.png", "/c/4.png"})
-            server.setResponse(QLatin1String(path), OnlineTest::picture(QColor(40, 90, 160)), 200, "image/png");
-        server.setResponse(QStringLiteral("/c/big.png"), OnlineTest::picture(Qt::darkGreen), 200, "image/png");
+            server.setResponse(QLatin1String(path),
+                               OnlineTest::picture(QColor(40, 90, 160)),
+                               200,
+                               "image/png");
+        server.setResponse(QStringLiteral("/c/big.png"),
+                           OnlineTest::picture(Qt::darkGreen),
+                           200,
+                           "image/png");
         server.setResponse(QStringLiteral("/book/0"),
                            "<html><body><h1>Dune</h1><span class='author'>Herbert, Frank</span>"
                            "<span class='pages'>412 pages</span></body></html>");
         server.setResponse(QStringLiteral("/book/1"),
                            "<html><body><h1>Dune Messiah</h1><img class='cover' src='"
-                                   + server.url("/c/big.png").toString().toUtf8() + "'></body></html>");
+                                   + server.url("/c/big.png").toString().toUtf8()
+                                   + "'></body></html>");
     }
 
     void typeAndWait(CAddDlg *dlg, const QString &title, const QString &code)
@@ -127,8 +153,10 @@ private slots:
         QVERIFY(server.listen());
         ParserHtml::install();
         CScriptRunner::setProcessEventsInterval(50);
-        for (const char *site : {"https://openlibrary.org", "https://covers.openlibrary.org",
-                                 "https://www.loc.gov", "https://tile.loc.gov"})
+        for (const char *site : {"https://openlibrary.org",
+                                 "https://covers.openlibrary.org",
+                                 "https://www.loc.gov",
+                                 "https://tile.loc.gov"})
             CSiteAddresses::setAddress(QLatin1String(site), server.url().toString());
         settings = OnlineTest::makeSettings();
         CStorage::settings s;
@@ -154,12 +182,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("code");
-        QTest::newRow("ISBN-13 with hyphens") << "978-1-2345-6789-0" << "9781234567890";
-        QTest::newRow("ISBN-10 ending in X") << "080442957X" << "080442957X";
-        QTest::newRow("ISBN-10 small x, blanks") << "0 8044 2957 x" << "080442957X";
-        QTest::newRow("twelve digits") << "978123456789" << "";
-        QTest::newRow("X inside") << "08044X9571" << "";
-        QTest::newRow("thirteen with X") << "978123456789X" << "";
+        QTest::newRow("ISBN-13 with hyphens") << "978-1-2345-6789-0"
+                                              << "9781234567890";
+        QTest::newRow("ISBN-10 ending in X") << "080442957X"
+                                             << "080442957X";
+        QTest::newRow("ISBN-10 small x, blanks") << "0 8044 2957 x"
+                                                 << "080442957X";
+        QTest::newRow("twelve digits") << "978123456789"
+                                       << "";
+        QTest::newRow("X inside") << "08044X9571"
+                                  << "";
+        QTest::newRow("thirteen with X") << "978123456789X"
+                                         << "";
     }
     void codes()
     {
@@ -172,8 +206,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("key");
-        QTest::newRow("ISBN-13 with hyphens") << "978-1-2345-6789-0" << "ISBN:9781234567890";
-        QTest::newRow("ISBN-10 ending in X") << "080442957X" << "ISBN:080442957X";
+        QTest::newRow("ISBN-13 with hyphens") << "978-1-2345-6789-0"
+                                              << "ISBN:9781234567890";
+        QTest::newRow("ISBN-10 ending in X") << "080442957X"
+                                             << "ISBN:080442957X";
     }
     void isbnSearchGoesOutOnceAfterThePause()
     {
@@ -187,7 +223,8 @@ private slots:
         QCOMPARE(countPath(server, "/api/books"), 0);
         QTRY_COMPARE_WITH_TIMEOUT(countPath(server, "/api/books"), 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(dlg->resultList->count() == 1
-                                         && dlg->resultList->item(0)->text().startsWith("War & Peace"),
+                                         && dlg->resultList->item(0)->text().startsWith(
+                                                 "War & Peace"),
                                  10000);
         QTest::qWait(1000);
         QCOMPARE(countPath(server, "/api/books"), 1);
@@ -241,11 +278,15 @@ private slots:
             return data->getValueText(item->values, data->findFieldByKey(QLatin1String(key)), false);
         };
         QCOMPARE(text("title"), QStringLiteral("War & Peace: A new translation"));
-        QCOMPARE(SkCollectionBuilder::value<QStringList>(item.get(), data->findFieldByKey("authors")),
+        QCOMPARE(SkCollectionBuilder::value<QStringList>(item.get(),
+                                                         data->findFieldByKey("authors")),
                  QStringList({"Leo Tolstoy", "Smith Jane"}));
         QCOMPARE(text("date"), QStringLiteral("2007"));
         QCOMPARE(SkCollectionBuilder::value<int>(item.get(), data->findFieldByKey("pages")), 1296);
-        QCOMPARE(SkCollectionBuilder::value<CDataFile::ImageList>(item.get(), data->findFieldByKey("images")).size(), 1);
+        QCOMPARE(SkCollectionBuilder::value<CDataFile::ImageList>(item.get(),
+                                                                  data->findFieldByKey("images"))
+                         .size(),
+                 1);
         data->clearRecord(item->values);
     }
 
@@ -259,19 +300,21 @@ private slots:
     {
         QFETCH(bool, stall);
         int asked = 0;
-        server.setHandler(QStringLiteral("/api/books"), [&asked, stall](const CLoopbackHttpServer::Request &) {
-            CLoopbackHttpServer::Response response;
-            if (asked++ == 0) {
-                response.body = OnlineTest::fixture("openlibrary-books-isbn.json");
-                response.contentType = "application/json";
-            } else if (stall) {
-                response.stall = true;
-            } else {
-                response.body = "{\"ISBN:9781234567890\": [1, 2";
-                response.contentType = "application/json";
-            }
-            return response;
-        });
+        server.setHandler(QStringLiteral("/api/books"),
+                          [&asked, stall](const CLoopbackHttpServer::Request &) {
+                              CLoopbackHttpServer::Response response;
+                              if (asked++ == 0) {
+                                  response.body = OnlineTest::fixture(
+                                          "openlibrary-books-isbn.json");
+                                  response.contentType = "application/json";
+                              } else if (stall) {
+                                  response.stall = true;
+                              } else {
+                                  response.body = "{\"ISBN:9781234567890\": [1, 2";
+                                  response.contentType = "application/json";
+                              }
+                              return response;
+                          });
         CAddDlg::setItemTimeout(1500);
         CAddDlgWin window(data.get(), settings.get(), nullptr);
         CAddDlg *dlg = window.content;
@@ -280,8 +323,9 @@ private slots:
         dlg->resultList->setCurrentRow(0);
         SkTest::ModalScript script;
         script.then(SkTest::ModalScript::expectMessage(QStringLiteral("Error"),
-                                                        QStringLiteral("Unable to connect and get data!"),
-                                                        QStringLiteral("Ok")));
+                                                       QStringLiteral(
+                                                               "Unable to connect and get data!"),
+                                                       QStringLiteral("Ok")));
         script.start();
         QElapsedTimer clock;
         clock.start();
@@ -295,7 +339,10 @@ private slots:
         // The last search is forgotten, so it runs again at once.
         QTRY_COMPARE_WITH_TIMEOUT(asked, 3, 5000);
         server.setHandler(QStringLiteral("/api/books"), {});
-        server.setResponse(QStringLiteral("/api/books"), OnlineTest::fixture("openlibrary-books-isbn.json"), 200, json);
+        server.setResponse(QStringLiteral("/api/books"),
+                           OnlineTest::fixture("openlibrary-books-isbn.json"),
+                           200,
+                           json);
     }
 
     void pageRoad()
@@ -326,9 +373,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dlg->resultCode, 1, 5000);
         std::unique_ptr<CDataFile::slinedata> item(dlg->newItem);
         QVERIFY(item);
-        QCOMPARE(data->getValueText(item->values, data->findFieldByKey("title"), false), QStringLiteral("Dune"));
+        QCOMPARE(data->getValueText(item->values, data->findFieldByKey("title"), false),
+                 QStringLiteral("Dune"));
         QCOMPARE(SkCollectionBuilder::value<int>(item.get(), data->findFieldByKey("pages")), 412);
-        QCOMPARE(SkCollectionBuilder::value<QStringList>(item.get(), data->findFieldByKey("authors")),
+        QCOMPARE(SkCollectionBuilder::value<QStringList>(item.get(),
+                                                         data->findFieldByKey("authors")),
                  QStringList({"Herbert Frank"}));
         // The address was cut before its query.
         QCOMPARE(countPath(server, "/book/0"), 1);
@@ -346,9 +395,43 @@ private slots:
         dlg->OnAdd();
         QTRY_COMPARE_WITH_TIMEOUT(dlg->resultCode, 1, 5000);
         std::unique_ptr<CDataFile::slinedata> item(dlg->newItem);
-        QCOMPARE(data->getValueText(item->values, data->findFieldByKey("title"), false), QStringLiteral("Dune Messiah"));
-        QCOMPARE(SkCollectionBuilder::value<CDataFile::ImageList>(item.get(), data->findFieldByKey("images")).size(), 1);
+        QCOMPARE(data->getValueText(item->values, data->findFieldByKey("title"), false),
+                 QStringLiteral("Dune Messiah"));
+        QCOMPARE(SkCollectionBuilder::value<CDataFile::ImageList>(item.get(),
+                                                                  data->findFieldByKey("images"))
+                         .size(),
+                 1);
         data->clearRecord(item->values);
+    }
+
+    void lateItemPictureAfterTheLimitBuildsNothing()
+    {
+        servePages();
+        CLoopbackHttpServer::Response late;
+        late.body = OnlineTest::picture(Qt::darkGreen);
+        late.contentType = "image/png";
+        late.delayMs = 1500;
+        server.setResponse(QStringLiteral("/c/big.png"), late);
+        OnlineTest::setUserPackage(settings.get(), pagePackage(server.url()));
+        CAddDlg::setItemTimeout(600);
+        CAddDlgWin window(data.get(), settings.get(), nullptr);
+        CAddDlg *dlg = window.content;
+        window.show();
+        typeAndWait(dlg, QStringLiteral("dune"), QString());
+        dlg->resultList->setCurrentRow(1);
+        SkTest::ModalScript script;
+        script.then(SkTest::ModalScript::expectMessage(QStringLiteral("Error"),
+                                                        QStringLiteral("Unable to connect and get data!"),
+                                                        QStringLiteral("Ok")));
+        script.start();
+        dlg->OnAdd();
+        SkTest::verifyFinished(script, 5000);
+        // The picture answers after the error: the window stays with the user.
+        QTest::qWait(1500);
+        QVERIFY(window.isVisible());
+        QCOMPARE(dlg->resultCode, -1);
+        QVERIFY(!dlg->newItem);
+        QVERIFY(dlg->titleEdit->isEnabled());
     }
 
     void manual_data()
@@ -371,17 +454,21 @@ private slots:
         QCOMPARE(dlg->resultCode, 0);
         std::unique_ptr<CDataFile::slinedata> item(dlg->newItem);
         QVERIFY(item);
-        QCOMPARE(data->getValueText(item->values, data->findFieldByKey("title"), false), QStringLiteral("Dune"));
-        QCOMPARE(data->getValueText(item->values, data->findFieldByKey("id"), false), QStringLiteral("123"));
+        QCOMPARE(data->getValueText(item->values, data->findFieldByKey("title"), false),
+                 QStringLiteral("Dune"));
+        QCOMPARE(data->getValueText(item->values, data->findFieldByKey("id"), false),
+                 QStringLiteral("123"));
         data->clearRecord(item->values);
     }
 
     void choiceIsRemembered()
     {
-        data->options.insert(QStringLiteral("parsersName"), QStringLiteral("Library of Congress[#]English"));
+        data->options.insert(QStringLiteral("parsersName"),
+                             QStringLiteral("Library of Congress[#]English"));
         {
             CAddDlgWin window(data.get(), settings.get(), nullptr);
-            QCOMPARE(window.content->sourceList->currentText(), QStringLiteral("Library of Congress"));
+            QCOMPARE(window.content->sourceList->currentText(),
+                     QStringLiteral("Library of Congress"));
             window.content->sourceList->setCurrentIndex(0);
         }
         QCOMPARE(data->options.value("parsersName"), QStringLiteral("Open Library[#]English"));

@@ -31,8 +31,8 @@ CParserData pagePackage(const QUrl &base)
     package.version = QStringLiteral("1");
     package.entries << ParserEntry {QStringLiteral("Init"),
                                     {QStringLiteral("PTools.setParserList(['Goodreads']);")}};
-    const QString results = QStringLiteral(
-            "if (PTools.getWebTagName() == 'a') PTools.appendToAhref(PTools.getAttribute('href', 0));");
+    const QString results = QStringLiteral("if (PTools.getWebTagName() == 'a') "
+                                           "PTools.appendToAhref(PTools.getAttribute('href', 0));");
     const QString item = QStringLiteral(
             "var tag = PTools.getWebTagName();"
             "if (tag == 'h1') PTools.setTitle(PTools.getPlainText());"
@@ -87,13 +87,16 @@ class TestBookUpdater : public QObject
 
     QString title(int record)
     {
-        return data->getValueText(data->records.at(record)->values, data->findFieldByKey("title"), false);
+        return data->getValueText(data->records.at(record)->values,
+                                  data->findFieldByKey("title"),
+                                  false);
     }
 
     QColor rowColour(CBookUpdateDlg *dlg, int row)
     {
         QTableWidgetItem *cell = dlg->grid->item(row, 0);
-        return cell && cell->background().style() != Qt::NoBrush ? cell->background().color() : QColor();
+        return cell && cell->background().style() != Qt::NoBrush ? cell->background().color()
+                                                                 : QColor();
     }
 
 private slots:
@@ -106,21 +109,33 @@ private slots:
         for (const char *site : {"https://openlibrary.org", "https://covers.openlibrary.org"})
             CSiteAddresses::setAddress(QLatin1String(site), server.url().toString());
         // The Books API answers by the ISBN asked for: the fixture's book, nothing, or late.
-        server.setHandler(QStringLiteral("/api/books"), [this](const CLoopbackHttpServer::Request &request) {
-            const QString keys = QUrlQuery(QUrl(request.target).query()).queryItemValue("bibkeys");
-            CLoopbackHttpServer::Response response;
-            response.contentType = "application/json";
-            response.body = keys.contains("9781234567890") ? OnlineTest::fixture("openlibrary-books-isbn.json")
-                                                          : QByteArray("{}");
-            for (auto it = delays.constBegin(); it != delays.constEnd(); ++it) {
-                if (keys.contains(it.key()))
-                    response.delayMs = it.value();
-            }
-            return response;
-        });
-        server.setResponse(QStringLiteral("/b/id/240001-L.jpg"), OnlineTest::picture(Qt::darkRed), 200, "image/png");
-        server.setResponse(QStringLiteral("/b/id/240001-M.jpg"), OnlineTest::picture(Qt::darkRed), 200, "image/png");
-        server.setResponse(QStringLiteral("/b/id/240001-S.jpg"), OnlineTest::picture(Qt::darkRed), 200, "image/png");
+        server.setHandler(QStringLiteral("/api/books"),
+                          [this](const CLoopbackHttpServer::Request &request) {
+                              const QString keys = QUrlQuery(QUrl(request.target).query())
+                                                           .queryItemValue("bibkeys");
+                              CLoopbackHttpServer::Response response;
+                              response.contentType = "application/json";
+                              response.body = keys.contains("9781234567890") ? OnlineTest::fixture(
+                                                      "openlibrary-books-isbn.json")
+                                                                             : QByteArray("{}");
+                              for (auto it = delays.constBegin(); it != delays.constEnd(); ++it) {
+                                  if (keys.contains(it.key()))
+                                      response.delayMs = it.value();
+                              }
+                              return response;
+                          });
+        server.setResponse(QStringLiteral("/b/id/240001-L.jpg"),
+                           OnlineTest::picture(Qt::darkRed),
+                           200,
+                           "image/png");
+        server.setResponse(QStringLiteral("/b/id/240001-M.jpg"),
+                           OnlineTest::picture(Qt::darkRed),
+                           200,
+                           "image/png");
+        server.setResponse(QStringLiteral("/b/id/240001-S.jpg"),
+                           OnlineTest::picture(Qt::darkRed),
+                           200,
+                           "image/png");
         settings = OnlineTest::makeSettings();
         CStorage::settings s;
         s.imageFolder = folder.path() + QStringLiteral("/img/");
@@ -139,7 +154,8 @@ private slots:
         data.reset(new CDataFile(storage.get(), settings.get()));
         SkCollectionBuilder(data.get()).defaultTemplate();
         data->updateGridColumns();
-        data->options.insert(QStringLiteral("parsersName"), QStringLiteral("Open Library[#]English"));
+        data->options.insert(QStringLiteral("parsersName"),
+                             QStringLiteral("Open Library[#]English"));
         data->modified = false;
     }
 
@@ -165,10 +181,11 @@ private slots:
         QCOMPARE(rowColour(dlg, 2), QColor(255, 183, 183));
         QCOMPARE(rowColour(dlg, 3), QColor(255, 149, 232));
         QCOMPARE(title(0), QStringLiteral("War & Peace: A new translation"));
-        QCOMPARE(SkCollectionBuilder::value<int>(data->records.at(0), data->findFieldByKey("pages")), 1296);
+        QCOMPARE(SkCollectionBuilder::value<int>(data->records.at(0), data->findFieldByKey("pages")),
+                 1296);
         // The grid row shows the new values.
-        QVERIFY(dlg->grid->item(0, 0)->text().contains("War") || dlg->grid->item(0, 1)->text().contains("War")
-                || [&] {
+        QVERIFY(dlg->grid->item(0, 0)->text().contains("War")
+                || dlg->grid->item(0, 1)->text().contains("War") || [&] {
                        for (int c = 0; c < dlg->grid->columnCount(); ++c)
                            if (dlg->grid->item(0, c)->text().contains("War"))
                                return true;
@@ -176,7 +193,8 @@ private slots:
                    }());
         // An item without a key asked nothing.
         for (const auto &request : server.requests())
-            QVERIFY(!request.target.contains("bibkeys=ISBN%3A&") && !request.target.endsWith("ISBN:"));
+            QVERIFY(!request.target.contains("bibkeys=ISBN%3A&")
+                    && !request.target.endsWith("ISBN:"));
         QCOMPARE(title(1), QStringLiteral("no key"));
         QCOMPARE(title(3), QStringLiteral("slow"));
         // Changed values reach the file at the next save.
@@ -249,19 +267,28 @@ private slots:
     {
         // Each key's search page links to the item page named after it; the cover of "late"
         // answers after its item's wait has ended, while the next item waits for its own.
-        server.setHandler(QStringLiteral("/search"), [this](const CLoopbackHttpServer::Request &request) {
-            const QString key = QUrlQuery(QUrl(request.target).query()).queryItemValue("q");
-            CLoopbackHttpServer::Response response;
-            if (key != QLatin1String("none"))
-                response.body = QStringLiteral("<html><body><a href='%1'>x</a></body></html>")
-                                        .arg(server.url("/book/" + key).toString() + "?from=search")
-                                        .toUtf8();
-            else
-                response.body = "<html><body><p>No results</p></body></html>";
-            return response;
-        });
-        server.setResponse("/book/late", "<html><body><h1>Late Book</h1><span data-cover='" + server.url("/c/late.png").toString().toUtf8() + "'></span></body></html>");
-        server.setResponse("/book/next", "<html><body><h1>Next Book</h1><span data-cover='" + server.url("/c/next.png").toString().toUtf8() + "'></span></body></html>");
+        server.setHandler(
+                QStringLiteral("/search"), [this](const CLoopbackHttpServer::Request &request) {
+                    const QString key = QUrlQuery(QUrl(request.target).query()).queryItemValue("q");
+                    CLoopbackHttpServer::Response response;
+                    if (key != QLatin1String("none"))
+                        response.body = QStringLiteral(
+                                                "<html><body><a href='%1'>x</a></body></html>")
+                                                .arg(server.url("/book/" + key).toString()
+                                                     + "?from=search")
+                                                .toUtf8();
+                    else
+                        response.body = "<html><body><p>No results</p></body></html>";
+                    return response;
+                });
+        server.setResponse("/book/late",
+                           "<html><body><h1>Late Book</h1><span data-cover='"
+                                   + server.url("/c/late.png").toString().toUtf8()
+                                   + "'></span></body></html>");
+        server.setResponse("/book/next",
+                           "<html><body><h1>Next Book</h1><span data-cover='"
+                                   + server.url("/c/next.png").toString().toUtf8()
+                                   + "'></span></body></html>");
         CLoopbackHttpServer::Response late;
         late.body = OnlineTest::picture(Qt::red);
         late.contentType = "image/png";
@@ -277,7 +304,8 @@ private slots:
 
         addItem("late", "one");
         CDataFile::slinedata *second = addItem("next", "two");
-        SkCollectionBuilder(data.get()).set(second, "links", QStringLiteral("Goodreads(.Com): http://old"));
+        SkCollectionBuilder(data.get())
+                .set(second, "links", QStringLiteral("Goodreads(.Com): http://old"));
         addItem("none", "three");
         selectAll();
         CBookUpdateDlgWin window(data.get(), settings.get(), &collectionGrid, storage.get(), nullptr);
@@ -293,14 +321,18 @@ private slots:
         QCOMPARE(title(1), QStringLiteral("Next Book"));
         // The next item got its own cover, not the late one.
         const auto &images = SkCollectionBuilder::value<CDataFile::ImageList>(data->records.at(1),
-                                                                              data->findFieldByKey("images"));
+                                                                              data->findFieldByKey(
+                                                                                      "images"));
         QCOMPARE(images.size(), 1);
         const QImage *cover = storage->getImage(images.first().id);
         QVERIFY(cover && !cover->isNull());
         QVERIFY(!reddish(*cover));
         // The key went out encoded, and the new link names the source it came from.
-        const QString links = data->getValueText(data->records.at(1)->values, data->findFieldByKey("links"), false);
-        QVERIFY2(links.startsWith(QStringLiteral("Goodreads(.Com): ") + server.url("/book/next").toString()),
+        const QString links = data->getValueText(data->records.at(1)->values,
+                                                 data->findFieldByKey("links"),
+                                                 false);
+        QVERIFY2(links.startsWith(QStringLiteral("Goodreads(.Com): ")
+                                  + server.url("/book/next").toString()),
                  qPrintable(links));
         QVERIFY(data->modified);
         server.setHandler(QStringLiteral("/search"), {});

@@ -53,7 +53,6 @@ private slots:
     {
         settings = OnlineTest::makeSettings();
         QVERIFY(!barcodeImage(BARCODE_EAN13, isbn).isNull());
-
     }
     void cleanup() { settings->camCapture.reset(); }
 
@@ -66,7 +65,8 @@ private slots:
         QTest::addColumn<int>("dy");
         QTest::newRow("preview of 640x480") << QSize(640, 480) << QSize(320, 200) << 0.5 << 0 << 20;
         QTest::newRow("scan of its centre") << QSize(320, 240) << QSize(800, 600) << 2.5 << 0 << 0;
-        QTest::newRow("16:10 camera shown whole") << QSize(1280, 800) << QSize(320, 200) << 0.25 << 0 << 0;
+        QTest::newRow("16:10 camera shown whole")
+                << QSize(1280, 800) << QSize(320, 200) << 0.25 << 0 << 0;
     }
     void coverScale()
     {
@@ -77,7 +77,12 @@ private slots:
         QFETCH(int, dy);
         int x = -1;
         int y = -1;
-        QCOMPARE(CCamScanWidget::coverScale(source.width(), source.height(), target.width(), target.height(), &x, &y),
+        QCOMPARE(CCamScanWidget::coverScale(source.width(),
+                                            source.height(),
+                                            target.width(),
+                                            target.height(),
+                                            &x,
+                                            &y),
                  scale);
         QCOMPARE(x, dx);
         QCOMPARE(y, dy);
@@ -118,7 +123,9 @@ private slots:
         CCamScanWidget panel(settings.get(), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isCapturing(), 2000);
         QVERIFY(allWhite(panel.previewImage));
-        QVERIFY(allWhite(panel.previewLabel->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32)));
+        QVERIFY(allWhite(panel.previewLabel->pixmap(Qt::ReturnByValue)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32)));
     }
 
     void withoutCameraNothingHappens()

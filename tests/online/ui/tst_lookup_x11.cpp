@@ -39,15 +39,21 @@ private slots:
         for (const char *site : {"https://openlibrary.org", "https://covers.openlibrary.org"})
             CSiteAddresses::setAddress(QLatin1String(site), server.url().toString());
         const QByteArray json = "application/json";
-        server.setResponse(QStringLiteral("/api/books"), OnlineTest::fixture("openlibrary-books-isbn.json"), 200, json);
+        server.setResponse(QStringLiteral("/api/books"),
+                           OnlineTest::fixture("openlibrary-books-isbn.json"),
+                           200,
+                           json);
         for (const char *size : {"S", "M", "L"})
             server.setResponse(QStringLiteral("/b/id/240001-%1.jpg").arg(QLatin1String(size)),
-                               OnlineTest::picture(Qt::darkRed), 200, "image/png");
+                               OnlineTest::picture(Qt::darkRed),
+                               200,
+                               "image/png");
     }
 
     void findAddSaveReopen()
     {
-        qputenv("SHELFKEEP_HANDOVER_PORT", QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
+        qputenv("SHELFKEEP_HANDOVER_PORT",
+                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
         FS window;
         CShelfkeep *shelf = window.mainWidget;
         shelf->startupTimer->stop();
@@ -117,14 +123,20 @@ private slots:
             QCOMPARE(data->records.size(), 1);
             CDataFile::slinedata *item = data->records.first();
             auto text = [&](const char *key) {
-                return data->getValueText(item->values, data->findFieldByKey(QLatin1String(key)), false);
+                return data->getValueText(item->values,
+                                          data->findFieldByKey(QLatin1String(key)),
+                                          false);
             };
             QCOMPARE(text("title"), QStringLiteral("War & Peace: A new translation"));
             QCOMPARE(SkCollectionBuilder::value<QStringList>(item, data->findFieldByKey("authors")),
                      QStringList({"Leo Tolstoy", "Smith Jane"}));
             QCOMPARE(text("date"), QStringLiteral("2007"));
             QCOMPARE(SkCollectionBuilder::value<int>(item, data->findFieldByKey("pages")), 1296);
-            QCOMPARE(SkCollectionBuilder::value<CDataFile::ImageList>(item, data->findFieldByKey("images")).size(), 1);
+            QCOMPARE(SkCollectionBuilder::value<CDataFile::ImageList>(item,
+                                                                      data->findFieldByKey(
+                                                                              "images"))
+                             .size(),
+                     1);
         };
         check();
         QVERIFY(data->modified);

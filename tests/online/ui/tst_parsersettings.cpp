@@ -64,7 +64,8 @@ private slots:
             QCOMPARE(mapping.rows, CParserSettings::defaultRows());
             QCOMPARE(mapping.rows.size(), 17);
         }
-        const QList<ParserFieldMap> written = CParserSettings::readRows(data->options.value("parserSetting"));
+        const QList<ParserFieldMap> written = CParserSettings::readRows(
+                data->options.value("parserSetting"));
         QCOMPARE(written.size(), 17);
         QCOMPARE(written.at(0).idName, QStringLiteral("title"));
         QCOMPARE(written.at(1).idName, QStringLiteral("images"));
@@ -85,7 +86,8 @@ private slots:
         QList<ParserFieldMap> wrongType = CParserSettings::defaultRows();
         wrongType[2].type = 2;
         wrongType[2].idName = QStringLiteral("plot");
-        QTest::newRow("wrong type replaced by the default") << stored(wrongType) << defaultNames << "rating";
+        QTest::newRow("wrong type replaced by the default")
+                << stored(wrongType) << defaultNames << "rating";
         QList<ParserFieldMap> twice = CParserSettings::defaultRows();
         twice.insert(5, twice.at(0));
         QTest::newRow("second row of a name removed") << stored(twice) << defaultNames << "rating";
@@ -124,14 +126,17 @@ private slots:
 
     void visibility()
     {
-        CParserSettings mapping(data.get(), QStringLiteral("if (x) PTools.setPages(PTools.getPlainText());"),
-                                nullptr, false);
+        CParserSettings mapping(data.get(),
+                                QStringLiteral("if (x) PTools.setPages(PTools.getPlainText());"),
+                                nullptr,
+                                false);
         QStringList shown;
         for (const ParserFieldMap &row : mapping.rows) {
             if (!row.isHide)
                 shown << row.name;
         }
-        QCOMPARE(shown, QStringList({"Title", "Image", "Pages", "Links", "Input Title", "Input Code"}));
+        QCOMPARE(shown,
+                 QStringList({"Title", "Image", "Pages", "Links", "Input Title", "Input Code"}));
         // Hidden rows are still written back.
         int hiddenCombos = 0;
         for (const auto &row : mapping.rowWidgets)
@@ -143,11 +148,15 @@ private slots:
     {
         // The shipped package declares its rows; a selection text lists the labels a source
         // fills.
-        CParserSettings mapping(data.get(), QStringLiteral("NEW_SCRIPT;Title;Authors;Pages;"), nullptr, false);
+        CParserSettings mapping(data.get(),
+                                QStringLiteral("NEW_SCRIPT;Title;Authors;Pages;"),
+                                nullptr,
+                                false);
         QVERIFY(names(mapping.rows).contains("Authors"));
         for (const ParserFieldMap &row : mapping.rows) {
-            const bool shouldShow = row.name == "Title" || row.name == "Authors" || row.name == "Pages"
-                                    || row.name == "Links" || row.name == "Image";
+            const bool shouldShow = row.name == "Title" || row.name == "Authors"
+                                    || row.name == "Pages" || row.name == "Links"
+                                    || row.name == "Image";
             QCOMPARE(!row.isHide, shouldShow);
         }
         // The declared list of names can be tied to the Authors field.
@@ -161,12 +170,18 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("setter");
-        QTest::newRow("words") << "Print run" << "PTools.setPrintRun";
-        QTest::newRow("three words") << "Last issue date" << "PTools.setLastIssueDate";
-        QTest::newRow("authors") << "Authors" << "PTools.setAddAuthor";
-        QTest::newRow("isbn") << "ISBN / ID" << "PTools.setIsbn";
-        QTest::newRow("composition") << "Composition" << "PTools.setCompositions";
-        QTest::newRow("title is not in the table") << "Title" << "";
+        QTest::newRow("words") << "Print run"
+                               << "PTools.setPrintRun";
+        QTest::newRow("three words") << "Last issue date"
+                                     << "PTools.setLastIssueDate";
+        QTest::newRow("authors") << "Authors"
+                                 << "PTools.setAddAuthor";
+        QTest::newRow("isbn") << "ISBN / ID"
+                              << "PTools.setIsbn";
+        QTest::newRow("composition") << "Composition"
+                                     << "PTools.setCompositions";
+        QTest::newRow("title is not in the table") << "Title"
+                                                   << "";
     }
     void setterNames()
     {

@@ -1,7 +1,7 @@
 // The parser window base: the operations its page scripts call, reached only through its own
 // host object, and its picture downloads.
-#include "cloopbackhttpserver.h"
 #include "clookupnetwork.h"
+#include "cloopbackhttpserver.h"
 #include "cparsertools.h"
 #include "cscriptrunner.h"
 #include "csiteaddresses.h"
@@ -63,39 +63,67 @@ void TestParserTools::initTestCase()
 {
     QVERIFY(server.listen());
     CScriptRunner::setProcessEventsInterval(20);
-    CSiteAddresses::setAddress(QStringLiteral("https://covers.example.org"), server.url().toString());
+    CSiteAddresses::setAddress(QStringLiteral("https://covers.example.org"),
+                               server.url().toString());
 }
 
 void TestParserTools::textHelpers_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("result");
-    QTest::newRow("strAt past the end") << "PTools.strAt('abc', 3)" << "";
-    QTest::newRow("strAt before the start") << "PTools.strAt('abc', -1)" << "";
-    QTest::newRow("strAt of empty") << "PTools.strAt('', 0)" << "";
-    QTest::newRow("strAt") << "PTools.strAt('abc', 1)" << "b";
-    QTest::newRow("splitSize drops empty") << "PTools.splitSize(',', 'a,,b')" << "2";
-    QTest::newRow("splitSize keeps empty") << "PTools.splitSize(',', 'a,,b', 0)" << "3";
-    QTest::newRow("splitSize other mode") << "PTools.splitSize(',', 'a,b', 2)" << "0";
-    QTest::newRow("splitAt") << "PTools.splitAt('a,,b', ',', 1)" << "b";
-    QTest::newRow("splitAt beyond") << "PTools.splitAt('a,b', ',', 5)" << "";
-    QTest::newRow("indexOf") << "PTools.indexOf('abcabc', 'a')" << "0";
-    QTest::newRow("indexOf from 1") << "PTools.indexOf('abcabc', 'a', 1)" << "3";
-    QTest::newRow("indexOf is case-sensitive") << "PTools.indexOf('ABC', 'a')" << "-1";
-    QTest::newRow("replace ignores case") << "PTools.replace('Hardcover HARDCOVER', 'hardcover', 'HC')" << "HC HC";
-    QTest::newRow("startsWith ignores case") << "PTools.startsWith('Paperback', 'paper')" << "1";
-    QTest::newRow("strContains case-sensitive") << "PTools.strContains('Paperback', 'paper')" << "false";
-    QTest::newRow("strContains ignoring case") << "PTools.strContains('Paperback', 'paper', 1)" << "true";
-    QTest::newRow("strNumOnly") << "PTools.strNumOnly('$ 1,234.50 USD')" << "1,234.50";
-    QTest::newRow("strLeft negative") << "PTools.strLeft('abc', -1)" << "abc";
-    QTest::newRow("strChop all") << "PTools.strChop('abc', 5)" << "";
-    QTest::newRow("strMid") << "PTools.strMid('abcdef', 2, 2)" << "cd";
-    QTest::newRow("strMid to end") << "PTools.strMid('abcdef', 4)" << "ef";
-    QTest::newRow("simplified") << "PTools.simplified('  a \\n  b ')" << "a b";
-    QTest::newRow("chrIsDigit") << "PTools.chrIsDigit('7a')" << "1";
-    QTest::newRow("chrIsDigit empty") << "PTools.chrIsDigit('')" << "0";
-    QTest::newRow("truncate") << "PTools.truncate('abcdef', 3)" << "abc";
-    QTest::newRow("strSize") << "PTools.strSize('abc')" << "3";
+    QTest::newRow("strAt past the end") << "PTools.strAt('abc', 3)"
+                                        << "";
+    QTest::newRow("strAt before the start") << "PTools.strAt('abc', -1)"
+                                            << "";
+    QTest::newRow("strAt of empty") << "PTools.strAt('', 0)"
+                                    << "";
+    QTest::newRow("strAt") << "PTools.strAt('abc', 1)"
+                           << "b";
+    QTest::newRow("splitSize drops empty") << "PTools.splitSize(',', 'a,,b')"
+                                           << "2";
+    QTest::newRow("splitSize keeps empty") << "PTools.splitSize(',', 'a,,b', 0)"
+                                           << "3";
+    QTest::newRow("splitSize other mode") << "PTools.splitSize(',', 'a,b', 2)"
+                                          << "0";
+    QTest::newRow("splitAt") << "PTools.splitAt('a,,b', ',', 1)"
+                             << "b";
+    QTest::newRow("splitAt beyond") << "PTools.splitAt('a,b', ',', 5)"
+                                    << "";
+    QTest::newRow("indexOf") << "PTools.indexOf('abcabc', 'a')"
+                             << "0";
+    QTest::newRow("indexOf from 1") << "PTools.indexOf('abcabc', 'a', 1)"
+                                    << "3";
+    QTest::newRow("indexOf is case-sensitive") << "PTools.indexOf('ABC', 'a')"
+                                               << "-1";
+    QTest::newRow("replace ignores case")
+            << "PTools.replace('Hardcover HARDCOVER', 'hardcover', 'HC')"
+            << "HC HC";
+    QTest::newRow("startsWith ignores case") << "PTools.startsWith('Paperback', 'paper')"
+                                             << "1";
+    QTest::newRow("strContains case-sensitive") << "PTools.strContains('Paperback', 'paper')"
+                                                << "false";
+    QTest::newRow("strContains ignoring case") << "PTools.strContains('Paperback', 'paper', 1)"
+                                               << "true";
+    QTest::newRow("strNumOnly") << "PTools.strNumOnly('$ 1,234.50 USD')"
+                                << "1,234.50";
+    QTest::newRow("strLeft negative") << "PTools.strLeft('abc', -1)"
+                                      << "abc";
+    QTest::newRow("strChop all") << "PTools.strChop('abc', 5)"
+                                 << "";
+    QTest::newRow("strMid") << "PTools.strMid('abcdef', 2, 2)"
+                            << "cd";
+    QTest::newRow("strMid to end") << "PTools.strMid('abcdef', 4)"
+                                   << "ef";
+    QTest::newRow("simplified") << "PTools.simplified('  a \\n  b ')"
+                                << "a b";
+    QTest::newRow("chrIsDigit") << "PTools.chrIsDigit('7a')"
+                                << "1";
+    QTest::newRow("chrIsDigit empty") << "PTools.chrIsDigit('')"
+                                      << "0";
+    QTest::newRow("truncate") << "PTools.truncate('abcdef', 3)"
+                              << "abc";
+    QTest::newRow("strSize") << "PTools.strSize('abc')"
+                             << "3";
 }
 
 void TestParserTools::textHelpers()
@@ -113,9 +141,20 @@ void TestParserTools::hostIsNarrow_data()
     QTest::addColumn<QString>("name");
     // Nothing of the window: no deletion, no window or widget slots, no collection, no
     // network managers, no item building.
-    for (const char *name : {"deleteLater", "close", "hide", "setWindowTitle", "applyFields",
-                             "dataFile", "pictureManager", "parent", "children", "objectName",
-                             "destroyed", "loadParserFile", "runScript", "setValue"})
+    for (const char *name : {"deleteLater",
+                             "close",
+                             "hide",
+                             "setWindowTitle",
+                             "applyFields",
+                             "dataFile",
+                             "pictureManager",
+                             "parent",
+                             "children",
+                             "objectName",
+                             "destroyed",
+                             "loadParserFile",
+                             "runScript",
+                             "setValue"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -123,18 +162,21 @@ void TestParserTools::hostIsNarrow()
 {
     QFETCH(QString, name);
     Tools tools;
-    QCOMPARE(tools.eval(QStringLiteral("typeof PTools.") + name).toString(), QStringLiteral("undefined"));
+    QCOMPARE(tools.eval(QStringLiteral("typeof PTools.") + name).toString(),
+             QStringLiteral("undefined"));
     // The listed operations are there.
-    QCOMPARE(tools.eval(QStringLiteral("typeof PTools.setTitle")).toString(), QStringLiteral("function"));
-    QCOMPARE(tools.eval(QStringLiteral("typeof PTools.getImg")).toString(), QStringLiteral("function"));
+    QCOMPARE(tools.eval(QStringLiteral("typeof PTools.setTitle")).toString(),
+             QStringLiteral("function"));
+    QCOMPARE(tools.eval(QStringLiteral("typeof PTools.getImg")).toString(),
+             QStringLiteral("function"));
 }
 
 void TestParserTools::elementHelpers()
 {
     Tools tools;
     QWebPage page;
-    page.mainFrame()->setHtml(QStringLiteral(
-            "<html><body><div class='Big Box'><p title='Lead'>Hello World</p></div></body></html>"));
+    page.mainFrame()->setHtml(QStringLiteral("<html><body><div class='Big Box'><p "
+                                             "title='Lead'>Hello World</p></div></body></html>"));
     // Outside a walk nothing is current.
     QCOMPARE(tools.eval("PTools.elementIsNull(0)").toInt32(), 1);
     QCOMPARE(tools.eval("PTools.getAttribute('class')").toString(), QString());
@@ -166,7 +208,8 @@ void TestParserTools::setters()
     tools.eval("PTools.setRating('-3')");
     QCOMPARE(tools.found.values.value("Rating"), QStringLiteral("-3"));
 
-    tools.eval("PTools.setAddAuthor('Smith, John'); PTools.setAddAuthor('Doe'); PTools.setAddAuthor('doe');");
+    tools.eval("PTools.setAddAuthor('Smith, John'); PTools.setAddAuthor('Doe'); "
+               "PTools.setAddAuthor('doe');");
     QCOMPARE(tools.found.values.value("Authors"), QStringLiteral("Smith John, Doe"));
     tools.found.clear();
     tools.eval("PTools.setAddAuthor('Doe', false); PTools.setAddAuthor('Doe', false);");
@@ -214,11 +257,15 @@ void TestParserTools::failedItemPicturesStillComplete()
 {
     Tools tools;
     tools.pictureManager = new CLookupNetworkManager(&tools);
-    connect(tools.pictureManager, &QNetworkAccessManager::finished, &tools, &CParserTools::imreplyFinished);
+    connect(tools.pictureManager,
+            &QNetworkAccessManager::finished,
+            &tools,
+            &CParserTools::imreplyFinished);
     QSignalSpy done(&tools, &CParserTools::loadedImage);
     server.setResponse("/ok.png", png(), 200, "image/png");
     tools.eval(QStringLiteral("PTools.getImg('%1'); PTools.getImg('%2'); PTools.getImg2('%3');")
-                       .arg(server.url("/missing1.png").toString(), server.url("/missing2.png").toString(),
+                       .arg(server.url("/missing1.png").toString(),
+                            server.url("/missing2.png").toString(),
                             server.url("/ok.png").toString()));
     // No second manager: getImg2 asks for nothing.
     QCOMPARE(tools.pendingPictures, 2);
@@ -239,7 +286,8 @@ void TestParserTools::resultPicturesStayPaired()
     const int before = CParserTools::resultPictureTimeout();
     CParserTools::setResultPictureTimeout(300);
     for (const char *path : {"/a.png", "/b.png", "/c.png"}) {
-        tools.eval(QStringLiteral("PTools.appendToAhreftext('x'); PTools.appendToAhrefi('%1'); PTools.appendToAhrefpx();")
+        tools.eval(QStringLiteral("PTools.appendToAhreftext('x'); PTools.appendToAhrefi('%1'); "
+                                  "PTools.appendToAhrefpx();")
                            .arg(server.url(QLatin1String(path)).toString()));
     }
     // A result without a picture link keeps its place too.
