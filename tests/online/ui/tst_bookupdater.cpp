@@ -271,7 +271,7 @@ private slots:
                 QStringLiteral("/search"), [this](const CLoopbackHttpServer::Request &request) {
                     const QString key = QUrlQuery(QUrl(request.target).query()).queryItemValue("q");
                     CLoopbackHttpServer::Response response;
-                    if (key != QLatin1String("none"))
+                    if (!key.startsWith(QLatin1String("none")))
                         response.body = QStringLiteral(
                                                 "<html><body><a href='%1'>x</a></body></html>")
                                                 .arg(server.url("/book/" + key).toString()
@@ -306,7 +306,7 @@ private slots:
         CDataFile::slinedata *second = addItem("next", "two");
         SkCollectionBuilder(data.get())
                 .set(second, "links", QStringLiteral("Goodreads(.Com): http://old"));
-        addItem("none", "three");
+        addItem("none & more", "three");
         selectAll();
         CBookUpdateDlgWin window(data.get(), settings.get(), &collectionGrid, storage.get(), nullptr);
         CBookUpdateDlg *dlg = window.content;
@@ -335,6 +335,10 @@ private slots:
                                   + server.url("/book/next").toString()),
                  qPrintable(links));
         QVERIFY(data->modified);
+        bool encoded = false;
+        for (const auto &request : server.requests())
+            encoded = encoded || request.target == QLatin1String("/search?q=none%20%26%20more");
+        QVERIFY(encoded);
         server.setHandler(QStringLiteral("/search"), {});
     }
 
