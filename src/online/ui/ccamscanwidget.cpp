@@ -26,7 +26,7 @@ const int previewHeight = 200;
 const int scanWidth = 800;
 const int scanHeight = 600;
 
-// The part of a frame that a region asks for, cut to the frame; empty when nothing is left.
+// A region cut to the frame it lies on; empty when nothing of it is inside.
 cv::Rect insideFrame(const cv::Mat &image, int x, int y, int width, int height)
 {
     return cv::Rect(x, y, width, height) & cv::Rect(0, 0, image.cols, image.rows);
