@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -290,6 +291,46 @@ private slots:
         data->clearRecord(item->values);
     }
 
+    void doubleClickWhileListing()
+    {
+        // The second result's cover is slow: the first row is there while the list still
+        // fills.
+        server.setResponse(
+                QStringLiteral("/search.json"),
+                "{\"docs\": [{\"title\": \"First\", \"cover_edition_key\": \"OL1M\"},"
+                " {\"title\": \"Second\", \"cover_edition_key\": \"OL2M\", \"cover_i\": 77}]}",
+                200,
+                json);
+        CLoopbackHttpServer::Response slow;
+        slow.body = OnlineTest::picture(Qt::blue);
+        slow.contentType = "image/png";
+        slow.delayMs = 1200;
+        server.setResponse(QStringLiteral("/b/id/77-S.jpg"), slow);
+        CAddDlgWin window(data.get(), settings.get(), nullptr);
+        CAddDlg *dlg = window.content;
+        // The click comes while the window waits for the cover, as a user's would.
+        bool clickedWhileListing = false;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, dlg, [&] {
+            if (!clickedWhileListing && dlg->listing && dlg->resultList->count() == 1) {
+                dlg->resultList->setCurrentRow(0);
+                dlg->OnItemDoubleClicked(dlg->resultList->item(0));
+                clickedWhileListing = dlg->addRequested;
+            }
+        });
+        clicker.start(50);
+        dlg->titleEdit->setText(QStringLiteral("first second"));
+        QTRY_COMPARE_WITH_TIMEOUT(dlg->resultCode, 1, 10000);
+        QVERIFY(clickedWhileListing);
+        bool asked = false;
+        for (const auto &request : server.requests())
+            asked = asked || (request.path == "/api/books" && request.target.contains("OL1M"));
+        QVERIFY(asked);
+        std::unique_ptr<CDataFile::slinedata> item(dlg->newItem);
+        QVERIFY(item);
+        data->clearRecord(item->values);
+    }
+
     void failedItemLoadComesBack_data()
     {
         QTest::addColumn<bool>("stall");
@@ -421,8 +462,9 @@ private slots:
         dlg->resultList->setCurrentRow(1);
         SkTest::ModalScript script;
         script.then(SkTest::ModalScript::expectMessage(QStringLiteral("Error"),
-                                                        QStringLiteral("Unable to connect and get data!"),
-                                                        QStringLiteral("Ok")));
+                                                       QStringLiteral(
+                                                               "Unable to connect and get data!"),
+                                                       QStringLiteral("Ok")));
         script.start();
         dlg->OnAdd();
         SkTest::verifyFinished(script, 5000);
