@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cdatafile.h"
+#include "cparserdata.h"
 #include "cstorage.h"
 #include "ctranslate.h"
 #include "templateimagefile.h"
@@ -47,16 +48,6 @@ class QWebPage;
 // slot's name, all from the same words so that they cannot disagree.
 #define SK_COMMAND(Class, receiver, slot) \
     receiver, [r = static_cast<Class *>(receiver)] { r->slot(); }, #Class "::" #slot
-
-// The user's parser package as the add-on update loaded it; empty until then.
-struct CParserData
-{
-    QString name;
-    QString version;
-    QString date;
-    QString description;
-    QList<QByteArray> entries;
-};
 
 // The one widget inside the main window. It owns the open collection, the settings, the image
 // store, the views, the ribbon and the status strip for the program's whole life, and every
@@ -509,6 +500,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Online lookup (cshelfkeep_online.cpp): the add window's new item, or null when the user
+    // closed it without one.
+    CDataFile::slinedata *itemFromWeb();
     void buildMenus();
     void connectViews();
     void connectRibbon();

@@ -10,9 +10,6 @@
 const QStringList &CShelfkeep::commandsToCome()
 {
     static const QStringList commands = {
-            // Items found online.
-            QStringLiteral("CShelfkeep::OnAddItemWeb"),
-
             // Views: the preview's statistics page.
             QStringLiteral("CShelfkeep::OnStat"),
             QStringLiteral("CItemPreview::slotStatSettings"),
@@ -27,7 +24,6 @@ const QStringList &CShelfkeep::commandsToCome()
             // Online lookup, updates and add-ons.
             QStringLiteral("CShelfkeep::onForcedUpdate"),
             QStringLiteral("CShelfkeep::onUpdate"),
-            QStringLiteral("CShelfkeep::OnBookUpdater"),
             QStringLiteral("CShelfkeep::OnLookDelcampe"),
             QStringLiteral("CShelfkeep::OnLookEBayCom"),
             QStringLiteral("CShelfkeep::OnLookEBayCoUk"),
@@ -61,7 +57,6 @@ void CShelfkeep::onUpdateAddOns() { }
 void CShelfkeep::slotRepFinPars(QNetworkReply *) { }
 void CShelfkeep::slotLoadParsersList(QNetworkReply *) { }
 void CShelfkeep::slotLoadItemTemplates(QNetworkReply *) { }
-void CShelfkeep::OnBookUpdater() { }
 void CShelfkeep::OnLookAmazon() { }
 void CShelfkeep::OnLookEBay(QString) { }
 void CShelfkeep::OnLookEBayCom() { }

@@ -270,14 +270,26 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
 {
     altDown = false;
     aDown = false;
-    // Items found online arrive with the online lookup, a later part of the program.
-    if (dataFile->isNull() || (online && !batch))
+    if (dataFile->isNull())
         return;
     suspendAutoSave();
+    CDataFile::slinedata *record = nullptr;
+    const bool fromWeb = online && !batch;
+    if (fromWeb) {
+        // The editor opens on the item the add window built from what was found, or from
+        // what was typed.
+        record = itemFromWeb();
+        if (!record) {
+            resumeAutoSave();
+            return;
+        }
+    }
     CEntryDlg *editor = itemEditor();
 
-    auto *record = new CDataFile::slinedata;
-    dataFile->initRecord(record);
+    if (!record) {
+        record = new CDataFile::slinedata;
+        dataFile->initRecord(record);
+    }
     QList<int> targets;
     if (batch && records) {
         for (int index : qAsConst(*records)) {
@@ -288,7 +300,8 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
     for (int i = 0; i < targets.size(); ++i)
         CBatchEdit::merge(dataFile, record, dataFile->records.at(targets.at(i)), i == 0);
 
-    editor->updateLayout(dataFile, record, !batch, dataFile->records.size(), batch, true);
+    // An item from the web is shown with its own values, not the collection's defaults.
+    editor->updateLayout(dataFile, record, !batch && !fromWeb, dataFile->records.size(), batch, true);
     entryDlgWin->exec();
     const int result = editor->result;
     // The record may be freed below: nothing in the editor may point at it afterwards.

@@ -1,0 +1,3 @@
+#include "chtmlpagereader.h"
+
+CHtmlPageReader::~CHtmlPageReader() = default;

@@ -1,0 +1,3 @@
+#include "onlinelog.h"
+
+Q_LOGGING_CATEGORY(lcOnline, "shelfkeep.online", QtWarningMsg)

@@ -1,0 +1,530 @@
+#include "script.h"
+
+#include "cappsettings.h"
+#include "cdatafile.h"
+#include "chtmlpagereader.h"
+#include "clookupnetwork.h"
+#include "clookupscripthost.h"
+#include "cscriptrunner.h"
+#include "ctranslate.h"
+#include "onlinelog.h"
+#include "xmlsaxhandler.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace {
+
+Script::HtmlReaderFactory &readerFactory()
+{
+    static Script::HtmlReaderFactory factory;
+    return factory;
+}
+
+int pictureWaitMs = 30000;
+int pixmapWaitMs = 5000;
+
+// Waits for a reply to finish, at most `ms` milliseconds.
+void waitFor(QNetworkReply *reply, int ms)
+{
+    if (reply->isFinished())
+        return;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec();
+}
+
+QString amazon()
+{
+    return QStringLiteral("Amazon");
+}
+
+QString colnect()
+{
+    return QStringLiteral("Colnect");
+}
+
+} // namespace
+
+Script::Script(CDataFile *collection, QObject *parent)
+    : QObject(parent)
+    , collection(collection)
+{
+    init();
+    if (readerFactory())
+        htmlReader = readerFactory()(this);
+    if (htmlReader) {
+        connect(htmlReader, &CHtmlPageReader::finishParserCommon, this, &Script::finishParserCommon);
+        connect(htmlReader, &CHtmlPageReader::finishParserDetail, this, &Script::finishParserDetail);
+    }
+}
+
+Script::Script()
+    : QObject(nullptr)
+{
+    init();
+}
+
+Script::~Script()
+{
+    delete htmlReader;
+    delete xmlReader;
+}
+
+void Script::init()
+{
+    host = new CLookupScriptHost(this);
+    CScriptRunner::prepare(engine, host);
+    mainManager = new CLookupNetworkManager(this);
+    fieldsManager = new CLookupNetworkManager(this);
+    xmlReader = new XmlSaxHandler;
+    connect(xmlReader, &XmlSaxHandler::finishParserCommon, this, &Script::finishParserCommon);
+    connect(xmlReader, &XmlSaxHandler::finishParserDetail, this, &Script::finishParserDetail);
+}
+
+void Script::setHtmlReaderFactory(HtmlReaderFactory factory)
+{
+    readerFactory() = std::move(factory);
+}
+
+bool Script::servesSource(const CParserData &package, const QString &source)
+{
+    if (source.contains(amazon()) || source.contains(QLatin1String("Worldcat")))
+        return true;
+    if (source.isEmpty() || source.contains(QLatin1String("[#]")))
+        return false;
+    return package.entryPosition(source) >= 0;
+}
+
+void Script::setParser(const CParserData &newPackage)
+{
+    package = newPackage;
+    indexEntries();
+}
+
+CParserData Script::loadParserFile(const QString &folder)
+{
+    return CParserData::loadFolder(folder);
+}
+
+void Script::indexEntries()
+{
+    entryIndex.clear();
+    for (int i = 0; i < package.entries.size(); ++i)
+        entryIndex.insert(package.entries.at(i).name, i);
+    if (entryIndex.contains(QStringLiteral("Init")))
+        runNamed(QStringLiteral("Init"), 0);
+    const auto xml = entryIndex.constFind(QStringLiteral("ParserXml"));
+    if (xml != entryIndex.constEnd())
+        xmlReader->setCode(package, xml.value());
+}
+
+bool Script::runBlock(int entry, int script)
+{
+    if (entry < 0 || entry >= package.entries.size() || script < 0
+        || script >= package.entries.at(entry).scripts.size())
+        return false;
+    // The script text is copied: a script may hand the engine a new package while it runs.
+    const QString text = package.entries.at(entry).scripts.at(script);
+    CScriptRunner::run(engine, text);
+    return true;
+}
+
+bool Script::runNamed(const QString &entryName, int script)
+{
+    const auto found = entryIndex.constFind(entryName);
+    if (found == entryIndex.constEnd())
+        return false;
+    return runBlock(found.value(), script);
+}
+
+QString Script::tr2(const QString &text) const
+{
+    if (collection && collection->settings)
+        return translate(collection->settings->translations, text);
+    return text;
+}
+
+void Script::setTypeOperation(const QString &source)
+{
+    if (entryIndex.contains(source)) {
+        currentSource = source;
+        runNamed(source, 0);
+    } else {
+        currentSource = QStringLiteral("ERROR");
+    }
+}
+
+void Script::setLang(const QString &name)
+{
+    qCDebug(lcOnline) << "setLang: " << name;
+    langName = name;
+    if (!searchIndex.isEmpty() && currentSource == colnect())
+        setFieldsColnect(searchIndex);
+}
+
+void Script::abort()
+{
+    stopRequested = true;
+}
+
+void Script::setFieldsColnect(const QString &category)
+{
+    // The catalogue site's field lists come with its import.
+    Q_UNUSED(category)
+}
+
+QString Script::fieldSelection(const QString &source)
+{
+    if (!hasInit())
+        return QString();
+    if (source == amazon())
+        runNamed(amazon(), 3);
+    else if (source != colnect())
+        runNamed(source, 1);
+    return selection;
+}
+
+QList<ParserFieldMap> Script::declaredFields()
+{
+    runNamed(QStringLiteral("Init"), 1);
+    return fieldMaps;
+}
+
+void Script::search(const QString &text,
+                    const QString &code,
+                    const QString &source,
+                    const QString &category,
+                    const QString &localisation)
+{
+    importMode = false;
+    stopRequested = false;
+    if (!hasInit())
+        return;
+    searchName = text;
+    searchCode = code;
+    langName = localisation;
+    sourceLabel = source;
+    searchIndex = category;
+    setTypeOperation(source);
+
+    if (currentSource == amazon()) {
+        if (!code.isEmpty()) {
+            idType = QStringLiteral("ISBN");
+            itemId = code;
+            runNamed(amazon(), 2);
+        } else {
+            runNamed(amazon(), 1);
+        }
+        sendSearchRequest();
+        return;
+    }
+    if (currentSource == colnect()) {
+        runNamed(colnect(), 1);
+        sendSearchRequest();
+        return;
+    }
+    if (!entryIndex.contains(currentSource))
+        return;
+    if (!code.isEmpty() && text.isEmpty())
+        searchName = code;
+    runNamed(currentSource, 2);
+    if (!htmlReader) {
+        qCDebug(lcOnline) << "no page reader installed";
+        return;
+    }
+    htmlReader->setMode(0);
+    htmlReader->load(requestUrl, package, entryIndex.value(currentSource), 3);
+}
+
+void Script::sendSearchRequest()
+{
+    if (requestUrl.isEmpty())
+        return;
+    QNetworkRequest request(QUrl::fromEncoded(requestUrl.toUtf8()));
+    pendingReply = mainManager->get(request);
+    requestPending = true;
+    QNetworkReply *reply = pendingReply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinishedSearchRec(reply); });
+}
+
+void Script::onFinishedSearchRec(QNetworkReply *reply)
+{
+    // Without a collection, and for a search that a later one replaced or that was aborted,
+    // the reply is dropped.
+    if (!collection || reply != pendingReply) {
+        reply->deleteLater();
+        return;
+    }
+    resImage = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    pendingReply = nullptr;
+    requestPending = false;
+    if (currentSource == amazon()) {
+        xmlReader->parse(resImage.toUtf8(), 0);
+    } else if (currentSource == colnect()) {
+        // Read by the catalogue site's own flows.
+    } else if (resImage.isEmpty()) {
+        emit searchResult(QStringList(), QStringList(), QStringList());
+        emit statusMes(tr2(QStringLiteral("Not found")));
+    } else {
+        runNamed(currentSource, 2);
+    }
+}
+
+void Script::abortRequest()
+{
+    if (requestPending && pendingReply) {
+        requestPending = false;
+        QNetworkReply *reply = pendingReply;
+        pendingReply = nullptr;
+        reply->abort();
+    }
+}
+
+void Script::finishParserCommon(const QList<QMap<QString, QString>> &records)
+{
+    QStringList images;
+    QStringList names;
+    QStringList ids;
+    for (const auto &record : records) {
+        images.append(record.value(QStringLiteral("image")));
+        names.append(record.value(QStringLiteral("name")));
+        ids.append(record.value(QStringLiteral("id")));
+    }
+    emit searchResult(images, names, ids);
+    emit statusMes(names.isEmpty() ? tr2(QStringLiteral("Not found")) : QString());
+}
+
+void Script::getDetail(const QString &id)
+{
+    if (currentSource == amazon() || currentSource == colnect())
+        getDetailData(id, QStringLiteral("ASIN"));
+    else
+        getDetailPage(id);
+}
+
+void Script::getDetailByIsbn(const QString &isbn)
+{
+    if (currentSource != amazon())
+        return;
+    xmlReader->setSearchKey(isbn);
+    getDetailData(isbn, QStringLiteral("ISBN"));
+}
+
+void Script::getDetailData(const QString &id, const QString &type)
+{
+    if (!hasInit())
+        return;
+    itemId = id;
+    if (!importMode)
+        emit blockInterface(true);
+    QUrl address;
+    if (currentSource == amazon()) {
+        idType = type;
+        runNamed(amazon(), 2);
+        qCDebug(lcOnline) << "getDetailDataAmazon: " << requestUrl;
+        address = QUrl::fromEncoded(requestUrl.toUtf8());
+    } else {
+        address = QUrl(itemUrl + id, QUrl::StrictMode);
+        qCDebug(lcOnline) << "urlRequest3 + id: " << address;
+    }
+    QNetworkReply *reply = mainManager->get(QNetworkRequest(address));
+    itemReply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { parseAndAddF(reply); });
+}
+
+void Script::parseAndAddF(QNetworkReply *reply)
+{
+    const QString text = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    if (reply != itemReply)
+        return;
+    itemReply = nullptr;
+    if (currentSource == amazon())
+        xmlReader->parse(text.toUtf8(), 1);
+}
+
+void Script::getDetailPage(const QString &id)
+{
+    itemId = id;
+    runNamed(currentSource, 4);
+    if (!htmlReader) {
+        qCDebug(lcOnline) << "no page reader installed";
+        return;
+    }
+    htmlReader->setMode(1);
+    htmlReader->load(requestDetail, package, entryIndex.value(currentSource, -1), 5);
+}
+
+void Script::finishParserDetail(const QMap<QString, QString> &record)
+{
+    qCDebug(lcOnline) << "detail Data: " << record;
+    if (currentSource == amazon())
+        applyDetailAmazon(record);
+    else
+        applyDetail(record);
+    emit blockInterface(false);
+    emit fieldsClose();
+}
+
+void Script::applyDetail(QMap<QString, QString> record)
+{
+    detailData = record;
+    runNamed(currentSource, 6);
+    record = detailData;
+    found.clear();
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+        if (it.key() == QLatin1String("imgUrl"))
+            fetchPicture(it.value(), false);
+        else
+            found.values.insert(it.key(), it.value());
+    }
+}
+
+void Script::applyDetailAmazon(QMap<QString, QString> record)
+{
+    found.clear();
+    if (record.isEmpty())
+        return;
+    runNamed(amazon(), 4);
+    qCDebug(lcOnline) << "DETAIL_DATA:" << detailData.size();
+    for (auto it = detailData.constBegin(); it != detailData.constEnd(); ++it)
+        record.insert(it.key(), it.value());
+    if (record.value(QStringLiteral("HasReviews")) == QLatin1String("true"))
+        record.insert(QStringLiteral("Rating"), fetchRating(record.value(QStringLiteral("IFrameURL"))));
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it) {
+        QString value = it.value();
+        if (it.key().contains(QLatin1String("imgUrl"))) {
+            fetchPicture(value, false);
+            continue;
+        }
+        if (it.key() == QLatin1String("Links")) {
+            const int cut = value.indexOf(QLatin1String("%3F"));
+            if (cut >= 0)
+                value = value.left(cut);
+            if (searchIndex != QLatin1String("All") && !searchIndex.isEmpty())
+                value = QStringLiteral("Amazon(%1)(%2):%3").arg(searchIndex, langName, value);
+            else
+                value = QStringLiteral("Amazon(%1):%2").arg(langName, value);
+        } else if (it.key() == QLatin1String("Description")) {
+            value = QTextDocumentFragment::fromHtml(value).toPlainText();
+        }
+        found.values.insert(it.key(), value);
+    }
+}
+
+void Script::fetchPicture(const QString &url, bool second)
+{
+    QString address = url;
+    address.replace(QLatin1String("\\/"), QLatin1String("-"));
+    CLookupNetworkManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl::fromEncoded(address.toUtf8())));
+    waitFor(reply, pictureWaitMs);
+    if (!reply->isFinished()) {
+        reply->abort();
+        delete reply;
+        return;
+    }
+    if (second)
+        imreplyFinished2(reply);
+    else
+        imreplyFinished(reply);
+}
+
+void Script::imreplyFinished(QNetworkReply *reply)
+{
+    if (reply->error() == QNetworkReply::NoError) {
+        const QImage image = QImage::fromData(reply->readAll());
+        if (!image.isNull())
+            found.pictures.append(image);
+    }
+    reply->deleteLater();
+}
+
+void Script::imreplyFinished2(QNetworkReply *reply)
+{
+    imreplyFinished(reply);
+}
+
+QString Script::fetchRating(const QString &url)
+{
+    if (url.isEmpty())
+        return QStringLiteral("1");
+    runNamed(QStringLiteral("Other"), 0);
+    CLookupNetworkManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl::fromEncoded(url.toUtf8())));
+    waitFor(reply, pictureWaitMs);
+    const QString page = reply->isFinished() ? QString::fromLatin1(reply->readAll()) : QString();
+    reply->abort();
+    delete reply;
+    const QRegularExpressionMatch outer = QRegularExpression(ratingPattern).match(page);
+    if (ratingPattern.isEmpty() || !outer.hasMatch())
+        return QStringLiteral("1");
+    const QRegularExpressionMatch inner =
+            QRegularExpression(ratingValuePattern).match(outer.captured(0));
+    bool ok = false;
+    const double value = inner.captured(0).toDouble(&ok);
+    if (!ok)
+        return QStringLiteral("1");
+    return QString::number(std::floor(value + 0.5), 'g', 6);
+}
+
+QImage Script::downloadPixmap(const QString &url)
+{
+    // A result without a picture costs no wait.
+    if (url.isEmpty())
+        return QImage();
+    CLookupNetworkManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
+    waitFor(reply, pixmapWaitMs);
+    QImage image;
+    if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
+        image = QImage::fromData(reply->readAll());
+    reply->abort();
+    delete reply;
+    return image;
+}
+
+QScriptValue Script::evaluateFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qCDebug(lcOnline) << "Error: script not open";
+    const QString text = QString::fromLatin1(file.readAll());
+    return CScriptRunner::run(engine, text);
+}
+
+QStringList Script::xmlElementTexts(const QString &xml, const QString &elementName)
+{
+    QStringList texts;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == elementName)
+            texts.append(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+    }
+    return texts;
+}
+
+void Script::setPictureTimeout(int ms)
+{
+    pictureWaitMs = ms;
+}
+
+void Script::setPixmapTimeout(int ms)
+{
+    pixmapWaitMs = ms;
+}

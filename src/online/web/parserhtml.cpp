@@ -1,0 +1,93 @@
+#include "parserhtml.h"
+
+#include "chtmlscripthost.h"
+#include "clookupnetwork.h"
+#include "cscriptrunner.h"
+#include "onlinelog.h"
+#include "script.h"
+
+#include <QDebug>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+
+ParserHtml::ParserHtml(QObject *parent)
+    : CHtmlPageReader(parent)
+{
+    page = new QWebPage(this);
+    // The page is only read: nothing of it runs, nothing beyond it is fetched.
+    QWebSettings *settings = page->settings();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebSettings::JavaEnabled, false);
+    settings->setAttribute(QWebSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebSettings::AutoLoadImages, false);
+    settings->setAttribute(QWebSettings::LocalStorageEnabled, false);
+    settings->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, false);
+    settings->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, false);
+    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebSettings::PrivateBrowsingEnabled, true);
+    // Replies that name no character set are read as UTF-8, as JSON always is.
+    settings->setDefaultTextEncoding(QStringLiteral("utf-8"));
+    network = new CLookupNetworkManager(page);
+    page->setNetworkAccessManager(network);
+    frame = page->mainFrame();
+    connect(frame, &QWebFrame::loadStarted, this, &ParserHtml::loadStart);
+    connect(frame, &QWebFrame::loadFinished, this, &ParserHtml::loadFinish);
+
+    host = new CHtmlScriptHost(this);
+    CScriptRunner::prepare(engine, host);
+}
+
+ParserHtml::~ParserHtml() = default;
+
+void ParserHtml::install()
+{
+    Script::setHtmlReaderFactory([](QObject *parent) { return new ParserHtml(parent); });
+}
+
+void ParserHtml::load(const QString &url, const CParserData &newPackage, int newEntry, int newScript)
+{
+    if (currentMode == -1)
+        return;
+    package = newPackage;
+    entry = newEntry;
+    script = newScript;
+    const QUrl address = QUrl::fromEncoded(url.toUtf8());
+    if (!CLookupNetworkManager::isAllowed(address)) {
+        // Only web addresses are read; anything else leaves an empty page behind, on which
+        // the script runs as on a page that failed to load.
+        qCDebug(lcOnline) << "refused page:" << url;
+        frame->setHtml(QString());
+        return;
+    }
+    network->restrictToSiteOf(address);
+    frame->load(address);
+}
+
+void ParserHtml::loadStart()
+{
+    qCDebug(lcOnline) << "start";
+}
+
+void ParserHtml::loadFinish(bool ok)
+{
+    qCDebug(lcOnline) << "finish: " << ok;
+    if (entry < 0 || entry >= package.entries.size() || script < 0
+        || script >= package.entries.at(entry).scripts.size())
+        return;
+    CScriptRunner::run(engine, package.entries.at(entry).scripts.at(script));
+}
+
+QWebElement ParserHtml::elementAt(int level, int index) const
+{
+    if (level == -1)
+        level = levels.isEmpty() ? 0 : levels.size() - 1;
+    if (level < 0 || level >= levels.size())
+        return QWebElement();
+    const QList<QWebElement> &list = levels.at(level);
+    if (index < 0 || index >= list.size())
+        return QWebElement();
+    return list.at(index);
+}
