@@ -400,6 +400,8 @@ void CShelfkeep::OnAddItemNoWeb()
 
 void CShelfkeep::OnAddItemWeb()
 {
+    // The add window's barcode reader takes over the camera.
+    stopEditorCamera();
     OnAddItem(false, nullptr, true);
 }
 
