@@ -36,19 +36,6 @@ const QStringList &CShelfkeep::commandsToCome()
             QStringLiteral("CShelfkeep::OnExportCSVSel"),
             QStringLiteral("CShelfkeep::OnExportCSVVisible"),
 
-            // Online lookup, updates and add-ons.
-            QStringLiteral("CShelfkeep::onForcedUpdate"),
-            QStringLiteral("CShelfkeep::onUpdate"),
-            QStringLiteral("CShelfkeep::OnLookDelcampe"),
-            QStringLiteral("CShelfkeep::OnLookEBayCom"),
-            QStringLiteral("CShelfkeep::OnLookEBayCoUk"),
-            QStringLiteral("CShelfkeep::OnLookEBayFr"),
-            QStringLiteral("CShelfkeep::OnLookEBayDe"),
-            QStringLiteral("CShelfkeep::OnLookEBayEs"),
-            QStringLiteral("CShelfkeep::OnLookEBayIt"),
-            QStringLiteral("CShelfkeep::OnLookAmazon"),
-            QStringLiteral("CShelfkeep::OnPopupTemplates"),
-
             // Printing, reports and output.
             QStringLiteral("CShelfkeep::OnPrintPreview"),
             QStringLiteral("CShelfkeep::OnPrintItem"),
@@ -59,8 +46,6 @@ const QStringList &CShelfkeep::commandsToCome()
     return commands;
 }
 
-// The online template gallery.
-void CShelfkeep::OnLoadTemplate() { }
 void CShelfkeep::OnEditTemplate(bool) { }
 void CShelfkeep::OnEditTemplate() { }
 void CShelfkeep::OnFieldCalculator() { }
@@ -73,27 +58,6 @@ void CShelfkeep::OnImportCSV() { }
 void CShelfkeep::OnExportCSVSel(bool) { }
 void CShelfkeep::OnExportCSVSel() { }
 void CShelfkeep::OnExportCSVVisible() { }
-void CShelfkeep::onForcedUpdate() { }
-void CShelfkeep::onUpdate() { }
-void CShelfkeep::onUpdateAddOns() { }
-void CShelfkeep::slotRepFinPars(QNetworkReply *) { }
-void CShelfkeep::slotLoadParsersList(QNetworkReply *) { }
-void CShelfkeep::slotLoadItemTemplates(QNetworkReply *) { }
-void CShelfkeep::OnLookAmazon() { }
-void CShelfkeep::OnLookEBay(QString) { }
-void CShelfkeep::OnLookEBayCom() { }
-void CShelfkeep::OnLookEBayCoUk() { }
-void CShelfkeep::OnLookEBayFr() { }
-void CShelfkeep::OnLookEBayDe() { }
-void CShelfkeep::OnLookEBayEs() { }
-void CShelfkeep::OnLookEBayIt() { }
-void CShelfkeep::OnLookDelcampe() { }
-void CShelfkeep::replyFinished(QNetworkReply *) { }
-void CShelfkeep::slotDownloadDataClose() { }
-void CShelfkeep::OnUpdateTemplatesSet() { }
-void CShelfkeep::OnTemplateSelected() { }
-void CShelfkeep::OnPopupTemplates() { }
-void CShelfkeep::OnDownloadUpdate() { }
 void CShelfkeep::OnPrintItem() { }
 void CShelfkeep::OnSavePDFItem() { }
 void CShelfkeep::OnSaveHTMLItem() { }
@@ -108,6 +72,4 @@ void CShelfkeep::slotOnContentList(int) { }
 void CShelfkeep::slotOnContentList() { }
 void CShelfkeep::slotOnCards() { }
 void CShelfkeep::onStopReport() { }
-void CShelfkeep::setValueUpdateRpogress(qint64, qint64) { }
-void CShelfkeep::checkForUpdates() { }
 

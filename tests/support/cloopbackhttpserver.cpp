@@ -208,12 +208,18 @@ void CLoopbackHttpServer::answer(QTcpSocket *socket, const Response &response)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
                       + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!response.omitLength)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto &header : qAsConst(headers))
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
     socket->write(head);
+    if (response.stallAfter >= 0) {
+        socket->write(response.body.left(response.stallAfter));
+        socket->flush();
+        return;
+    }
     if (response.cutOffAfter >= 0) {
         socket->write(response.body.left(response.cutOffAfter));
         socket->disconnectFromHost(); // the client sees the body end early
