@@ -238,6 +238,9 @@ public:
     // The preview templates' folder and the user's parser package folder.
     QString localTemplateFolder() const;
     QString userPackageFolder() const;
+    // The installer download's progress window, following updateSize and loadedBytes; the
+    // caller deletes it.
+    CProgressDialog *makeDownloadProgress();
     // The update check's answer could not be read or did not come: said on the command only.
     void updateCheckFailed(bool silent);
     // Opens the first ten selected items' search addresses that `address` builds.

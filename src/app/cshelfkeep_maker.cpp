@@ -202,20 +202,8 @@ void CShelfkeep::setValueUpdateRpogress(qint64 received, qint64 total)
     emit loadedBytes(total > 0 ? int(qMin(received, maxInstallerBytes)) : 0);
 }
 
-void CShelfkeep::OnDownloadUpdate()
+CProgressDialog *CShelfkeep::makeDownloadProgress()
 {
-    auto updateError = [this] {
-        CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
-                             translate(langTable, QStringLiteral("Update error")),
-                             settings,
-                             this);
-    };
-    const QUrl url(CMakerAddresses::webSite() + CMakerAddresses::linuxInstallerPath());
-    if (!CMakerAddresses::isSafeDownload(url)) {
-        updateError();
-        return;
-    }
-
     auto *progress = new CProgressDialog(translate(langTable, QStringLiteral("Downloading"))
                                                  + QStringLiteral("..."),
                                          translate(langTable, QStringLiteral("Cancel")),
@@ -236,6 +224,24 @@ void CShelfkeep::OnDownloadUpdate()
     connect(this, &CShelfkeep::loadedBytes, progress, [progress](int value) {
         progress->setValue(value);
     });
+    return progress;
+}
+
+void CShelfkeep::OnDownloadUpdate()
+{
+    auto updateError = [this] {
+        CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
+                             translate(langTable, QStringLiteral("Update error")),
+                             settings,
+                             this);
+    };
+    const QUrl url(CMakerAddresses::webSite() + CMakerAddresses::linuxInstallerPath());
+    if (!CMakerAddresses::isSafeDownload(url)) {
+        updateError();
+        return;
+    }
+
+    CProgressDialog *progress = makeDownloadProgress();
     progress->show();
 
     QNetworkAccessManager manager;

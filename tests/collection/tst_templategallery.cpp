@@ -54,6 +54,7 @@ class TestTemplateGallery : public QObject
     QByteArray templateData;
     TemplateImageFiles templateImages;
     int newDocs = 0;
+    QByteArray stamps;
 
     QString gal(const QString &rest = QString()) const
     {
@@ -73,7 +74,12 @@ class TestTemplateGallery : public QObject
         gallery->templateData = &templateData;
         gallery->templateImages = &templateImages;
         connect(gallery, &CLoadTemplateDlg::newDocRequested, this, [this] { ++newDocs; });
+        window->show();
         gallery->imageWaitMs = 1500;
+        // The gallery page and its thumbnails are in before a test looks at what is fetched.
+        QTRY_VERIFY(gallery->view->page()->mainFrame()->toHtml().contains("Coins"));
+        QTRY_COMPARE(server->requests().size(), 3);
+        server->clearRequests();
     }
 
 private slots:
@@ -91,7 +97,8 @@ private slots:
                             "<p><a href='more.html'>More templates</a></p></body></html>");
         server->setResponse("/zfktemplates/img/img0000000a.jpg", picture(1), 200, "image/jpeg");
         server->setResponse("/zfktemplates/img/img0000000b.jpg", picture(2), 200, "image/jpeg");
-        server->setResponse("/zfktemplates/stamps.zfk", collectionBytes(), 200, "application/octet-stream");
+        stamps = collectionBytes();
+        server->setResponse("/zfktemplates/stamps.zfk", stamps, 200, "application/octet-stream");
         settings = makeUiSettings();
         data.reset(new CDataFile(nullptr, settings.get()));
         data->settings = settings.get();
@@ -137,8 +144,8 @@ private slots:
         open();
         server->setResponse("/zfktemplates/books/img00000001.jpg", picture(3), 200, "image/jpeg");
         server->setResponse("/zfktemplates/books/img0000000F.jpg", picture(4), 200, "image/jpeg");
+        server->setResponse("/zfktemplates/stamps.ZFK", stamps, 200, "application/octet-stream");
         server->clearRequests();
-        QSignalSpy closed(window.get(), &QDialog::finished);
         gallery->loadPage(QUrl(gal("stamps.ZFK?books/img00000001.jpg,,x/img/../../.bashrc,books/img0000000F.jpg")));
         QTRY_COMPARE(newDocs, 1);
         QCOMPARE(galleryRequests(),
@@ -147,8 +154,8 @@ private slots:
         QCOMPARE(templateImages.size(), 2);
         QCOMPARE(templateImages.at(0).fileName, QStringLiteral("img00000001.jpg"));
         QCOMPARE(templateImages.at(1).data, picture(4));
-        QCOMPARE(templateData, collectionBytes());
-        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(templateData, stamps);
+        QTRY_VERIFY(!window->isVisible());
     }
 
     // Only a whole answer 200 that starts as a collection this program reads is a template.
