@@ -542,8 +542,9 @@ void CShelfkeep::slotLoadItemTemplates(QNetworkReply *reply)
         return;
 
     if (forced) {
-        // All or nothing: the old folder goes only when the new one is whole.
-        if (complete.size() == entries.size()) {
+        // All or nothing: the old folder goes only when the new one is whole (an index that
+        // offers nothing replaces nothing).
+        if (!entries.isEmpty() && complete.size() == entries.size()) {
             const QString old = live + QStringLiteral(".old");
             QDir(old).removeRecursively();
             const bool hadOld = QFileInfo::exists(live);

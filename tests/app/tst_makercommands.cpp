@@ -118,6 +118,9 @@ private slots:
         // No window of the test is shown: closing a message must not end the application's
         // event loops (the downloads wait in loops of their own).
         QApplication::setQuitOnLastWindowClosed(false);
+        // The windows wear the program's themes.
+        CThemeResources::install();
+        CProgressDialog::install();
     }
     void init()
     {
