@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git python3 python3-oauthlib openssl
+  build-essential cmake ninja-build ccache pkg-config git python3 python3-oauthlib openssl libssl-dev
   qtbase5-dev libqt5svg5-dev qtscript5-dev libqt5webkit5-dev qttools5-dev qttools5-dev-tools
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-videoio-dev
   libzbar-dev zbar-tools qtkeychain-qt5-dev

@@ -60,8 +60,9 @@ class QWebPage;
 // filters), cshelfkeep_cards.cpp (the grid and card views, card templates and their zoom),
 // cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
 // cshelfkeep_cloud.cpp (cloud backup and restore), cshelfkeep_setup.cpp (collection tools and
-// backups), cshelfkeep_csv.cpp (CSV export and import) and cshelfkeep_commands.cpp (the
-// commands still to come).
+// backups), cshelfkeep_csv.cpp (CSV export and import), cshelfkeep_maker.cpp (update check,
+// add-ons, template gallery, market look-ups) and cshelfkeep_commands.cpp (the commands still
+// to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
@@ -234,6 +235,38 @@ public:
     int fastSearchTimer = -1;
     bool silentUpdateCheck = false;
     bool forcedAddOnUpdate = false;
+
+    // --- the maker's services (cshelfkeep_maker.cpp) ---
+    // The add-on request in flight: only its answer is acted on.
+    QNetworkReply *pendingAddOnReply = nullptr;
+    // Set by a cancel (or a service that went silent); every step ends at once while it is set.
+    bool addOnCancelled = false;
+    QStringList localTemplateFiles;
+    QStringList packageFilesToFetch;
+    // Package bodies received and found readable, newest last.
+    QList<QByteArray> packageDownloads;
+    QList<QAction *> templateActions;
+    // How long the services may stay silent, in ms: the add-on requests after the index, a
+    // file fetched while the progress window shows, the installer's first bytes.
+    int addOnWaitMs = 30000;
+    int fileWaitMs = 20000;
+    int installerWaitMs = 30000;
+    // Fetches an address and waits for it (the progress window's Cancel ends the wait): the
+    // body of an answer 200 that arrived whole within fileWaitMs and `limit` bytes; otherwise
+    // empty with *ok false.
+    QByteArray downloadSync(const QString &url, qint64 limit, bool *ok = nullptr);
+    // The preview templates' folder and the user's parser package folder.
+    QString localTemplateFolder() const;
+    QString userPackageFolder() const;
+    // The installer download's progress window, following updateSize and loadedBytes; the
+    // caller deletes it.
+    CProgressDialog *makeDownloadProgress();
+    // The update check's answer could not be read or did not come: said on the command only.
+    void updateCheckFailed(bool silent);
+    // Opens the first ten selected items' search addresses that `address` builds.
+    void lookUpSelection(const std::function<QString(const QString &title, const QString &id)> &address);
+    // Sends one request of the add-on refresh; its answer goes to `step`.
+    void sendAddOnRequest(const QString &path, void (CShelfkeep::*step)(QNetworkReply *), bool watched);
     bool altDown = false;
     bool aDown = false;
     QEventLoop eventLoop;

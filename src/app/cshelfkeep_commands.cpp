@@ -21,19 +21,6 @@ const QStringList &CShelfkeep::commandsToCome()
             QStringLiteral("CShelfkeep::OnCalcSelectedItemsStat"),
             QStringLiteral("CShelfkeep::OnCalcVisibleItemsStat"),
 
-            // Online lookup, updates and add-ons.
-            QStringLiteral("CShelfkeep::onForcedUpdate"),
-            QStringLiteral("CShelfkeep::onUpdate"),
-            QStringLiteral("CShelfkeep::OnLookDelcampe"),
-            QStringLiteral("CShelfkeep::OnLookEBayCom"),
-            QStringLiteral("CShelfkeep::OnLookEBayCoUk"),
-            QStringLiteral("CShelfkeep::OnLookEBayFr"),
-            QStringLiteral("CShelfkeep::OnLookEBayDe"),
-            QStringLiteral("CShelfkeep::OnLookEBayEs"),
-            QStringLiteral("CShelfkeep::OnLookEBayIt"),
-            QStringLiteral("CShelfkeep::OnLookAmazon"),
-            QStringLiteral("CShelfkeep::OnPopupTemplates"),
-
             // Printing, reports and output.
             QStringLiteral("CShelfkeep::OnPrintPreview"),
             QStringLiteral("CShelfkeep::OnPrintItem"),
@@ -44,34 +31,11 @@ const QStringList &CShelfkeep::commandsToCome()
     return commands;
 }
 
-// The online template gallery.
-void CShelfkeep::OnLoadTemplate() { }
 void CShelfkeep::OnFieldCalculator() { }
 void CShelfkeep::OnShowFormulaEditor() { }
 void CShelfkeep::OnCalcSelectedItemsStat(bool) { }
 void CShelfkeep::OnCalcSelectedItemsStat() { }
 void CShelfkeep::OnCalcVisibleItemsStat() { }
-void CShelfkeep::onForcedUpdate() { }
-void CShelfkeep::onUpdate() { }
-void CShelfkeep::onUpdateAddOns() { }
-void CShelfkeep::slotRepFinPars(QNetworkReply *) { }
-void CShelfkeep::slotLoadParsersList(QNetworkReply *) { }
-void CShelfkeep::slotLoadItemTemplates(QNetworkReply *) { }
-void CShelfkeep::OnLookAmazon() { }
-void CShelfkeep::OnLookEBay(QString) { }
-void CShelfkeep::OnLookEBayCom() { }
-void CShelfkeep::OnLookEBayCoUk() { }
-void CShelfkeep::OnLookEBayFr() { }
-void CShelfkeep::OnLookEBayDe() { }
-void CShelfkeep::OnLookEBayEs() { }
-void CShelfkeep::OnLookEBayIt() { }
-void CShelfkeep::OnLookDelcampe() { }
-void CShelfkeep::replyFinished(QNetworkReply *) { }
-void CShelfkeep::slotDownloadDataClose() { }
-void CShelfkeep::OnUpdateTemplatesSet() { }
-void CShelfkeep::OnTemplateSelected() { }
-void CShelfkeep::OnPopupTemplates() { }
-void CShelfkeep::OnDownloadUpdate() { }
 void CShelfkeep::OnPrintItem() { }
 void CShelfkeep::OnSavePDFItem() { }
 void CShelfkeep::OnSaveHTMLItem() { }
@@ -86,6 +50,4 @@ void CShelfkeep::slotOnContentList(int) { }
 void CShelfkeep::slotOnContentList() { }
 void CShelfkeep::slotOnCards() { }
 void CShelfkeep::onStopReport() { }
-void CShelfkeep::setValueUpdateRpogress(qint64, qint64) { }
-void CShelfkeep::checkForUpdates() { }
 

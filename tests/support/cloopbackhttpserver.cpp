@@ -208,12 +208,27 @@ void CLoopbackHttpServer::answer(QTcpSocket *socket, const Response &response)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
                       + "\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    // Without a length a body that stalls comes chunked: otherwise the client could not tell a
+    // pause from the end.
+    const bool chunked = response.omitLength && response.stallAfter >= 0;
+    if (chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (!response.omitLength)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n";
     for (const auto &header : qAsConst(headers))
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
     socket->write(head);
+    if (response.stallAfter >= 0) {
+        const QByteArray part = response.body.left(response.stallAfter);
+        if (chunked)
+            socket->write(QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n");
+        else
+            socket->write(part);
+        socket->flush();
+        return;
+    }
     if (response.cutOffAfter >= 0) {
         socket->write(response.body.left(response.cutOffAfter));
         socket->disconnectFromHost(); // the client sees the body end early

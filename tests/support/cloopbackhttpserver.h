@@ -39,6 +39,12 @@ public:
         int cutOffAfter = -1;
         // Close the connection right after the request, without any answer.
         bool dropConnection = false;
+        // No Content-Length header: the body ends when the connection closes (with stallAfter
+        // it comes chunked, and the last chunk never does).
+        bool omitLength = false;
+        // >= 0: send only this many bytes of the body, then keep the connection open silently
+        // (a download that starts and then hangs).
+        int stallAfter = -1;
     };
 
     struct Request

@@ -39,6 +39,16 @@ void prepareEnvironment()
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    // The maker's services are reached at start-up (the update check, the add-on refresh): a
+    // test that builds the main window talks to a closed port of this machine unless it points
+    // them at a server of its own. Nothing leaves 127.0.0.1.
+    for (const char *name : {"SHELFKEEP_MAKER_SITE",
+                             "SHELFKEEP_UPDATE_SERVICE",
+                             "SHELFKEEP_ADDON_SERVICE",
+                             "SHELFKEEP_TEMPLATE_GALLERY"}) {
+        if (qEnvironmentVariableIsEmpty(name))
+            qputenv(name, "http://127.0.0.1:9/");
+    }
     QStandardPaths::setTestModeEnabled(true);
 }
 

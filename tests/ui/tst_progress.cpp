@@ -55,9 +55,12 @@ private slots:
         QCOMPARE(dialog.label()->text(), QStringLiteral("Copying"));
         dialog.resize(250, 80);
         dialog.show();
-        QCOMPARE(dialog.label()->geometry(), QRect(5, 5, 240, 15));
-        QCOMPARE(dialog.bar()->geometry(), QRect(5, 25, 240, 25));
-        QCOMPARE(dialog.button()->geometry(), QRect(185, 50, 60, 25));
+        // One line of text above the bar, the bar above the button, none overlapping.
+        QVERIFY(dialog.label()->height() >= dialog.label()->fontMetrics().height());
+        QVERIFY(dialog.bar()->geometry().top() > dialog.label()->geometry().bottom());
+        QVERIFY(dialog.button()->geometry().top() > dialog.bar()->geometry().bottom());
+        QVERIFY(dialog.button()->geometry().bottom() < 80);
+        QCOMPARE(dialog.bar()->width(), 240);
         dialog.hideCancel();
         QVERIFY(!dialog.button()->isVisible());
     }

@@ -86,16 +86,27 @@ int replaceButtons(CInfoDlg *content, std::initializer_list<ButtonSpec> buttons,
     const int bh = int(20 * S);
     content->okButton->hide();
     content->cancelButton->hide();
-    const int n = int(buttons.size());
-    const int x0 = (content->width() - (n * bw + extra)) / 2;
-    const int y = content->okButton->y();
-    int x = x0;
+    // A caption longer than the standard button widens its button, so none is cut off.
+    QList<QPushButton *> made;
+    int total = extra;
+    int height = bh;
     for (const ButtonSpec &entry : buttons) {
         auto *button = new QPushButton(content->caption(entry.caption), content);
-        button->setGeometry(x, y, bw, bh);
         applyRole(content, button, entry.role);
         QObject::connect(button, &QPushButton::clicked, content, entry.slot);
-        x += bw + gap;
+        const QSize hint = button->sizeHint();
+        button->resize(qMax(bw, hint.width() + 4), bh);
+        height = qMax(height, hint.height() + 2);
+        total += button->width();
+        made.append(button);
+    }
+    total += gap * (int(made.size()) - 1);
+    const int x0 = qMax(0, (content->width() - total) / 2);
+    const int y = content->okButton->y() - (height - bh);
+    int x = x0;
+    for (QPushButton *button : qAsConst(made)) {
+        button->setGeometry(x, y, button->width(), height);
+        x += button->width() + gap;
     }
     return x0;
 }
@@ -232,7 +243,7 @@ int CInfoDlgWin::updateAvailable(const QString &title,
                                  CAppSettings *settings,
                                  QWidget *parent)
 {
-    auto window = makeWindow(settings, parent, title, text, 0, 500);
+    auto window = makeWindow(settings, parent, title, text, 0, 560);
     replaceButtons(window->content,
                    {{"Update Now", CThemeResources::OkButtonRole, &CInfoDlg::OnDownload},
                     {"Manual Download", CThemeResources::OkButtonRole, &CInfoDlg::OnOk},

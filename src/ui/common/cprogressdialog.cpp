@@ -91,9 +91,13 @@ void CProgressDialog::resizeEvent(QResizeEvent *event)
 {
     const int w = width();
     const int h = height();
-    textLabel->setGeometry(5, 5, w - 10, qMax(0, h - 65));
-    progressBar->setGeometry(5, textLabel->y() + textLabel->height() + 5, w - 10, 25);
-    cancelButton->setGeometry(w - 65, h - 30, 60, 25);
+    // The label keeps at least one line of its font: in the small windows (80 high) a fixed
+    // share of the height cut the text off. The bar takes what is left above the button.
+    const int labelHeight = qMax(textLabel->fontMetrics().height() + 4, h - 65);
+    textLabel->setGeometry(5, 3, w - 10, labelHeight);
+    cancelButton->setGeometry(w - 65, h - 27, 60, 24);
+    const int barTop = textLabel->y() + labelHeight + 3;
+    progressBar->setGeometry(5, barTop, w - 10, qBound(8, cancelButton->y() - 3 - barTop, 25));
     QDialog::resizeEvent(event);
 }
 
