@@ -19,6 +19,8 @@ private slots:
     void endlessFormulaIsStopped();
     void recalcIntoField_data();
     void recalcIntoField();
+    void failingRecalcChangesNothing_data();
+    void failingRecalcChangesNothing();
     void formulaFields();
 
 private:
@@ -174,6 +176,29 @@ void TestFormula::recalcIntoField()
                                ? SkCollectionBuilder::value<double>(m_item, index)
                                : SkCollectionBuilder::value<int>(m_item, index);
     QCOMPARE(got, stored);
+}
+
+void TestFormula::failingRecalcChangesNothing_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("syntax error") << "f_price +* 2";
+    QTest::newRow("fails for the last item only") << "item_id == 2 ? f_gone : 1";
+    QTest::newRow("thrown value") << "if (item_id > 0) throw 3; 1";
+    QTest::newRow("runs too long") << "if (item_id == 1) while (1) {} 1";
+}
+
+void TestFormula::failingRecalcChangesNothing()
+{
+    QFETCH(QString, formula);
+    for (int i = 0; i < 3; ++i)
+        SkCollectionBuilder::value<int>(m_file->records[i], m_count) = 10 + i;
+    QVERIFY(!m_file->recalcField(formula, "count"));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(SkCollectionBuilder::value<int>(m_file->records[i], m_count), 10 + i);
+    // The same field takes a sound formula's results.
+    QVERIFY(m_file->recalcField("item_id * 2", "count"));
+    QCOMPARE(SkCollectionBuilder::value<int>(m_file->records[2], m_count), 4);
+    QVERIFY(!m_file->recalcField("1", "pages")); // a String field takes no result
 }
 
 void TestFormula::formulaFields()
