@@ -145,6 +145,12 @@ public:
     QListWidget *searchFieldList = nullptr;
     void checkForUpdates();
 
+    // --- the statistics page (cshelfkeep_stats.cpp) ---
+    // After a collection was loaded or made: its settings, then a computation over it.
+    void statsAfterLoad();
+    // After a change of data: settings read again, ordinary cache entries dropped, recomputed.
+    void statsDataChanged();
+
     // --- the preview pane (cshelfkeep_preview.cpp) ---
     // Checks one of the preview's three ribbon buttons (Details, Statistic, Edit) and clears
     // the other two.

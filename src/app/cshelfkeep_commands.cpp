@@ -13,12 +13,6 @@ const QStringList &CShelfkeep::commandsToCome()
             // Items found online.
             QStringLiteral("CShelfkeep::OnAddItemWeb"),
 
-            // Views: the preview's statistics page.
-            QStringLiteral("CShelfkeep::OnStat"),
-            QStringLiteral("CItemPreview::slotStatSettings"),
-            QStringLiteral("CItemPreview::slotStatsDialog"),
-            QStringLiteral("CItemPreview::slotStatsRefresh"),
-
             // Collection tools.
             QStringLiteral("CShelfkeep::OnFieldCalculator"),
             QStringLiteral("CShelfkeep::OnCalcSelectedItemsStat"),
