@@ -47,6 +47,9 @@ const char *const removedGlobals[] = {"print", "gc", "version"};
 
 } // namespace
 
+// Long enough for a script that walks a large collection a few times.
+int CInterfaceScriptDB::standardTimeLimitMs = 10000;
+
 CInterfaceScriptDB::CInterfaceScriptDB(CDataFile *dataFile, QObject *parent)
     : QObject(parent)
     , dataFile(dataFile)

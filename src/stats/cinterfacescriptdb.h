@@ -34,10 +34,10 @@ public:
     QString lastErrorText() const { return lastError; }
     bool isRunning() const { return running; }
 
-    // Longest time a script may run, in milliseconds.
+    // Longest time a script may run, in milliseconds; a new host takes the standard limit.
     void setTimeLimit(int milliseconds) { timeLimitMs = milliseconds; }
     int timeLimit() const { return timeLimitMs; }
-    static const int defaultTimeLimitMs = 10000;
+    static int standardTimeLimitMs;
 
     // The globals every run defines besides the engine's built-in objects: "DB", "db_total"
     // and one "f_" name per field.
@@ -61,6 +61,6 @@ private:
     std::unique_ptr<QScriptEngine> engine;
     double result = 0.0;
     QString lastError;
-    int timeLimitMs = defaultTimeLimitMs;
+    int timeLimitMs = standardTimeLimitMs;
     bool running = false;
 };
