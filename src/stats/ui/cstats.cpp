@@ -20,6 +20,7 @@ CStats::CStats(CDataFile *collection, QWidget *parent)
     , calc(collection)
     , itemSubset(calc.itemSubset)
     , collection(collection)
+    , seededColors(colorSeed)
 {
     calc.busy = true;
     scriptHost = new CInterfaceScriptDB(collection, this);
@@ -72,14 +73,8 @@ void CStats::clearScene()
 
 QColor CStats::chartColor(int index)
 {
-    static QRandomGenerator seeded;
-    static unsigned int seededWith = 0;
-    if (colorSeed != 0 && seededWith != colorSeed) {
-        seeded.seed(colorSeed);
-        seededWith = colorSeed;
-    }
     while (chartColors.size() <= index) {
-        QRandomGenerator *g = colorSeed != 0 ? &seeded : QRandomGenerator::global();
+        QRandomGenerator *g = colorSeed != 0 ? &seededColors : QRandomGenerator::global();
         const int r = g->bounded(255), gr = g->bounded(255), b = g->bounded(255);
         chartColors.append(qRgb(r, gr, b));
     }

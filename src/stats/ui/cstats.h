@@ -4,6 +4,7 @@
 
 #include <QGraphicsView>
 #include <QList>
+#include <QRandomGenerator>
 #include <QRgb>
 
 class CDataFile;
@@ -68,6 +69,8 @@ private:
 
     QGraphicsScene *scene = nullptr;
     CDataFile *collection;
+    // Draws the chart colours when `colorSeed` was set before the panel was made.
+    QRandomGenerator seededColors;
     int contentW = 0;
     QList<QGraphicsItem *> sceneItems[3];
 };
