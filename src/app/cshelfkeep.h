@@ -31,6 +31,7 @@ class CTab;
 class QAbstractButton;
 class QAction;
 class QActionGroup;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMouseEvent;
@@ -69,8 +70,9 @@ struct CParserData
 // filters), cshelfkeep_cards.cpp (the grid and card views, card templates and their zoom),
 // cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
 // cshelfkeep_cloud.cpp (cloud backup and restore), cshelfkeep_setup.cpp (collection tools and
-// backups), cshelfkeep_csv.cpp (CSV export and import) and cshelfkeep_commands.cpp (the
-// commands still to come).
+// backups), cshelfkeep_scripts.cpp (the field calculator and statistics over some items),
+// cshelfkeep_csv.cpp (CSV export and import) and cshelfkeep_commands.cpp (the commands still
+// to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
@@ -143,6 +145,8 @@ public:
     QList<QAction *> fieldsActions;
     // The field list of the open Search Settings dialog; null otherwise.
     QListWidget *searchFieldList = nullptr;
+    // The formula line of the field calculator while its window exists, else null.
+    QLineEdit *calcFormulaEdit = nullptr;
     void checkForUpdates();
 
     // --- the statistics page (cshelfkeep_stats.cpp) ---
@@ -382,10 +386,10 @@ public slots:
     void OnAuthorsMgr();
     void OnCategoryManager();
 
-    // Field calculator and item statistics.
+    // Field calculator and item statistics (cshelfkeep_scripts.cpp).
     void OnFieldCalculator();
     void OnShowFormulaEditor();
-    void OnCalcSelectedItemsStat(bool visible);
+    void OnCalcSelectedItemsStat(bool allRows);
     void OnCalcSelectedItemsStat();
     void OnCalcVisibleItemsStat();
 

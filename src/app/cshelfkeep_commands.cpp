@@ -13,11 +13,6 @@ const QStringList &CShelfkeep::commandsToCome()
             // Items found online.
             QStringLiteral("CShelfkeep::OnAddItemWeb"),
 
-            // Collection tools.
-            QStringLiteral("CShelfkeep::OnFieldCalculator"),
-            QStringLiteral("CShelfkeep::OnCalcSelectedItemsStat"),
-            QStringLiteral("CShelfkeep::OnCalcVisibleItemsStat"),
-
             // Online lookup, updates and add-ons.
             QStringLiteral("CShelfkeep::onForcedUpdate"),
             QStringLiteral("CShelfkeep::onUpdate"),
@@ -44,11 +39,6 @@ const QStringList &CShelfkeep::commandsToCome()
 
 // The online template gallery.
 void CShelfkeep::OnLoadTemplate() { }
-void CShelfkeep::OnFieldCalculator() { }
-void CShelfkeep::OnShowFormulaEditor() { }
-void CShelfkeep::OnCalcSelectedItemsStat(bool) { }
-void CShelfkeep::OnCalcSelectedItemsStat() { }
-void CShelfkeep::OnCalcVisibleItemsStat() { }
 void CShelfkeep::onForcedUpdate() { }
 void CShelfkeep::onUpdate() { }
 void CShelfkeep::onUpdateAddOns() { }
