@@ -50,6 +50,13 @@ QScriptValue runFormula(QScriptEngine &engine,
                         const QString &code,
                         bool *failed = nullptr)
 {
+    // Events handled in the middle of a long formula must not start another one on the same
+    // engine: it would take over the scope of the one running.
+    if (engine.isEvaluating()) {
+        if (failed)
+            *failed = true;
+        return QScriptValue(qQNaN());
+    }
     const QScriptValue shared = engine.globalObject();
     QScriptValue scope = engine.newObject();
     scope.setPrototype(shared);

@@ -3,6 +3,7 @@
 #include "sktestenv.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -17,6 +18,7 @@ private slots:
     void evaluate();
     void everyEvaluationStartsAfresh();
     void endlessFormulaIsStopped();
+    void noSecondFormulaWhileOneRuns();
     void recalcIntoField_data();
     void recalcIntoField();
     void failingRecalcChangesNothing_data();
@@ -139,6 +141,25 @@ void TestFormula::endlessFormulaIsStopped()
                     .text.contains("stopped"));
     // The engine goes on working afterwards.
     QCOMPARE(m_file->evaluateFormula(m_item->values, "f_price + 1", 3, &nan, 2), 5.5);
+}
+
+void TestFormula::noSecondFormulaWhileOneRuns()
+{
+    bool innerFailed = false;
+    double inner = 0;
+    QTimer::singleShot(150, [&] {
+        bool nan = false;
+        inner = m_file->evaluateFormula(m_item->values, "f_price", 3, &nan, 2, &innerFailed);
+    });
+    bool nan = false;
+    bool failed = true;
+    const double outer = m_file->evaluateFormula(
+            m_item->values, "var t = Date.now(); while (Date.now() - t < 400) {} f_price * 2", 3,
+            &nan, 2, &failed);
+    QVERIFY(innerFailed);
+    QVERIFY(std::isnan(inner));
+    QVERIFY(!failed);
+    QCOMPARE(outer, 9.0);
 }
 
 void TestFormula::recalcIntoField_data()
