@@ -69,14 +69,15 @@ void CInterfaceScriptDB::prepareEngine()
     for (const char *name : removedGlobals)
         global.setProperty(QLatin1String(name), QScriptValue());
 
-    // Only the three reading and reporting methods: the object's own slots (deleteLater above
-    // all) and its children stay out of a script's reach.
+    // Only the three reading and reporting methods: the object's inherited slots (deleteLater
+    // above all) and its children stay out of a script's reach.
     const QScriptEngine::QObjectWrapOptions options = QScriptEngine::ExcludeSuperClassContents
                                                       | QScriptEngine::ExcludeDeleteLater
                                                       | QScriptEngine::ExcludeChildObjects;
-    global.setProperty(QStringLiteral("DB"),
-                       engine->newQObject(this, QScriptEngine::QtOwnership, options),
-                       QScriptValue::KeepExistingFlags);
+    QScriptValue db = engine->newQObject(this, QScriptEngine::QtOwnership, options);
+    // Nor the object searches that every wrapped object inherits (findChild, findChildren).
+    db.setPrototype(engine->newObject());
+    global.setProperty(QStringLiteral("DB"), db, QScriptValue::KeepExistingFlags);
 
     keyTable.clear();
     if (!dataFile)

@@ -178,6 +178,8 @@ private slots:
                            " && typeof DB.objectName == 'undefined'"
                            " && typeof DB.destroyed == 'undefined' && typeof print == 'undefined'"
                            " && typeof importExtension == 'undefined'"
+                           " && typeof DB.findChild == 'undefined'"
+                           " && typeof DB.findChildren == 'undefined'"
                            " && typeof DB.getItemNumber == 'function' ? 1 : 0)"),
                  1.0);
     }
