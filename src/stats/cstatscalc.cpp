@@ -353,10 +353,13 @@ QVector<double> CStatsCalc::fixedTotals()
 
 bool CStatsCalc::recalc()
 {
+    if (computing)
+        return false;
     busy = true;
     StatSetting *setting = currentSetting();
     if (!collection || !setting)
         return false;
+    computing = true;
     values.clear();
     const QVector<double> t = fixedTotals();
 
@@ -404,6 +407,7 @@ bool CStatsCalc::recalc()
             values.append(out);
         }
     }
+    computing = false;
     busy = false;
     itemSubset.clear();
     return true;

@@ -56,7 +56,8 @@ public:
     static QString settingText(const StatSetting &setting);
 
     // --- computation ---
-    // Rebuilds `values` for the selected setting; false (nothing touched) when there is no setting.
+    // Rebuilds `values` for the selected setting; false (nothing touched) when there is no
+    // setting or a computation is already running.
     bool recalc();
     void clearCache(bool all);
     void computeDataSet(StatDataSet *set, StatValue *out);
@@ -101,6 +102,9 @@ public:
     int computeCount = 0;
 
 private:
+    // Set while a computation runs: a script may let events run, and a computation started
+    // from one of them must not rebuild the lists the running one is filling.
+    bool computing = false;
     // Item indexes one pass runs over: the subset when there is one, else all items.
     QVector<int> passItems() const;
 };

@@ -523,6 +523,39 @@ private slots:
         QCOMPARE(CStatsCalc::containsMarker(text), marker);
     }
 
+    // A script that lets events run may start another computation: it is refused, and the
+    // running one finishes with its own values.
+    void computationIsNotReentered()
+    {
+        CDataFile file(nullptr, nullptr);
+        buildFixture(&file);
+        CStatsCalc calc(&file);
+        StatSetting setting;
+        StatDataSet script = dataSet(14);
+        script.script = "DB.outRes(5);";
+        setting.dataSets = {dataSet(0), script, dataSet(0)};
+        calc.settings = {setting};
+        int nested = -1;
+        calc.scriptRunner = [&](const QString &, bool *error) {
+            nested = calc.recalc() ? 1 : 0;
+            *error = false;
+            return 5.0;
+        };
+        QVERIFY(calc.recalc());
+        QCOMPARE(nested, 0);
+        QCOMPARE(calc.values.size(), 3);
+        QCOMPARE(calc.values.at(1).text, QStringLiteral("5"));
+        QVERIFY(!calc.busy);
+        // A failing script shows 0.
+        calc.cache.clear();
+        calc.scriptRunner = [](const QString &, bool *error) {
+            *error = true;
+            return 7.0;
+        };
+        QVERIFY(calc.recalc());
+        QCOMPARE(calc.values.at(1).text, QStringLiteral("0"));
+    }
+
     void sourceKeyFallsBackToFirstCategory()
     {
         CDataFile file(nullptr, nullptr);
