@@ -186,6 +186,38 @@ private slots:
         QVERIFY2(share < 0.01, qPrintable(QStringLiteral("%1 of the pixels differ").arg(share)));
     }
 
+    // The centre line rises by 60 units at UI scale 1.5 and by 120 at scale 2, so that the
+    // scaled charts stay inside the panel.
+    void centreLineFollowsScale()
+    {
+        auto barTop = [this](double scale) {
+            std::unique_ptr<CAppSettings> scaled = makeUiSettings(scale);
+            CDataFile file(nullptr, scaled.get());
+            fillShelf(&file);
+            CStats panel(&file, nullptr);
+            StatSetting setting;
+            setting.dataSets = {chartSet(0, 0, 30)};
+            panel.calc.settings = {setting};
+            panel.calc.recalc();
+            QImage image(200, 600, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter p(&image);
+                panel.paintValues(&p, 600);
+            }
+            // The bar's top edge in its middle column.
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(105, y)) < 128)
+                    return y;
+            return -1;
+        };
+        const int one = barTop(1.0);
+        QVERIFY(one > 0);
+        QCOMPARE(barTop(1.5), one - 60);
+        QCOMPARE(barTop(2.0), one - 120);
+        QCOMPARE(barTop(1.25), one);
+    }
+
     void busyPanelPaintsNothing()
     {
         CStats panel(data.get(), nullptr);
