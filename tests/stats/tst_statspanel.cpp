@@ -4,6 +4,8 @@
 #include "csdlitem.h"
 #include "cstats.h"
 #include "cstatsdlg.h"
+#include "cscriptdlg.h"
+#include "cscriptdlgwin.h"
 #include "cstatsdlgwin.h"
 #include "skcollectionbuilder.h"
 #include "sklookcheck.h"
@@ -18,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -481,6 +484,52 @@ private slots:
             QCOMPARE(dlg->settingList->currentRow(), 1);
             QCOMPARE(panel.calc.selectedIndex, 1);
         }
+    }
+
+    // "Edit" opens the script editor on the chip; a script holding a marker of the stored text
+    // is refused and the chip keeps its script.
+    void managerEditsScripts()
+    {
+        StatDataSet formula;
+        formula.name = "Price twice";
+        formula.kind = 13;
+        formula.width = 15;
+        formula.script = "f_price * 2";
+        storeStatsSetting({formula});
+        CStats panel(data.get(), nullptr);
+        panel.show();
+        panel.loadSettings();
+        panel.calc.busy = false;
+        CStatsDlgWin window(data.get(), settings.get(), &panel, nullptr);
+        CStatsDlg *dlg = window.content;
+        dlg->OnItemSelected(dlg->areas.at(CStatsDlg::AreaOrder)->content->chips.at(0));
+        QVERIFY(!dlg->editButton->isHidden());
+        QCOMPARE(dlg->scriptLine->text(), QStringLiteral("f_price * 2"));
+        auto edit = [](const QString &text) {
+            return [text](QWidget *dialog) {
+                auto *editor = qobject_cast<CScriptDlgWin *>(dialog);
+                QVERIFY(editor);
+                editor->content->textEdit->setPlainText(text);
+                editor->content->OnOk();
+            };
+        };
+        {
+            SkTest::ModalScript script;
+            script.then(edit("f_price[,]3")).then(SkTest::ModalScript::closeWindow()).start();
+            dlg->slotOnScriptEdit();
+            SkTest::verifyFinished(script);
+        }
+        QCOMPARE(panel.calc.settings.at(0).dataSets.at(0).script, QStringLiteral("f_price * 2"));
+        {
+            SkTest::ModalScript script;
+            script.then(edit("f_price * 3")).start();
+            dlg->slotOnScriptEdit();
+            SkTest::verifyFinished(script);
+        }
+        QCOMPARE(dlg->scriptLine->text(), QStringLiteral("f_price * 3"));
+        QCOMPARE(panel.calc.settings.at(0).dataSets.at(0).script, QStringLiteral("f_price * 3"));
+        QCOMPARE(panel.calc.values.at(0).text, QStringLiteral("2880")); // 3 x (4.5 + 5.5 + ... + 43.5)
+        dlg->OnExit();
     }
 
     void managerPictures_data()
