@@ -154,7 +154,7 @@ void TestFormula::noSecondFormulaWhileOneRuns()
     bool nan = false;
     bool failed = true;
     const double outer = m_file->evaluateFormula(
-            m_item->values, "var t = Date.now(); while (Date.now() - t < 400) {} f_price * 2", 3,
+            m_item->values, "var t = Date.now(); while (Date.now() - t < 600) {} f_price * 2", 3,
             &nan, 2, &failed);
     QVERIFY(innerFailed);
     QVERIFY(std::isnan(inner));
