@@ -57,7 +57,13 @@ QScriptValue runFormula(QScriptEngine &engine,
             *failed = true;
         return QScriptValue(qQNaN());
     }
-    const QScriptValue shared = engine.globalObject();
+    QScriptValue shared = engine.globalObject();
+    // The engine's own additions to the standard objects: a formula has no business writing
+    // to the program's output or steering its memory management.
+    for (const char *name : {"print", "gc", "version"}) {
+        if (shared.property(QLatin1String(name)).isValid())
+            shared.setProperty(QLatin1String(name), QScriptValue());
+    }
     QScriptValue scope = engine.newObject();
     scope.setPrototype(shared);
     for (const auto &variable : variables)

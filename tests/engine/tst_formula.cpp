@@ -105,6 +105,12 @@ void TestFormula::everyEvaluationStartsAfresh()
                                      &nan,
                                      2),
              1.0);
+    // Nothing but the standard objects and the item's variables.
+    QCOMPARE(m_file->evaluateFormula(m_item->values,
+                                     "typeof print + typeof gc + typeof version == "
+                                     "'undefinedundefinedundefined' ? 1 : 0",
+                                     3, &nan, 2),
+             1.0);
     // A field variable of an earlier item or collection is never seen either.
     m_file->evaluateFormula(m_item->values, "f_price", 3, &nan, 2);
     CDataFile other(nullptr, nullptr);
