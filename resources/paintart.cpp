@@ -496,15 +496,15 @@ void paintThemePictures()
         save(image, QLatin1String(h.file));
     }
 
-    // The Layout Manager's drop areas (180 pixels wide, 100, 160 or 190 high) and the face of
-    // its 150 x 22 field chips.
+    // The drop areas of the chip lists (180 pixels wide, 100, 160, 190 or 300 high), the face
+    // of the 150 x 22 field chips and the tall 150 x 44 face of the statistic manager's chips.
     save(dropAreaFrame(180, 100), QStringLiteral("lmcont.png"));
     save(layoutPicture(160, 100, 24, true), QStringLiteral("lmcont100.png"));
     save(dropAreaFrame(180, 160), QStringLiteral("lmcont160.png"));
     save(dropAreaFrame(180, 190), QStringLiteral("lmcont190.png"));
-    save(layoutPicture(160, 100, 70, true), QStringLiteral("lmcont300.png"));
+    save(dropAreaFrame(180, 300), QStringLiteral("lmcont300.png"));
     save(fieldChipFace(150, 22), QStringLiteral("lmitem.png"));
-    save(layoutPicture(72, 96, 0, false), QStringLiteral("lmitembig.png"));
+    save(fieldChipFace(150, 44), QStringLiteral("lmitembig.png"));
     save(layoutPicture(110, 130, 0, false), QStringLiteral("ilitem.png"));
     {
         QImage image(16, 16, QImage::Format_RGB32);

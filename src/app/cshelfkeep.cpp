@@ -119,6 +119,8 @@ CShelfkeep::CShelfkeep(QWidget *parent)
     categoryList = new CCategoryList(settings, outerSplitter);
     categoryList->setContextMenuPolicy(Qt::CustomContextMenu);
     preview = new CItemPreview(dataFile, innerSplitter);
+    connect(preview, &CItemPreview::suspendAutoSave, this, &CShelfkeep::suspendAutoSave);
+    connect(preview, &CItemPreview::resumeAutoSave, this, &CShelfkeep::resumeAutoSave);
     connect(categoryList, &CCategoryList::itemSelected, this, &CShelfkeep::OnCatItemSelected);
     connect(categoryList,
             &CCategoryList::customContextMenuRequested,

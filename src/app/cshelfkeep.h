@@ -32,6 +32,7 @@ class CTab;
 class QAbstractButton;
 class QAction;
 class QActionGroup;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMouseEvent;
@@ -61,8 +62,8 @@ class QWebPage;
 // cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
 // cshelfkeep_cloud.cpp (cloud backup and restore), cshelfkeep_setup.cpp (collection tools and
 // backups), cshelfkeep_csv.cpp (CSV export and import), cshelfkeep_maker.cpp (update check,
-// add-ons, template gallery, market look-ups) and cshelfkeep_commands.cpp (the commands still
-// to come).
+// add-ons, template gallery, market look-ups), cshelfkeep_scripts.cpp (the field calculator and
+// statistics over some items) and cshelfkeep_commands.cpp (the commands still to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
@@ -135,7 +136,15 @@ public:
     QList<QAction *> fieldsActions;
     // The field list of the open Search Settings dialog; null otherwise.
     QListWidget *searchFieldList = nullptr;
+    // The formula line of the field calculator while its window exists, else null.
+    QLineEdit *calcFormulaEdit = nullptr;
     void checkForUpdates();
+
+    // --- the statistics page (cshelfkeep_stats.cpp) ---
+    // After a collection was loaded or made: its settings, then a computation over it.
+    void statsAfterLoad();
+    // After a change of data: settings read again, ordinary cache entries dropped, recomputed.
+    void statsDataChanged();
 
     // --- the preview pane (cshelfkeep_preview.cpp) ---
     // Checks one of the preview's three ribbon buttons (Details, Statistic, Edit) and clears
@@ -400,10 +409,10 @@ public slots:
     void OnAuthorsMgr();
     void OnCategoryManager();
 
-    // Field calculator and item statistics.
+    // Field calculator and item statistics (cshelfkeep_scripts.cpp).
     void OnFieldCalculator();
     void OnShowFormulaEditor();
-    void OnCalcSelectedItemsStat(bool visible);
+    void OnCalcSelectedItemsStat(bool allRows);
     void OnCalcSelectedItemsStat();
     void OnCalcVisibleItemsStat();
 

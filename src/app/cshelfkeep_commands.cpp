@@ -10,17 +10,6 @@
 const QStringList &CShelfkeep::commandsToCome()
 {
     static const QStringList commands = {
-            // Views: the preview's statistics page.
-            QStringLiteral("CShelfkeep::OnStat"),
-            QStringLiteral("CItemPreview::slotStatSettings"),
-            QStringLiteral("CItemPreview::slotStatsDialog"),
-            QStringLiteral("CItemPreview::slotStatsRefresh"),
-
-            // Collection tools.
-            QStringLiteral("CShelfkeep::OnFieldCalculator"),
-            QStringLiteral("CShelfkeep::OnCalcSelectedItemsStat"),
-            QStringLiteral("CShelfkeep::OnCalcVisibleItemsStat"),
-
             // Printing, reports and output.
             QStringLiteral("CShelfkeep::OnPrintPreview"),
             QStringLiteral("CShelfkeep::OnPrintItem"),
@@ -31,11 +20,6 @@ const QStringList &CShelfkeep::commandsToCome()
     return commands;
 }
 
-void CShelfkeep::OnFieldCalculator() { }
-void CShelfkeep::OnShowFormulaEditor() { }
-void CShelfkeep::OnCalcSelectedItemsStat(bool) { }
-void CShelfkeep::OnCalcSelectedItemsStat() { }
-void CShelfkeep::OnCalcVisibleItemsStat() { }
 void CShelfkeep::OnPrintItem() { }
 void CShelfkeep::OnSavePDFItem() { }
 void CShelfkeep::OnSaveHTMLItem() { }

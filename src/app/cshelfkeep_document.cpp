@@ -377,8 +377,10 @@ void CShelfkeep::OnOpenDoc(bool direct)
     }
 
     if (choice == Open) {
-        if (openBoundFile(typedPassword))
+        if (openBoundFile(typedPassword)) {
+            statsAfterLoad();
             restoreViewState();
+        }
     } else if (choice == Create) {
         slotCreatDBDialog();
         // Refilling the sort lists of the collection just made changes nothing in it.
@@ -389,6 +391,7 @@ void CShelfkeep::OnOpenDoc(bool direct)
             checkLayouts();
         if (preview)
             preview->fillTemplateMenu();
+        statsAfterLoad();
     } else {
         // No category bears this text: the next category choice refills the grid.
         lastCategorySelection = qMakePair(QStringLiteral("\x01"), -2);

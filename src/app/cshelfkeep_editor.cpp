@@ -354,7 +354,7 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
         rowsStay = false;
         touched.insert(0);
     }
-    preview->slotStatsRefresh();
+    statsDataChanged();
 
     if (result != 0) {
         resumeAutoSave();
@@ -500,7 +500,7 @@ void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *item)
             if (listWidget->cardView->isVisible())
                 OnThumb();
         }
-        preview->slotStatsRefresh();
+        statsDataChanged();
         preview->setItem(dataFile, dataFile->records.value(record));
         dataFile->modified = true;
     }
@@ -739,7 +739,7 @@ void CShelfkeep::OnDelItem()
         preview->showWelcome();
     else
         preview->setItem(dataFile, nullptr);
-    preview->slotStatsRefresh();
+    statsDataChanged();
     updateControlStatus(false);
     if (grid->rowCount() > 0 && lastRow >= 0) {
         const int record = gridRowRecord(qMin(lastRow, grid->rowCount() - 1));

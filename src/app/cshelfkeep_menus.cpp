@@ -174,6 +174,7 @@ void CShelfkeep::connectRibbon()
     link(r->statSplit->arrowButton, SK_COMMAND(CItemPreview, preview, slotStatSettings));
     link(r->statManagerButton, SK_COMMAND(CItemPreview, preview, slotStatsDialog));
     link(r->statRefreshButton, SK_COMMAND(CItemPreview, preview, slotStatsRefresh));
+    preview->statMenuAnchor = r->statSplit->arrowButton;
     link(r->filterButton, SK_COMMAND(CShelfkeep, this, OnFilter));
     link(r->filterToggleButton, SK_COMMAND(CShelfkeep, this, OnFilterTrig));
     link(r->tagsButton, SK_COMMAND(CShelfkeep, this, OnTagsTrig));

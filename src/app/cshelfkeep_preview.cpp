@@ -77,7 +77,7 @@ bool CShelfkeep::saveFastEdit()
             categoryList->setDataFile(dataFile);
             if (listWidget->cardView->isVisible())
                 OnThumb();
-            preview->slotStatsRefresh();
+            statsDataChanged();
             break;
         }
     }

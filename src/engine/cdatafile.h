@@ -295,8 +295,12 @@ public:
                            const QString &formula,
                            int itemCount,
                            bool *notANumber,
-                           int position);
-    void recalcField(const QString &formula, const QString &fieldKey);
+                           int position,
+                           bool *failed = nullptr);
+    // Stores the formula's result into that field of every item. False, with no item
+    // changed, when there is no such Number, Integer or Rating field or when the formula
+    // fails for any item.
+    bool recalcField(const QString &formula, const QString &fieldKey);
     void computeFormulaField(QVector<void *> &values, int fieldIndex, int position);
     int updateFormulas(QVector<void *> &values, int position);
 

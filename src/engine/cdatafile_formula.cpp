@@ -45,9 +45,25 @@ public:
 // Evaluates one formula in a scope of its own: the variables live on a fresh global object
 // whose prototype is the engine's own, so nothing a formula or an earlier item set is seen
 // by the next evaluation, while the built-in objects (Math, Date, ...) stay available.
-QScriptValue runFormula(QScriptEngine &engine, const Variables &variables, const QString &code)
+QScriptValue runFormula(QScriptEngine &engine,
+                        const Variables &variables,
+                        const QString &code,
+                        bool *failed = nullptr)
 {
-    const QScriptValue shared = engine.globalObject();
+    // Events handled in the middle of a long formula must not start another one on the same
+    // engine: it would take over the scope of the one running.
+    if (engine.isEvaluating()) {
+        if (failed)
+            *failed = true;
+        return QScriptValue(qQNaN());
+    }
+    QScriptValue shared = engine.globalObject();
+    // The engine's own additions to the standard objects: a formula has no business writing
+    // to the program's output or steering its memory management.
+    for (const char *name : {"print", "gc", "version"}) {
+        if (shared.property(QLatin1String(name)).isValid())
+            shared.setProperty(QLatin1String(name), QScriptValue());
+    }
     QScriptValue scope = engine.newObject();
     scope.setPrototype(shared);
     for (const auto &variable : variables)
@@ -73,6 +89,8 @@ QScriptValue runFormula(QScriptEngine &engine, const Variables &variables, const
     watchdog.stop();
     if (app)
         app->removeEventFilter(&blocker);
+    if (failed)
+        *failed = engine.hasUncaughtException() || result.isError();
     engine.clearExceptions();
     engine.setGlobalObject(shared);
     return result;
@@ -141,7 +159,8 @@ double CDataFile::evaluateFormula(const QVector<void *> &values,
                                   const QString &formula,
                                   int itemCount,
                                   bool *notANumber,
-                                  int position)
+                                  int position,
+                                  bool *failed)
 {
     Variables variables;
     for (int i = 0; i < fields.size() && i < values.size(); ++i) {
@@ -160,26 +179,38 @@ double CDataFile::evaluateFormula(const QVector<void *> &values,
     if (formula.contains(QStringLiteral("db_total")))
         variables.append({QStringLiteral("db_total"), QScriptValue(itemCount)});
 
-    const double result = runFormula(scriptEngine, variables, formula).toNumber();
+    const double result = runFormula(scriptEngine, variables, formula, failed).toNumber();
     if (notANumber)
         *notANumber = std::isnan(result);
     return result;
 }
 
-void CDataFile::recalcField(const QString &formula, const QString &fieldKey)
+bool CDataFile::recalcField(const QString &formula, const QString &fieldKey)
 {
     const int index = findFieldByKey(fieldKey);
     if (index < 0)
-        return;
+        return false;
     const int type = fields.at(index).type;
     if (type != FT_NUMBER && type != FT_INTEGER && type != FT_RATING)
-        return;
+        return false;
+    // Every result first: a formula that fails for one item (a script error, or stopped for
+    // running too long) must not leave the field half rewritten.
+    QVector<double> results(records.size(), 0.0);
+    for (int i = 0; i < records.size(); ++i) {
+        const QVector<void *> &values = records.at(i)->values;
+        if (index >= values.size() || !values.at(index))
+            continue;
+        bool nan = false;
+        bool failed = false;
+        results[i] = evaluateFormula(values, formula, records.size(), &nan, i, &failed);
+        if (failed)
+            return false;
+    }
     for (int i = 0; i < records.size(); ++i) {
         QVector<void *> &values = records[i]->values;
         if (index >= values.size() || !values[index])
             continue;
-        bool nan = false;
-        const double v = evaluateFormula(values, formula, records.size(), &nan, i);
+        const double v = results.at(i);
         if (type == FT_NUMBER)
             *static_cast<double *>(values[index]) = v;
         else if (type == FT_INTEGER)
@@ -187,6 +218,7 @@ void CDataFile::recalcField(const QString &formula, const QString &fieldKey)
         else
             *static_cast<int *>(values[index]) = v < 0 ? 0 : v > 5 ? 5 : toInteger(v);
     }
+    return true;
 }
 
 void CDataFile::computeFormulaField(QVector<void *> &values, int fieldIndex, int position)

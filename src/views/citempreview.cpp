@@ -6,6 +6,8 @@
 #include "cfastedit.h"
 #include "cinfodlgwin.h"
 #include "cpreviewview.h"
+#include "cstats.h"
+#include "cstatsdlgwin.h"
 #include "curlopener.h"
 
 #include <QAction>
@@ -37,6 +39,9 @@ CItemPreview::CItemPreview(CDataFile *dataFile, QWidget *parent)
 
     statMenu = new QMenu(menuParent);
     statsArea = new QScrollArea(this);
+    stats = new CStats(dataFile, statsArea);
+    stats->resize(100, int(280 * uiScale()));
+    statsArea->setWidget(stats);
     statsArea->setStyleSheet(QStringLiteral("QScrollArea {background: white;}"));
     statsArea->move(0, 2);
 
@@ -69,6 +74,7 @@ void CItemPreview::OnDetails()
 {
     view->show();
     viewBackdrop->show();
+    stats->hide();
     statsArea->hide();
     fastEditArea->hide();
 }
@@ -78,9 +84,10 @@ void CItemPreview::OnStat()
     view->hide();
     viewBackdrop->hide();
     fastEditArea->hide();
-    // The statistics themselves come later; their area shows empty until then.
     statsArea->show();
-    statsArea->update();
+    stats->show();
+    stats->recalc();
+    stats->repaint();
 }
 
 void CItemPreview::OnFastEdit(QWidget *editor)
@@ -88,6 +95,7 @@ void CItemPreview::OnFastEdit(QWidget *editor)
     fastEditor = editor;
     view->hide();
     viewBackdrop->hide();
+    stats->hide();
     statsArea->hide();
     fastEditArea->show();
     if (editor) {
@@ -109,11 +117,15 @@ void CItemPreview::updateSize()
     const int w = width();
     const int h = height();
     const double s = uiScale();
-    // The statistics panel's own height rules come with it; its area takes the pane.
-    if (260 * s < h - 20)
+    // The panel takes the pane's height while that leaves room for its charts, else it keeps
+    // its own and the area scrolls.
+    if (260 * s < h - 20) {
+        stats->resize(stats->width(), h - 4);
         statsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    else
+    } else {
+        stats->resize(stats->width(), int(260 * s + 14));
         statsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
     const QSize pageSize(w, qMax(0, h - 4 - bottomReserve));
     for (QWidget *page : {static_cast<QWidget *>(view), viewBackdrop,
                           static_cast<QWidget *>(statsArea)}) {
@@ -212,14 +224,66 @@ void CItemPreview::OnLink(const QUrl &url)
         CUrlOpener::openFile(path);
 }
 
-// --- statistics (they come later: the commands do nothing yet) ---------------------------------
+// --- statistics -------------------------------------------------------------------------------
 
 void CItemPreview::OnPrint() { }
 
-void CItemPreview::slotStatsDialog() { }
+void CItemPreview::slotStatsDialog()
+{
+    slotStatsRefresh();
+    emit suspendAutoSave();
+    auto *window = new CStatsDlgWin(dataFile, dataFile ? dataFile->settings : nullptr, stats, this);
+    if (QWidget *main = this->window())
+        window->move(qMax(0, main->x()), qMax(0, main->y()));
+    window->exec();
+    emit resumeAutoSave();
+    delete window;
+}
 
-void CItemPreview::slotStatsRefresh() { }
+void CItemPreview::slotStatsRefresh()
+{
+    stats->clearCache(true);
+    stats->recalc();
+    stats->repaint();
+}
 
-void CItemPreview::slotStatSettings() { }
+void CItemPreview::slotStatSettings()
+{
+    for (QAction *action : qAsConst(statActions))
+        action->disconnect();
+    qDeleteAll(statActions);
+    statActions.clear();
+    statMenu->clear();
+    delete statGroup;
+    statGroup = new QActionGroup(this);
+    const QStringList names = stats->settingNames();
+    for (int i = 0; i < names.size(); ++i) {
+        auto *action = new QAction(names.at(i), statGroup);
+        action->setCheckable(true);
+        action->setChecked(i == stats->calc.selectedIndex);
+        statMenu->addAction(action);
+        statActions.append(action);
+        connect(action, &QAction::triggered, this, &CItemPreview::OnCatChange);
+    }
+    if (statMenuAnchor)
+        statMenu->popup(statMenuAnchor->mapToGlobal(statMenuAnchor->pos()) - QPoint(0, 39));
+    else
+        statMenu->popup(mapToGlobal(QPoint(0, 0)));
+}
 
-void CItemPreview::OnCatChange() { }
+void CItemPreview::OnCatChange()
+{
+    int checked = -1;
+    for (int i = 0; i < statActions.size() && checked < 0; ++i)
+        if (statActions.at(i)->isChecked())
+            checked = i;
+    if (checked < 0)
+        return;
+    stats->calc.selectedIndex = checked;
+    stats->saveSettings();
+    stats->clearCache(true);
+    stats->recalc();
+    if (dataFile)
+        dataFile->modified = true;
+    stats->repaint();
+}

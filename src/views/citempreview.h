@@ -11,6 +11,7 @@
 
 class CFastEdit;
 class CPreviewView;
+class CStats;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -62,8 +63,9 @@ public:
     QUrl baseUrl;
     CPreviewView *view;
     QWidget *viewBackdrop;
-    // The statistics page arrives with the statistics; until then its area stays empty.
+    // The statistics page: the panel inside its scroll area.
     QScrollArea *statsArea;
+    CStats *stats;
     QScrollArea *fastEditArea;
     CFastEdit *fastEditLabel;
     QPointer<QWidget> fastEditor;
@@ -71,6 +73,10 @@ public:
     QList<QAction *> layoutActions;
     QActionGroup *layoutGroup;
     QMenu *statMenu;
+    QList<QAction *> statActions;
+    QActionGroup *statGroup = nullptr;
+    // The arrow of the ribbon's Statistic button, under which the settings menu pops up.
+    QPointer<QWidget> statMenuAnchor;
     // Where the pages start, and how much height (besides 4 px) is kept free below them.
     int topOffset = 0;
     int bottomReserve = 0;
@@ -79,6 +85,9 @@ public:
 
 signals:
     void signalLoadTemplate();
+    // The statistic manager runs with autosave held off; the shell does the holding.
+    void suspendAutoSave();
+    void resumeAutoSave();
 
 public slots:
     void setHTMLPreview();

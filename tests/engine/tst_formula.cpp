@@ -3,6 +3,7 @@
 #include "sktestenv.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -17,8 +18,11 @@ private slots:
     void evaluate();
     void everyEvaluationStartsAfresh();
     void endlessFormulaIsStopped();
+    void noSecondFormulaWhileOneRuns();
     void recalcIntoField_data();
     void recalcIntoField();
+    void failingRecalcChangesNothing_data();
+    void failingRecalcChangesNothing();
     void formulaFields();
 
 private:
@@ -101,6 +105,12 @@ void TestFormula::everyEvaluationStartsAfresh()
                                      &nan,
                                      2),
              1.0);
+    // Nothing but the standard objects and the item's variables.
+    QCOMPARE(m_file->evaluateFormula(m_item->values,
+                                     "typeof print + typeof gc + typeof version == "
+                                     "'undefinedundefinedundefined' ? 1 : 0",
+                                     3, &nan, 2),
+             1.0);
     // A field variable of an earlier item or collection is never seen either.
     m_file->evaluateFormula(m_item->values, "f_price", 3, &nan, 2);
     CDataFile other(nullptr, nullptr);
@@ -139,6 +149,25 @@ void TestFormula::endlessFormulaIsStopped()
     QCOMPARE(m_file->evaluateFormula(m_item->values, "f_price + 1", 3, &nan, 2), 5.5);
 }
 
+void TestFormula::noSecondFormulaWhileOneRuns()
+{
+    bool innerFailed = false;
+    double inner = 0;
+    QTimer::singleShot(150, [&] {
+        bool nan = false;
+        inner = m_file->evaluateFormula(m_item->values, "f_price", 3, &nan, 2, &innerFailed);
+    });
+    bool nan = false;
+    bool failed = true;
+    const double outer = m_file->evaluateFormula(
+            m_item->values, "var t = Date.now(); while (Date.now() - t < 600) {} f_price * 2", 3,
+            &nan, 2, &failed);
+    QVERIFY(innerFailed);
+    QVERIFY(std::isnan(inner));
+    QVERIFY(!failed);
+    QCOMPARE(outer, 9.0);
+}
+
 void TestFormula::recalcIntoField_data()
 {
     QTest::addColumn<QString>("key");
@@ -174,6 +203,29 @@ void TestFormula::recalcIntoField()
                                ? SkCollectionBuilder::value<double>(m_item, index)
                                : SkCollectionBuilder::value<int>(m_item, index);
     QCOMPARE(got, stored);
+}
+
+void TestFormula::failingRecalcChangesNothing_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("syntax error") << "f_price +* 2";
+    QTest::newRow("fails for the last item only") << "item_id == 2 ? f_gone : 1";
+    QTest::newRow("thrown value") << "if (item_id > 0) throw 3; 1";
+    QTest::newRow("runs too long") << "if (item_id == 1) while (1) {} 1";
+}
+
+void TestFormula::failingRecalcChangesNothing()
+{
+    QFETCH(QString, formula);
+    for (int i = 0; i < 3; ++i)
+        SkCollectionBuilder::value<int>(m_file->records[i], m_count) = 10 + i;
+    QVERIFY(!m_file->recalcField(formula, "count"));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(SkCollectionBuilder::value<int>(m_file->records[i], m_count), 10 + i);
+    // The same field takes a sound formula's results.
+    QVERIFY(m_file->recalcField("item_id * 2", "count"));
+    QCOMPARE(SkCollectionBuilder::value<int>(m_file->records[2], m_count), 4);
+    QVERIFY(!m_file->recalcField("1", "pages")); // a String field takes no result
 }
 
 void TestFormula::formulaFields()

@@ -174,10 +174,10 @@ private slots:
         QCOMPARE(pageText(), QString("marker"));
         selectRow(3);
         QVERIFY(pageText().contains(titleOfRow(3)));
-        // The grid's commands of the pane are on; the statistics are not yet.
+        // The grid's commands of the pane are on, and so is the statistics page.
         QVERIFY(!CShelfkeep::commandsToCome().contains("CShelfkeep::OnDetails"));
         QVERIFY(!CShelfkeep::commandsToCome().contains("CShelfkeep::OnFastEdit"));
-        QVERIFY(CShelfkeep::commandsToCome().contains("CShelfkeep::OnStat"));
+        QVERIFY(!CShelfkeep::commandsToCome().contains("CShelfkeep::OnStat"));
     }
 
     // Details, Statistic and Edit: one button checked, the choice between the first two kept

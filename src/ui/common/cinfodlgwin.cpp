@@ -367,6 +367,21 @@ int CInfoDlgWin::editName(CAppSettings *settings, QString *name, QWidget *parent
     return nameRequest(settings, name, parent, "Edit name", "Enter new name");
 }
 
+int CInfoDlgWin::newSettingName(CAppSettings *settings, QString *name, QWidget *parent)
+{
+    auto window = makeWindow(settings, parent, QString(), QString());
+    CInfoDlg *content = window->content;
+    content->textLabel->setText(content->caption("Enter new setting name"));
+    const double S = uiScale(settings);
+    content->textLabel->setGeometry(content->textLabel->x(), int(50 * S), int(380 * S), int(40 * S));
+    QLineEdit *edit = addLineEdit(content, int(10 * S), int(90 * S), int(380 * S), int(22 * S));
+    edit->setText(*name);
+    const int code = run(window.get());
+    if (code == 0)
+        *name = edit->text();
+    return code;
+}
+
 int CInfoDlgWin::searchText(CAppSettings *settings,
                             QString *text,
                             const QStringList &categories,

@@ -56,6 +56,8 @@ public:
                               QWidget *parent);
     static int newFilterName(CAppSettings *settings, QString *name, QWidget *parent);
     static int editName(CAppSettings *settings, QString *name, QWidget *parent);
+    // The name of a new statistic setting; the window keeps its default title.
+    static int newSettingName(CAppSettings *settings, QString *name, QWidget *parent);
     static int searchText(CAppSettings *settings,
                           QString *text,
                           const QStringList &categories,
