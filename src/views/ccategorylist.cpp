@@ -43,6 +43,50 @@ public:
     }
 };
 
+// An item row: the item's title (column 0) and id text (column 2) are its own; the value and
+// its key (columns 1 and 3) are those of the value row it sits in. A rebuild writes tens of
+// thousands of item rows, and plain strings cost a fraction of what the rows' stored display
+// values (one variant per column, compared before every change) would.
+class CCategoryItemRow : public CCategoryRow
+{
+public:
+    CCategoryItemRow()
+        : CCategoryRow(QStringList {QString(), QString(), QString(), QString()})
+    { }
+    void show(const QString &itemTitle, const QString &itemId)
+    {
+        title = itemTitle;
+        idText = itemId;
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case 0:
+                return title;
+            case 2:
+                return idText;
+            case 1:
+            case 3:
+                return parent() ? parent()->data(column, role) : QVariant(QString());
+            default:
+                break;
+            }
+        }
+        return CCategoryRow::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && (column == 0 || column == 2))
+            (column == 0 ? title : idText) = value.toString();
+        CCategoryRow::setData(column, role, value);
+    }
+
+private:
+    QString title;
+    QString idText;
+};
+
 // The positions of `texts` in the order the rows sort in: the locale-aware comparison, stable
 // (equal texts keep their order). Each text gets its collation key once, so that a sort
 // compares keys rather than collating every pair. In the C locale that comparison is plain
@@ -324,7 +368,8 @@ void CCategoryList::OnCatChange()
         }
     }
     // An item row to write again: a loose one, else one of a spare value row this tree does
-    // not show, else one of any spare value row not in use, else a new one.
+    // not show, else one of any spare value row not in use, else a new one. A spare value row
+    // gives up all its item rows at once, which costs far less than taking them one by one.
     int stealFrom = 0;
     bool stealShown = false;
     auto takeItemRow = [&]() -> QTreeWidgetItem * {
@@ -333,14 +378,16 @@ void CCategoryList::OnCatChange()
         while (stealFrom < spareValueRows.size()) {
             QTreeWidgetItem *spare = spareValueRows.at(stealFrom);
             if (!taken.at(stealFrom) && (stealShown || unshown.at(stealFrom))
-                && spare->childCount() > 0)
-                return spare->takeChild(spare->childCount() - 1);
+                && spare->childCount() > 0) {
+                spareItemRows += spare->takeChildren().toVector();
+                return spareItemRows.takeLast();
+            }
             if (++stealFrom == spareValueRows.size() && !stealShown) {
                 stealShown = true;
                 stealFrom = 0;
             }
         }
-        return new CCategoryRow(QStringList {QString(), QString(), QString(), QString()});
+        return new CCategoryItemRow;
     };
 
     QVector<QTreeWidgetItem *> rows;
@@ -369,16 +416,12 @@ void CCategoryList::OnCatChange()
             spare = -1;
         QTreeWidgetItem *row = nullptr;
         QList<QTreeWidgetItem *> more;
-        // Item rows that already show this value (and its key) in their columns 1 and 3.
-        int showingValue = 0;
         if (spare >= 0 && spareValueRows.at(spare)->childCount() <= 2 * items.size()) {
             taken[spare] = true;
             row = spareValueRows.at(spare);
             int count = row->childCount();
             while (count > items.size())
                 spareItemRows << row->takeChild(--count);
-            if (row->text(3) == key)
-                showingValue = count;
         } else {
             row = new CCategoryRow(QStringList {v, v, QString(), key});
             if (spare >= 0) {
@@ -396,13 +439,7 @@ void CCategoryList::OnCatChange()
         row->addChildren(more);
         for (int i = 0; i < items.size(); ++i) {
             const int k = items.at(i);
-            QTreeWidgetItem *child = row->child(i);
-            child->setText(0, titles.at(k));
-            child->setText(2, idTexts.at(k));
-            if (i >= showingValue) {
-                child->setText(1, v);
-                child->setText(3, key);
-            }
+            static_cast<CCategoryItemRow *>(row->child(i))->show(titles.at(k), idTexts.at(k));
         }
         row->setText(0, v + QStringLiteral(" (") + QString::number(ids->size()) + QLatin1Char(')'));
         rows << row;
