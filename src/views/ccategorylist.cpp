@@ -50,8 +50,10 @@ public:
 class CCategoryItemRow : public CCategoryRow
 {
 public:
+    // The row stores no display values of its own (data() gives them), which keeps an item
+    // row to a fraction of the memory four stored columns take.
     CCategoryItemRow()
-        : CCategoryRow(QStringList {QString(), QString(), QString(), QString()})
+        : CCategoryRow(QTreeWidgetItem::Type)
     { }
     void show(const QString &itemTitle, const QString &itemId)
     {
