@@ -271,16 +271,18 @@ void CDataGrid::moveRows(const QVector<int> &sorted)
             for (int start = 0; start < rows; ++start) {
                 if (done.at(start) || sorted.at(start) == start)
                     continue;
-                spare.copyContentOf(*cells.at(start));
+                // Each cell's content is replaced right after it is taken, so its text key
+                // moves on rather than being copied.
+                spare.takeContentOf(*cells.at(start));
                 int row = start;
                 while (true) {
                     done[row] = true;
                     const int from = sorted.at(row);
                     if (from == start) {
-                        cells.at(row)->copyContentOf(spare);
+                        cells.at(row)->takeContentOf(spare);
                         break;
                     }
-                    cells.at(row)->copyContentOf(*cells.at(from));
+                    cells.at(row)->takeContentOf(*cells.at(from));
                     row = from;
                 }
             }
