@@ -98,16 +98,6 @@ void readSearchFields(const CDataFile *dataFile,
     param.fieldIndex = index;
 }
 
-// Checks `chosen` and clears the other buttons of its group: the view and the preview
-// buttons each show one choice.
-void checkOnly(QAbstractButton *chosen, std::initializer_list<QAbstractButton *> group)
-{
-    for (QAbstractButton *button : group) {
-        if (button)
-            button->setChecked(button == chosen);
-    }
-}
-
 // What every cell of one grid column carries besides its content: the alignment, the flags
 // and the field key, kept in a model cell that every new cell of the column copies.
 struct CellColumn
