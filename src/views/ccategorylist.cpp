@@ -273,36 +273,61 @@ void CCategoryList::OnCatChange()
     }
     total = passing.size();
 
+    // One pass over the items finds each item's value among the distinct values (one lookup
+    // per item); the value rows are known once those are.
     QStringList values = field.values.toList();
-    if (type == CDataFile::FT_CATEGORY) {
-        QSet<QString> known(values.cbegin(), values.cend());
-        for (CDataFile::slinedata *record : qAsConst(passing)) {
+    QVector<int> slotOfItem;
+    QStringList slotTexts;
+    if (type != CDataFile::FT_TAGS) {
+        slotOfItem.resize(passing.size());
+        QHash<QString, int> slotOf;
+        for (int k = 0; k < passing.size(); ++k) {
             const auto *value = static_cast<const QString *>(
-                    CGridCells::typedValue(dataFile, record->values, fieldIndex, type));
-            if (value && !value->isEmpty() && !known.contains(*value)) {
-                known.insert(*value);
-                values << *value;
+                    CGridCells::typedValue(dataFile, passing.at(k)->values, fieldIndex, type));
+            if (!value || value->isEmpty()) {
+                slotOfItem[k] = -1;
+                continue;
             }
+            auto found = slotOf.find(*value);
+            if (found == slotOf.end()) {
+                found = slotOf.insert(*value, slotTexts.size());
+                slotTexts << *value;
+            }
+            slotOfItem[k] = found.value();
         }
+    }
+    if (type == CDataFile::FT_CATEGORY) {
+        values += slotTexts;
         std::sort(values.begin(), values.end());
         values.erase(std::unique(values.begin(), values.end()), values.end());
     }
     const QString uncategorized = translate(table, Uncategorized);
     values << uncategorized;
 
-    // One pass over the items sorts them into their value rows, in item order; each holds
-    // positions in `passing`.
+    // The items go into their value rows, in item order; each holds positions in `passing`.
     QVector<QVector<int>> members(values.size());
     const int uncategorizedRow = values.size() - 1;
-    QHash<QString, int> rowOfText;
     if (type != CDataFile::FT_TAGS) {
+        QHash<QString, int> rowOfText;
         for (int p = uncategorizedRow - 1; p >= 0; --p)
             rowOfText.insert(values.at(p), p);
-    }
-    QVector<bool> seen(type == CDataFile::FT_TAGS ? uncategorizedRow : 0, false);
-    for (int k = 0; k < passing.size(); ++k) {
-        const void *value = CGridCells::typedValue(dataFile, passing.at(k)->values, fieldIndex, type);
-        if (type == CDataFile::FT_TAGS) {
+        // A value the field does not list (a fixed category's stray text) has no row.
+        QVector<int> rowOfSlot(slotTexts.size());
+        for (int slot = 0; slot < slotTexts.size(); ++slot)
+            rowOfSlot[slot] = rowOfText.value(slotTexts.at(slot), -1);
+        for (int k = 0; k < passing.size(); ++k) {
+            const int slot = slotOfItem.at(k);
+            const int row = slot < 0 ? uncategorizedRow : rowOfSlot.at(slot);
+            if (row >= 0)
+                members[row] << k;
+        }
+    } else {
+        QVector<bool> seen(uncategorizedRow, false);
+        for (int k = 0; k < passing.size(); ++k) {
+            const void *value = CGridCells::typedValue(dataFile,
+                                                       passing.at(k)->values,
+                                                       fieldIndex,
+                                                       type);
             const QList<int> tags = value ? *static_cast<const QList<int> *>(value) : QList<int>();
             if (tags.isEmpty()) {
                 members[uncategorizedRow] << k;
@@ -315,12 +340,6 @@ void CCategoryList::OnCatChange()
                     members[tag] << k;
                 }
             }
-        } else {
-            const QString text = value ? *static_cast<const QString *>(value) : QString();
-            if (text.isEmpty())
-                members[uncategorizedRow] << k;
-            else if (rowOfText.contains(text))
-                members[rowOfText.value(text)] << k;
         }
     }
 
@@ -334,7 +353,8 @@ void CCategoryList::OnCatChange()
     for (int k = 0; k < passing.size() && known; ++k) {
         known = itemOrder.items.at(k) == passing.at(k)
                 && itemOrder.ids.at(k) == passing.at(k)->itemId
-                && itemOrder.titles.at(k) == titles.at(k);
+                && (itemOrder.titles.at(k).isSharedWith(titles.at(k))
+                    || itemOrder.titles.at(k) == titles.at(k));
     }
     if (!known) {
         itemOrder.items = passing;
