@@ -468,6 +468,8 @@ public slots:
     void OnSectionResized(int logicalIndex, int oldSize, int newSize);
     void slotSubSortingList();
     void slotSubSorting();
+    // The ribbon's sub-sort as a grid column and order; a negative column for none.
+    void headerSubSort(int *column, Qt::SortOrder *order) const;
     int slotSearchSetting(QStringList &fields, CDataFile::FILTERS_OP &op);
     void OnClearSelSearchFiled();
     void OnSelAllSearchFiled();

@@ -121,6 +121,11 @@ void CShelfkeep::buildMenus()
 void CShelfkeep::connectViews()
 {
     CDataGrid *grid = listWidget->grid;
+    grid->setHeaderSubSort([this] {
+        CDataGrid::SortKeys keys;
+        headerSubSort(&keys.subColumn, &keys.subOrder);
+        return keys;
+    });
     connect(grid,
             &QTableWidget::itemSelectionChanged,
             this,

@@ -655,15 +655,18 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
     const int v = ribbon->subSortCombo->currentData().toInt();
     QMap<QString, QString> &options = dataFile->options;
     // A hidden column sorted by gets its cells first.
-    const bool filled = fillGridColumn(this, column);
+    bool filled = fillGridColumn(this, column);
+    CDataGrid::SortKeys keys;
+    headerSubSort(&keys.subColumn, &keys.subOrder);
+    if (keys.subColumn < 0)
+        keys.subOrder = Qt::AscendingOrder;
+    keys.column = column;
+    keys.order = order;
     if (v != 0) {
-        const int subColumn = v > 0 ? v - 1 : -v - 1;
-        const Qt::SortOrder subOrder = v > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
-        if (subColumn < grid->columnCount()) {
-            fillGridColumn(this, subColumn);
-            // The sub-sort leaves the header's indicator alone; the stable primary sort below
-            // keeps its order among equal rows.
-            grid->sortRows(subColumn, subOrder);
+        const int subColumn = keys.subColumn;
+        const Qt::SortOrder subOrder = keys.subOrder;
+        if (subColumn >= 0) {
+            filled = fillGridColumn(this, subColumn) || filled;
             options.insert(QStringLiteral("subSortingIdAZ"),
                            subOrder == Qt::AscendingOrder ? QStringLiteral("true") : QString());
             const QTableWidgetItem *item = grid->horizontalHeaderItem(subColumn);
@@ -679,16 +682,13 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
         options.insert(QStringLiteral("subSortingId"), QString());
         options.insert(QStringLiteral("subSortingIdAZ"), QString());
     }
-    // Sort once and show the indicator; with the header quiet the grid does not sort again.
-    // A change of the header's indicator has had the grid sort by that column already (or
-    // will, when sorting was switched on after this slot was connected); without a sub-sort,
-    // and with the column's cells there all along, that sort alone gives the same order,
-    // since sorting by the same column again is stable.
-    const bool gridSorts = sender() == header && grid->isSortingEnabled() && !filled
-                           && header->sortIndicatorSection() == column
-                           && header->sortIndicatorOrder() == order;
-    if (v != 0 || !gridSorts)
-        grid->sortRows(column, order);
+    // Sort once, by the column and the sub-sort under it (the order sorting by the sub-sort
+    // and then stably by the column gives), and show the indicator; with the header quiet the
+    // grid does not sort again. A change of the header's indicator may have had the grid sort
+    // by both already, with the cells of both there all along: then that sort stands.
+    const bool gridSorted = grid->headerSortDone(keys);
+    if (sender() != header || filled || !gridSorted)
+        grid->sortRows(column, order, keys.subColumn, keys.subOrder);
     {
         const QSignalBlocker quiet(header);
         header->setSortIndicator(column, order);
@@ -699,6 +699,14 @@ void CShelfkeep::OnGridMouseClicked(int column, Qt::SortOrder order)
     if (listWidget->cardView->isVisible())
         OnThumb();
     dataFile->modified = true;
+}
+
+void CShelfkeep::headerSubSort(int *column, Qt::SortOrder *order) const
+{
+    const int v = ribbon ? ribbon->subSortCombo->currentData().toInt() : 0;
+    const int subColumn = v > 0 ? v - 1 : -v - 1;
+    *column = v != 0 && subColumn < listWidget->grid->columnCount() ? subColumn : -1;
+    *order = v > 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
 }
 
 void CShelfkeep::slotSubSorting()

@@ -43,6 +43,52 @@ public:
     }
 };
 
+// An item row: the item's title (column 0) and id text (column 2) are its own; the value and
+// its key (columns 1 and 3) are those of the value row it sits in. A rebuild writes tens of
+// thousands of item rows, and plain strings cost a fraction of what the rows' stored display
+// values (one variant per column, compared before every change) would.
+class CCategoryItemRow : public CCategoryRow
+{
+public:
+    // The row stores no display values of its own (data() gives them), which keeps an item
+    // row to a fraction of the memory four stored columns take.
+    CCategoryItemRow()
+        : CCategoryRow(QTreeWidgetItem::Type)
+    { }
+    void show(const QString &itemTitle, const QString &itemId)
+    {
+        title = itemTitle;
+        idText = itemId;
+    }
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case 0:
+                return title;
+            case 2:
+                return idText;
+            case 1:
+            case 3:
+                return parent() ? parent()->data(column, role) : QVariant(QString());
+            default:
+                break;
+            }
+        }
+        return CCategoryRow::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && (column == 0 || column == 2))
+            (column == 0 ? title : idText) = value.toString();
+        CCategoryRow::setData(column, role, value);
+    }
+
+private:
+    QString title;
+    QString idText;
+};
+
 // The positions of `texts` in the order the rows sort in: the locale-aware comparison, stable
 // (equal texts keep their order). Each text gets its collation key once, so that a sort
 // compares keys rather than collating every pair. In the C locale that comparison is plain
@@ -227,36 +273,61 @@ void CCategoryList::OnCatChange()
     }
     total = passing.size();
 
+    // One pass over the items finds each item's value among the distinct values (one lookup
+    // per item); the value rows are known once those are.
     QStringList values = field.values.toList();
-    if (type == CDataFile::FT_CATEGORY) {
-        QSet<QString> known(values.cbegin(), values.cend());
-        for (CDataFile::slinedata *record : qAsConst(passing)) {
+    QVector<int> slotOfItem;
+    QStringList slotTexts;
+    if (type != CDataFile::FT_TAGS) {
+        slotOfItem.resize(passing.size());
+        QHash<QString, int> slotOf;
+        for (int k = 0; k < passing.size(); ++k) {
             const auto *value = static_cast<const QString *>(
-                    CGridCells::typedValue(dataFile, record->values, fieldIndex, type));
-            if (value && !value->isEmpty() && !known.contains(*value)) {
-                known.insert(*value);
-                values << *value;
+                    CGridCells::typedValue(dataFile, passing.at(k)->values, fieldIndex, type));
+            if (!value || value->isEmpty()) {
+                slotOfItem[k] = -1;
+                continue;
             }
+            auto found = slotOf.find(*value);
+            if (found == slotOf.end()) {
+                found = slotOf.insert(*value, slotTexts.size());
+                slotTexts << *value;
+            }
+            slotOfItem[k] = found.value();
         }
+    }
+    if (type == CDataFile::FT_CATEGORY) {
+        values += slotTexts;
         std::sort(values.begin(), values.end());
         values.erase(std::unique(values.begin(), values.end()), values.end());
     }
     const QString uncategorized = translate(table, Uncategorized);
     values << uncategorized;
 
-    // One pass over the items sorts them into their value rows, in item order; each holds
-    // positions in `passing`.
+    // The items go into their value rows, in item order; each holds positions in `passing`.
     QVector<QVector<int>> members(values.size());
     const int uncategorizedRow = values.size() - 1;
-    QHash<QString, int> rowOfText;
     if (type != CDataFile::FT_TAGS) {
+        QHash<QString, int> rowOfText;
         for (int p = uncategorizedRow - 1; p >= 0; --p)
             rowOfText.insert(values.at(p), p);
-    }
-    QVector<bool> seen(type == CDataFile::FT_TAGS ? uncategorizedRow : 0, false);
-    for (int k = 0; k < passing.size(); ++k) {
-        const void *value = CGridCells::typedValue(dataFile, passing.at(k)->values, fieldIndex, type);
-        if (type == CDataFile::FT_TAGS) {
+        // A value the field does not list (a fixed category's stray text) has no row.
+        QVector<int> rowOfSlot(slotTexts.size());
+        for (int slot = 0; slot < slotTexts.size(); ++slot)
+            rowOfSlot[slot] = rowOfText.value(slotTexts.at(slot), -1);
+        for (int k = 0; k < passing.size(); ++k) {
+            const int slot = slotOfItem.at(k);
+            const int row = slot < 0 ? uncategorizedRow : rowOfSlot.at(slot);
+            if (row >= 0)
+                members[row] << k;
+        }
+    } else {
+        QVector<bool> seen(uncategorizedRow, false);
+        for (int k = 0; k < passing.size(); ++k) {
+            const void *value = CGridCells::typedValue(dataFile,
+                                                       passing.at(k)->values,
+                                                       fieldIndex,
+                                                       type);
             const QList<int> tags = value ? *static_cast<const QList<int> *>(value) : QList<int>();
             if (tags.isEmpty()) {
                 members[uncategorizedRow] << k;
@@ -269,12 +340,6 @@ void CCategoryList::OnCatChange()
                     members[tag] << k;
                 }
             }
-        } else {
-            const QString text = value ? *static_cast<const QString *>(value) : QString();
-            if (text.isEmpty())
-                members[uncategorizedRow] << k;
-            else if (rowOfText.contains(text))
-                members[rowOfText.value(text)] << k;
         }
     }
 
@@ -288,7 +353,8 @@ void CCategoryList::OnCatChange()
     for (int k = 0; k < passing.size() && known; ++k) {
         known = itemOrder.items.at(k) == passing.at(k)
                 && itemOrder.ids.at(k) == passing.at(k)->itemId
-                && itemOrder.titles.at(k) == titles.at(k);
+                && (itemOrder.titles.at(k).isSharedWith(titles.at(k))
+                    || itemOrder.titles.at(k) == titles.at(k));
     }
     if (!known) {
         itemOrder.items = passing;
@@ -324,7 +390,8 @@ void CCategoryList::OnCatChange()
         }
     }
     // An item row to write again: a loose one, else one of a spare value row this tree does
-    // not show, else one of any spare value row not in use, else a new one.
+    // not show, else one of any spare value row not in use, else a new one. A spare value row
+    // gives up all its item rows at once, which costs far less than taking them one by one.
     int stealFrom = 0;
     bool stealShown = false;
     auto takeItemRow = [&]() -> QTreeWidgetItem * {
@@ -333,14 +400,16 @@ void CCategoryList::OnCatChange()
         while (stealFrom < spareValueRows.size()) {
             QTreeWidgetItem *spare = spareValueRows.at(stealFrom);
             if (!taken.at(stealFrom) && (stealShown || unshown.at(stealFrom))
-                && spare->childCount() > 0)
-                return spare->takeChild(spare->childCount() - 1);
+                && spare->childCount() > 0) {
+                spareItemRows += spare->takeChildren().toVector();
+                return spareItemRows.takeLast();
+            }
             if (++stealFrom == spareValueRows.size() && !stealShown) {
                 stealShown = true;
                 stealFrom = 0;
             }
         }
-        return new CCategoryRow(QStringList {QString(), QString(), QString(), QString()});
+        return new CCategoryItemRow;
     };
 
     QVector<QTreeWidgetItem *> rows;
@@ -369,16 +438,12 @@ void CCategoryList::OnCatChange()
             spare = -1;
         QTreeWidgetItem *row = nullptr;
         QList<QTreeWidgetItem *> more;
-        // Item rows that already show this value (and its key) in their columns 1 and 3.
-        int showingValue = 0;
         if (spare >= 0 && spareValueRows.at(spare)->childCount() <= 2 * items.size()) {
             taken[spare] = true;
             row = spareValueRows.at(spare);
             int count = row->childCount();
             while (count > items.size())
                 spareItemRows << row->takeChild(--count);
-            if (row->text(3) == key)
-                showingValue = count;
         } else {
             row = new CCategoryRow(QStringList {v, v, QString(), key});
             if (spare >= 0) {
@@ -396,13 +461,7 @@ void CCategoryList::OnCatChange()
         row->addChildren(more);
         for (int i = 0; i < items.size(); ++i) {
             const int k = items.at(i);
-            QTreeWidgetItem *child = row->child(i);
-            child->setText(0, titles.at(k));
-            child->setText(2, idTexts.at(k));
-            if (i >= showingValue) {
-                child->setText(1, v);
-                child->setText(3, key);
-            }
+            static_cast<CCategoryItemRow *>(row->child(i))->show(titles.at(k), idTexts.at(k));
         }
         row->setText(0, v + QStringLiteral(" (") + QString::number(ids->size()) + QLatin1Char(')'));
         rows << row;

@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <numeric>
 #include <typeinfo>
 
 namespace {
@@ -111,18 +112,63 @@ bool CDataGrid::columnHasCells(int column) const
 
 void CDataGrid::sortRows(int column, Qt::SortOrder order)
 {
+    sortRows(column, order, -1, Qt::AscendingOrder);
+}
+
+void CDataGrid::sortRows(int column, Qt::SortOrder order, int subColumn, Qt::SortOrder subOrder)
+{
+    lastSortByHeader = false;
     const int rows = rowCount();
     const int columns = columnCount();
-    if (column < 0 || column >= columns || rows < 2)
+    const bool primary = column >= 0 && column < columns;
+    const bool secondary = subColumn >= 0 && subColumn < columns;
+    if ((!primary && !secondary) || rows < 2)
         return;
+    QVector<int> sorted(rows);
+    std::iota(sorted.begin(), sorted.end(), 0);
+    if (secondary)
+        orderRows(subColumn, subOrder, sorted);
+    if (primary)
+        orderRows(column, order, sorted);
+    moveRows(sorted);
+}
+
+void CDataGrid::sortByHeader(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount()) {
+        sortRows(column, order);
+        return;
+    }
+    SortKeys keys = headerSubSort ? headerSubSort() : SortKeys();
+    keys.column = column;
+    keys.order = order;
+    if (keys.subColumn < 0 || keys.subColumn >= columnCount()) {
+        keys.subColumn = -1;
+        keys.subOrder = Qt::AscendingOrder;
+    }
+    sortRows(keys.column, keys.order, keys.subColumn, keys.subOrder);
+    lastHeaderSort = keys;
+    lastSortByHeader = true;
+}
+
+bool CDataGrid::headerSortDone(const SortKeys &keys)
+{
+    const bool done = lastSortByHeader && lastHeaderSort == keys;
+    lastSortByHeader = false;
+    return done;
+}
+
+void CDataGrid::orderRows(int column, Qt::SortOrder order, QVector<int> &sequence) const
+{
+    const int rows = rowCount();
     QVector<QTableWidgetItem *> keys(rows);
     QVector<int> sorted;
     QVector<int> unsortable;
-    sorted.reserve(rows);
+    sorted.reserve(sequence.size());
     // When every cell is one of the grid's own with a key of one kind, the keys are copied
     // out side by side and compared there, as the cells would compare them.
     int kind = -1;
-    for (int row = 0; row < rows; ++row) {
+    for (const int row : qAsConst(sequence)) {
         QTableWidgetItem *cell = item(row, column);
         keys[row] = cell;
         (cell ? sorted : unsortable) << row;
@@ -176,6 +222,13 @@ void CDataGrid::sortRows(int column, Qt::SortOrder order)
         sortBy([&keys](int a, int b) { return *keys.at(a) < *keys.at(b); });
     }
     sorted += unsortable;
+    sequence = sorted;
+}
+
+void CDataGrid::moveRows(const QVector<int> &sorted)
+{
+    const int rows = rowCount();
+    const int columns = columnCount();
     bool moved = false;
     for (int row = 0; row < rows && !moved; ++row)
         moved = sorted.at(row) != row;
@@ -218,16 +271,18 @@ void CDataGrid::sortRows(int column, Qt::SortOrder order)
             for (int start = 0; start < rows; ++start) {
                 if (done.at(start) || sorted.at(start) == start)
                     continue;
-                spare.copyContentOf(*cells.at(start));
+                // Each cell's content is replaced right after it is taken, so its text key
+                // moves on rather than being copied.
+                spare.takeContentOf(*cells.at(start));
                 int row = start;
                 while (true) {
                     done[row] = true;
                     const int from = sorted.at(row);
                     if (from == start) {
-                        cells.at(row)->copyContentOf(spare);
+                        cells.at(row)->takeContentOf(spare);
                         break;
                     }
-                    cells.at(row)->copyContentOf(*cells.at(from));
+                    cells.at(row)->takeContentOf(*cells.at(from));
                     row = from;
                 }
             }
@@ -268,7 +323,7 @@ void CDataGrid::setSortingEnabled(bool enable)
     QTableWidget::setSortingEnabled(enable);
     QHeaderView *header = horizontalHeader();
     if (!enable) {
-        disconnect(header, &QHeaderView::sortIndicatorChanged, this, &CDataGrid::sortRows);
+        disconnect(header, &QHeaderView::sortIndicatorChanged, this, &CDataGrid::sortByHeader);
         return;
     }
     disconnect(header,
@@ -278,7 +333,7 @@ void CDataGrid::setSortingEnabled(bool enable)
     connect(header,
             &QHeaderView::sortIndicatorChanged,
             this,
-            &CDataGrid::sortRows,
+            &CDataGrid::sortByHeader,
             Qt::UniqueConnection);
 }
 

@@ -4,6 +4,8 @@
 #include <QTableWidget>
 #include <QVector>
 
+#include <functional>
+
 // The grid's horizontal header: after its own handling of a press (sorting, dragging,
 // resizing) it reports the press, so that the shell can open its header menu.
 class CCustomHeaderView : public QHeaderView
@@ -62,6 +64,28 @@ public:
     // indicator sort through sortRows, and sortItems sorts and sets the indicator.
     void sortRows(int column, Qt::SortOrder order);
     void setSortingEnabled(bool enable);
+    // Sorts by `column` and, among rows equal there, by `subColumn` (none when negative), in
+    // one move of the rows: the order sorting by subColumn and then by column gives.
+    void sortRows(int column, Qt::SortOrder order, int subColumn, Qt::SortOrder subOrder);
+
+    // The sort a header click adds under the clicked column, asked for at every click (the
+    // shell's sub-sort): a column, or a negative one for none. The grid then sorts once by
+    // both. headerSortDone tells whether the last sort was such a click's, by exactly these
+    // keys, with nothing sorted since; it answers once.
+    struct SortKeys
+    {
+        int column = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        int subColumn = -1;
+        Qt::SortOrder subOrder = Qt::AscendingOrder;
+        bool operator==(const SortKeys &other) const
+        {
+            return column == other.column && order == other.order
+                   && subColumn == other.subColumn && subOrder == other.subOrder;
+        }
+    };
+    void setHeaderSubSort(std::function<SortKeys()> source) { headerSubSort = std::move(source); }
+    bool headerSortDone(const SortKeys &keys);
     void sortItems(int column, Qt::SortOrder order = Qt::AscendingOrder);
 
     CCustomHeaderView *customHeader;
@@ -78,6 +102,17 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void sortByHeader(int column, Qt::SortOrder order);
+    // Puts the rows of `sequence` (rows in their present places, in the present order of the
+    // sequence) into the order of their cells in `column`, stably; rows without a cell there
+    // go last.
+    void orderRows(int column, Qt::SortOrder order, QVector<int> &sequence) const;
+    // Moves row sorted[r] to row r for every r.
+    void moveRows(const QVector<int> &sorted);
+
     QVector<QTableWidgetItem *> spareCells;
     bool wholeColumns = false;
+    std::function<SortKeys()> headerSubSort;
+    SortKeys lastHeaderSort;
+    bool lastSortByHeader = false;
 };

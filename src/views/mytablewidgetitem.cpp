@@ -38,6 +38,17 @@ void MyTableWidgetItem::copyContentOf(const MyTableWidgetItem &other)
     text_ = other.text_;
 }
 
+void MyTableWidgetItem::takeContentOf(MyTableWidgetItem &other)
+{
+    QTableWidgetItem::operator=(other);
+    kind = other.kind;
+    nullText = other.nullText;
+    listSize = other.listSize;
+    whole = other.whole;
+    text_.swap(other.text_);
+    other.text_.clear();
+}
+
 void MyTableWidgetItem::setData(int role, const QVariant &value)
 {
     QTableWidgetItem::setData(role, value);

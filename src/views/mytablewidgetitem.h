@@ -27,6 +27,9 @@ public:
     // compact key included: a sort moves the contents of cells between rows this way rather
     // than the cells themselves, and a new cell starts as a copy of its column's model cell.
     void copyContentOf(const MyTableWidgetItem &other);
+    // The same, leaving `other` with an empty compact text key: for moving contents round a
+    // cycle of cells, where every cell's content is replaced right after it is taken.
+    void takeContentOf(MyTableWidgetItem &other);
 
     // The compact key, for a sort that compares the keys of a whole column without going
     // through the cells: its kind, and the part of it that kind uses. Two cells of one kind

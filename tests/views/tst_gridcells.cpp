@@ -325,6 +325,94 @@ private slots:
         QCOMPARE(read(grid), read(table));
     }
 
+    // A header click under a sub-sort orders the rows as the table does sorting by the
+    // sub-sort column and then by the clicked one, in one move of the rows; a sub-sort naming
+    // no column leaves the clicked column alone.
+    void gridSortsUnderASubSort_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<int>("subColumn");
+        QTest::addColumn<int>("subOrder");
+        QTest::newRow("keys over texts") << 0 << int(Qt::AscendingOrder) << 1
+                                         << int(Qt::DescendingOrder);
+        QTest::newRow("texts over keys") << 1 << int(Qt::DescendingOrder) << 0
+                                         << int(Qt::AscendingOrder);
+        QTest::newRow("over a sparse column") << 0 << int(Qt::DescendingOrder) << 2
+                                              << int(Qt::AscendingOrder);
+        QTest::newRow("a sparse column over keys") << 2 << int(Qt::AscendingOrder) << 0
+                                                   << int(Qt::DescendingOrder);
+        QTest::newRow("the same column") << 0 << int(Qt::DescendingOrder) << 0
+                                         << int(Qt::AscendingOrder);
+        QTest::newRow("no sub-sort") << 1 << int(Qt::AscendingOrder) << -1
+                                     << int(Qt::AscendingOrder);
+        QTest::newRow("a column past the last") << 1 << int(Qt::DescendingOrder) << 9
+                                                << int(Qt::AscendingOrder);
+    }
+    void gridSortsUnderASubSort()
+    {
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(int, subColumn);
+        QFETCH(int, subOrder);
+        const int keys[] = {2, 1, 2, 1, 2, 3, 1, 2};
+        const char *texts[] = {"b", "a", "a", "b", "c", "a", "b", "b"};
+        auto fill = [&](QTableWidget &table) {
+            table.setRowCount(8);
+            table.setColumnCount(3);
+            for (int row = 0; row < 8; ++row) {
+                auto *cell = new MyTableWidgetItem;
+                cell->setText(QStringLiteral("r%1").arg(row));
+                cell->setData(MyTableWidgetItem::SortKeyRole, keys[row]);
+                table.setItem(row, 0, cell);
+                auto *text = new MyTableWidgetItem;
+                text->setText(QString::fromLatin1(texts[row]));
+                text->setData(MyTableWidgetItem::SortKeyRole, QString::fromLatin1(texts[row]));
+                table.setItem(row, 1, text);
+                if (row % 3 != 1)
+                    table.setItem(row, 2, new QTableWidgetItem(QString::number(row % 2)));
+            }
+        };
+        auto read = [](const QTableWidget &table) {
+            QStringList rows;
+            for (int row = 0; row < table.rowCount(); ++row)
+                rows << table.item(row, 0)->text();
+            return rows;
+        };
+        QTableWidget table;
+        fill(table);
+        if (subColumn >= 0 && subColumn < table.columnCount())
+            table.sortItems(subColumn, Qt::SortOrder(subOrder));
+        table.sortItems(column, Qt::SortOrder(order));
+
+        CDataGrid grid;
+        fill(grid);
+        grid.setHeaderSubSort([&] {
+            CDataGrid::SortKeys keys;
+            keys.subColumn = subColumn;
+            keys.subOrder = Qt::SortOrder(subOrder);
+            return keys;
+        });
+        grid.setSortingEnabled(true);
+        grid.horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
+        QCOMPARE(read(grid), read(table));
+        CDataGrid::SortKeys done;
+        done.column = column;
+        done.order = Qt::SortOrder(order);
+        if (subColumn >= 0 && subColumn < grid.columnCount()) {
+            done.subColumn = subColumn;
+            done.subOrder = Qt::SortOrder(subOrder);
+        }
+        QVERIFY(grid.headerSortDone(done));
+        // It answers once, and any later sort makes it answer no.
+        QVERIFY(!grid.headerSortDone(done));
+
+        CDataGrid direct;
+        fill(direct);
+        direct.sortRows(column, Qt::SortOrder(order), subColumn, Qt::SortOrder(subOrder));
+        QCOMPARE(read(direct), read(table));
+    }
+
     // The tag filter's stored form: every field's state, values with the form's own
     // separators kept whole, and the plain form of older files still read.
     void tagFilterRoundTrip_data()
