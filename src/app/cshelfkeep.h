@@ -39,6 +39,7 @@ class QNetworkReply;
 class QPrinter;
 class QPushButton;
 class QSplitter;
+class QTableWidget;
 class QTableWidgetItem;
 class QToolButton;
 class QWebPage;
@@ -193,6 +194,12 @@ public:
     // Asks for the options and a file name and writes the records (indexes, in this order);
     // the grid commands write ratings as stars. False when nothing was written.
     bool exportCsv(const QList<int> &records, bool fromGrid);
+
+    // --- output (cshelfkeep_output.cpp) ---
+    // The collection grid that every output takes its items from.
+    QTableWidget *outputGrid() const;
+    // The stop flag of the long exports: cleared when one starts, set by onStopReport.
+    bool stopReport = false;
 
     // --- members shared by the commands ---
     bool busy = false;

@@ -81,16 +81,10 @@ void CShelfkeep::OnPrintItem() { }
 void CShelfkeep::OnSavePDFItem() { }
 void CShelfkeep::OnSaveHTMLItem() { }
 void CShelfkeep::OnPrintPreview() { }
-void CShelfkeep::OnReport() { }
-void CShelfkeep::OnTACT() { }
 void CShelfkeep::OnGenFullPDFReport() { }
 void CShelfkeep::OnGFPDFLoadFinished(bool) { }
 void CShelfkeep::printPreview(QPrinter *) { }
 void CShelfkeep::printReportPreview(QPrinter *) { }
-void CShelfkeep::slotOnContentList(int) { }
-void CShelfkeep::slotOnContentList() { }
-void CShelfkeep::slotOnCards() { }
-void CShelfkeep::onStopReport() { }
 void CShelfkeep::setValueUpdateRpogress(qint64, qint64) { }
 void CShelfkeep::checkForUpdates() { }
 
