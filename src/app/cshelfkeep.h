@@ -25,6 +25,7 @@ class CEntryDlgWin;
 class CHandOverReceiver;
 class CItemPreview;
 class CListWidget;
+class COutputFile;
 class CProgressDialog;
 class CStatusWidget;
 class CTab;
@@ -36,11 +37,13 @@ class QMenu;
 class QMouseEvent;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QPainter;
 class QPrinter;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
 class QTableWidgetItem;
+class QTextDocument;
 class QToolButton;
 class QWebPage;
 
@@ -70,7 +73,8 @@ struct CParserData
 // filters), cshelfkeep_cards.cpp (the grid and card views, card templates and their zoom),
 // cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
 // cshelfkeep_cloud.cpp (cloud backup and restore), cshelfkeep_setup.cpp (collection tools and
-// backups), cshelfkeep_csv.cpp (CSV export and import) and cshelfkeep_commands.cpp (the
+// backups), cshelfkeep_csv.cpp (CSV export and import), cshelfkeep_export.cpp (the PDF list, the full
+// PDF and the HTML site) and cshelfkeep_commands.cpp (the
 // commands still to come).
 class CShelfkeep : public QWidget
 {
@@ -200,6 +204,37 @@ public:
     QTableWidget *outputGrid() const;
     // The stop flag of the long exports: cleared when one starts, set by onStopReport.
     bool stopReport = false;
+
+    // --- exports (cshelfkeep_export.cpp) ---
+    // The PDF list of the grid and the HTML site: Report manager codes 1 and 2. With
+    // givenRows the site takes the grid rows in reportRecords instead of asking for the scope.
+    void exportPdfList();
+    void exportHtmlSite(bool givenRows);
+    // The progress window of the long exports: 250 x 80 with its own Cancel button.
+    CProgressDialog *makeExportProgress(int maximum, bool setsStopFlag);
+    // The page-load chain shared by the full PDF, the item PDF and the print preview: the
+    // hidden web page lays out each record of reportRecords in turn and its slices are painted
+    // on reportPrinter. Autosave and the hand-over wait until the chain has ended.
+    // Asks for the PDF file and sets reportPrinter up for it (save dialog and page set-up);
+    // false when the user cancelled.
+    bool preparePdfChain();
+    // Starts the chain; false when nothing could be started (no records, or the printer
+    // cannot be painted on: the user has then been told).
+    bool startReportChain();
+    void loadReportItem(int record);
+    // Ends the chain: the PDF is closed and takes its name, or is removed after a cancel or an
+    // error (which is then shown).
+    void endReportChain(bool cancelled, const QString &error);
+    QTextDocument *listReportDoc = nullptr;
+    QList<int> reportRecords;
+    int reportIndex = 0;
+    QPrinter *reportPrinter = nullptr;
+    QPainter *reportPainter = nullptr;
+    QString reportFileName;
+    CProgressDialog *reportProgress = nullptr;
+    // The PDF under way, written under a working name until the chain ends well.
+    COutputFile *reportOutput = nullptr;
+    bool reportChainRunning = false;
 
     // --- members shared by the commands ---
     bool busy = false;

@@ -81,10 +81,7 @@ void CShelfkeep::OnPrintItem() { }
 void CShelfkeep::OnSavePDFItem() { }
 void CShelfkeep::OnSaveHTMLItem() { }
 void CShelfkeep::OnPrintPreview() { }
-void CShelfkeep::OnGenFullPDFReport() { }
-void CShelfkeep::OnGFPDFLoadFinished(bool) { }
 void CShelfkeep::printPreview(QPrinter *) { }
-void CShelfkeep::printReportPreview(QPrinter *) { }
 void CShelfkeep::setValueUpdateRpogress(qint64, qint64) { }
 void CShelfkeep::checkForUpdates() { }
 
