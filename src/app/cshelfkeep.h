@@ -204,6 +204,9 @@ public:
     QTableWidget *outputGrid() const;
     // The stop flag of the long exports: cleared when one starts, set by onStopReport.
     bool stopReport = false;
+    // The record indexes of the selected rows that the grid shows, in its order; valid is
+    // false when a row names no item.
+    QList<int> selectedItemRecords(bool *valid) const;
 
     // --- exports (cshelfkeep_export.cpp) ---
     // The PDF list of the grid and the HTML site: Report manager codes 1 and 2. With

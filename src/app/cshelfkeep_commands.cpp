@@ -37,13 +37,6 @@ const QStringList &CShelfkeep::commandsToCome()
             QStringLiteral("CShelfkeep::OnLookEBayIt"),
             QStringLiteral("CShelfkeep::OnLookAmazon"),
             QStringLiteral("CShelfkeep::OnPopupTemplates"),
-
-            // Printing, reports and output.
-            QStringLiteral("CShelfkeep::OnPrintPreview"),
-            QStringLiteral("CShelfkeep::OnPrintItem"),
-            QStringLiteral("CShelfkeep::OnSavePDFItem"),
-            QStringLiteral("CShelfkeep::OnSaveHTMLItem"),
-            QStringLiteral("CShelfkeep::OnReport"),
     };
     return commands;
 }
@@ -77,11 +70,6 @@ void CShelfkeep::OnUpdateTemplatesSet() { }
 void CShelfkeep::OnTemplateSelected() { }
 void CShelfkeep::OnPopupTemplates() { }
 void CShelfkeep::OnDownloadUpdate() { }
-void CShelfkeep::OnPrintItem() { }
-void CShelfkeep::OnSavePDFItem() { }
-void CShelfkeep::OnSaveHTMLItem() { }
-void CShelfkeep::OnPrintPreview() { }
-void CShelfkeep::printPreview(QPrinter *) { }
 void CShelfkeep::setValueUpdateRpogress(qint64, qint64) { }
 void CShelfkeep::checkForUpdates() { }
 

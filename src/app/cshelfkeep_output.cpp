@@ -1,5 +1,6 @@
 #include "cshelfkeep.h"
 
+#include "cappsettings.h"
 #include "ccustomreport.h"
 #include "ccustomreportwin.h"
 #include "cdatagrid.h"
@@ -10,10 +11,22 @@
 #include "cwizardcontentlist.h"
 #include "cwizardcontentlistwin.h"
 
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScopeGuard>
 
 // The output commands: the Report manager and the outputs it starts, the report chooser on
-// the grid's items, the checklist and cards wizards, and the stop flag of the long exports.
+// the grid's items, the checklist and cards wizards, the stop flag of the long exports, and
+// the print preview, PDF and HTML output of the selected items.
+
+namespace {
+
+QMarginsF settingsMargins(const CAppSettings *settings)
+{
+    return QMarginsF(settings->marginLeft, settings->marginTop, settings->marginRight, settings->marginBottom);
+}
+
+} // namespace
 
 QTableWidget *CShelfkeep::outputGrid() const
 {
@@ -37,10 +50,10 @@ void CShelfkeep::OnReport()
     }
     switch (code) {
     case CReportDlg::RESULT_PDF_LIST:
-        // PENDING-EXPORTS: exportPdfList();
+        exportPdfList();
         break;
     case CReportDlg::RESULT_HTML:
-        // PENDING-EXPORTS: exportHtmlSite(false);
+        exportHtmlSite(false);
         break;
     case CReportDlg::RESULT_ADVANCED:
         OnTACT();
@@ -102,4 +115,97 @@ void CShelfkeep::slotOnContentList()
 void CShelfkeep::slotOnCards()
 {
     slotOnContentList(1);
+}
+
+QList<int> CShelfkeep::selectedItemRecords(bool *valid) const
+{
+    // The selected rows the grid shows, in its order; a row that names no item spoils the
+    // whole choice.
+    QTableWidget *grid = outputGrid();
+    QList<int> records;
+    *valid = COutputScope::rowRecords(grid, dataFile, COutputScope::selectedRows(grid, false), &records);
+    return records;
+}
+
+void CShelfkeep::OnPrintItem()
+{
+    OnPrintPreview();
+}
+
+void CShelfkeep::OnPrintPreview()
+{
+    if (reportChainRunning || !dataFile || dataFile->isNull())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(settingsMargins(settings), QPageLayout::Millimeter);
+    {
+        QPrintPreviewDialog dialog(&printer, mainWindow(),
+                                   Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                                           | Qt::CustomizeWindowHint);
+        dialog.resize(350, 480);
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, &CShelfkeep::printPreview);
+        dialog.exec();
+    }
+    const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
+    settings->marginLeft = margins.left();
+    settings->marginRight = margins.right();
+    settings->marginTop = margins.top();
+    settings->marginBottom = margins.bottom();
+}
+
+void CShelfkeep::printPreview(QPrinter *printer)
+{
+    // The preview asks again while a chain of its own or a PDF chain is still under way.
+    if (reportChainRunning || !printer)
+        return;
+    reportIndex = 0;
+    bool valid = false;
+    reportRecords = selectedItemRecords(&valid);
+    if (!valid || reportRecords.isEmpty()) {
+        reportRecords.clear();
+        return;
+    }
+    reportPrinter = printer;
+    reportFileName = QString();
+    if (!startReportChain())
+        return;
+    // The pages are painted as the items load; the preview shows them once the chain is over.
+    if (reportChainRunning)
+        eventLoop.exec();
+    reportPrinter = nullptr;
+}
+
+void CShelfkeep::OnSavePDFItem()
+{
+    if (reportChainRunning || !dataFile || dataFile->isNull())
+        return;
+    reportIndex = 0;
+    bool valid = false;
+    reportRecords = selectedItemRecords(&valid);
+    if (!valid || reportRecords.isEmpty()) {
+        reportRecords.clear();
+        return;
+    }
+    if (!preparePdfChain())
+        return;
+    startReportChain();
+}
+
+void CShelfkeep::OnSaveHTMLItem()
+{
+    if (!dataFile || dataFile->isNull())
+        return;
+    reportIndex = 0;
+    reportRecords.clear();
+    // Grid row numbers, ascending; rows hidden in the grid count too.
+    QTableWidget *grid = outputGrid();
+    if (!grid || !grid->selectionModel())
+        return;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (grid->selectionModel()->isSelected(grid->model()->index(row, 0)))
+            reportRecords << row;
+    }
+    if (!reportRecords.isEmpty())
+        exportHtmlSite(true);
 }
