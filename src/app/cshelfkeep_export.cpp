@@ -318,7 +318,16 @@ void CShelfkeep::OnGFPDFLoadFinished(bool)
         return;
     }
     reportPrinter->newPage();
-    loadReportItem(record);
+    // A page without pictures finishes loading inside setHtml: loading the next one from here
+    // would nest every item of the chain in the one before, with no event in between for the
+    // progress window's Cancel. The next item is loaded once this step has returned.
+    QMetaObject::invokeMethod(
+            this,
+            [this, record] {
+                if (reportChainRunning)
+                    loadReportItem(record);
+            },
+            Qt::QueuedConnection);
 }
 
 void CShelfkeep::endReportChain(bool cancelled, const QString &error)
