@@ -101,6 +101,9 @@ void CShelfkeep::slotOnContentList(int kind)
 
     CCustomReportWin chooser(dataFile, settings, this);
     chooser.content->printRecords = records;
+    // Modal from the moment it shows: exec() on a window that is already visible would not
+    // make it modal, and the main window would take input behind it.
+    chooser.setWindowModality(Qt::ApplicationModal);
     chooser.show();
     chooser.content->selectReport(wizard.content->reportPath);
     chooser.content->OnEdit();

@@ -2,6 +2,11 @@
 #include "appwindowfixtures.h"
 #include "ccustomreport.h"
 #include "ccustomreportwin.h"
+#include "creportcreatorwin.h"
+#include "cwclcontainer.h"
+#include "cwclcontainerwidget.h"
+#include "cwclitem.h"
+#include "cwizardcontentlist.h"
 #include "cdatagrid.h"
 #include "clistwidget.h"
 #include "coutputdialogs.h"
@@ -16,6 +21,7 @@
 #include "sreportpage.h"
 
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainterPath>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -343,6 +349,79 @@ private slots:
         const QString first = data->getValueText(data->records.at(shelf->gridRowRecord(2))->values, title, false);
         const QString second = data->getValueText(data->records.at(shelf->gridRowRecord(5))->values, title, false);
         QVERIFY2(ascending(positions(index, {first, second})), qPrintable(index));
+    }
+
+    // The checklist wizard's report opens at once in the designer, then in the chooser with
+    // the rows the grid shows (hidden ones left out), in grid order.
+    void wizardReportOpensInChooser_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::newRow("three items, one hidden") << 3;
+        QTest::newRow("empty grid") << 0;
+    }
+    void wizardReportOpensInChooser()
+    {
+        QFETCH(int, items);
+        open(items);
+        QList<int> expected;
+        if (items > 0) {
+            grid()->setRowHidden(1, true);
+            for (int visual = 0; visual < grid()->rowCount(); ++visual) {
+                const int row = grid()->verticalHeader()->logicalIndex(visual);
+                if (!grid()->isRowHidden(row))
+                    expected << shelf->gridRowRecord(row);
+            }
+        }
+        // The collection's folder exists once it holds a picture or a report.
+        QDir().mkpath(data->storage->getImagePath(0, true));
+        data->modified = false;
+        QString designed;
+        QList<int> printed;
+        QString chosen;
+        ModalScript script;
+        script.then(clickTool(QStringLiteral("Checklist Wizard")));
+        script.then([](QWidget *dialog) {
+            auto *wizard = dialog->findChild<CWizardContentList *>();
+            if (!wizard)
+                return;
+            CWCLContainerWidget *available = wizard->lists.at(CWizardContentList::LIST_AVAILABLE)->content;
+            CWCLContainerWidget *order = wizard->lists.at(CWizardContentList::LIST_ORDER)->content;
+            const int field = wizard->collection->findFieldByKey(QStringLiteral("title"));
+            for (const CWCLItem *chip : qAsConst(available->chips)) {
+                if (chip && chip->fieldIndex == field) {
+                    QMimeData payload;
+                    payload.setData(QLatin1String(CWCLContainerWidget::MimeType), CWCLContainerWidget::encodeChip(chip));
+                    order->dropPayload(&payload, available, QPoint(10, order->height() - 2));
+                    break;
+                }
+            }
+            ModalScript::click(QStringLiteral("Ok"))(dialog);
+        });
+        script.then([&designed](QWidget *dialog) {
+            designed = dialog->windowTitle();
+            dialog->close();
+        });
+        // The designer may ask whether to keep its document.
+        script.then([](QWidget *dialog) {
+            if (dialog->windowTitle() == QLatin1String("Warning"))
+                ModalScript::click(QStringLiteral("No"))(dialog);
+        });
+        script.then([&](QWidget *dialog) {
+            auto *chooser = dialog->findChild<CCustomReport *>();
+            if (!chooser)
+                return;
+            printed = chooser->printRecords;
+            const int entry = chooser->currentEntry();
+            chosen = entry >= 0 ? QFileInfo(chooser->entries.at(entry).file).fileName() : QString();
+            ModalScript::click(QStringLiteral("Done"))(dialog);
+        });
+        script.start();
+        shelf->OnReport();
+        SkTest::verifyFinished(script);
+        QCOMPARE(designed, QStringLiteral("Report Creator"));
+        QCOMPARE(printed, expected);
+        QCOMPARE(chosen, QStringLiteral("wizard_report1.fsr"));
+        QVERIFY(data->modified);
     }
 
     // A wizard closed without a report shows no chooser.

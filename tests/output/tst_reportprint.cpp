@@ -6,6 +6,9 @@
 #include "coutputscope.h"
 #include "creportdlg.h"
 #include "creportdlgwin.h"
+#include "creportcanvas.h"
+#include "creportcreator.h"
+#include "creportcreatorwin.h"
 #include "creportpe.h"
 #include "cstreamformat.h"
 #include "curlrecorder.h"
@@ -17,6 +20,7 @@
 #include "uitestsettings.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPrinter>
@@ -244,6 +248,52 @@ private slots:
         QCOMPARE(chooser->entries.size(), 3);
         QVERIFY(chooser->currentEntry() >= 0);
         QVERIFY(chooser->printButton->isEnabled());
+    }
+
+    // New asks for the page, opens the designer on a document of that name and size under
+    // the first free file name; cancelling the page properties opens nothing.
+    void newReport()
+    {
+        writeReport(QStringLiteral("report1.fsr"), QStringLiteral("First"));
+        writeReport(QStringLiteral("report3.fsr"), QStringLiteral("Third"));
+        CCustomReportWin window(books.get(), settings.get(), nullptr);
+        ModalScript cancelled;
+        cancelled.then(ModalScript::click(QStringLiteral("Cancel")));
+        cancelled.start();
+        window.content->OnNew();
+        SkTest::verifyFinished(cancelled);
+        QCOMPARE(cancelled.seen.size(), 1);
+
+        QString name;
+        QString file;
+        QSizeF size;
+        ModalScript script;
+        script.then([](QWidget *dialog) {
+            auto edits = dialog->findChildren<QLineEdit *>();
+            if (!edits.isEmpty())
+                edits.first()->setText(QStringLiteral("Shelf list"));
+            ModalScript::click(QStringLiteral("Ok"))(dialog);
+        });
+        script.then([&](QWidget *dialog) {
+            if (auto *designer = qobject_cast<CReportCreatorWin *>(dialog)) {
+                CReportPE *canvas = designer->content->canvas;
+                name = canvas->reportName;
+                file = canvas->fileName;
+                size = canvas->currentPage ? canvas->currentPage->size() : QSizeF();
+            }
+            dialog->close();
+        });
+        // The designer asks whether to keep the new document.
+        script.then(ModalScript::click(QStringLiteral("No")));
+        script.start();
+        window.content->OnNew();
+        SkTest::verifyFinished(script);
+        QCOMPARE(name, QStringLiteral("Shelf list"));
+        QCOMPARE(file, QStringLiteral("report2.fsr"));
+        // 8.5 x 11 inches in quarter millimetres.
+        QCOMPARE(qRound(size.width()), 864);
+        QCOMPARE(qRound(size.height()), 1118);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("report2.fsr")));
     }
 
     void emptyFolderDisablesEntryCommands()
@@ -648,6 +698,22 @@ private slots:
         {
             CReportDlgWin window(books.get(), settings.get(), nullptr);
             store(&window, QStringLiteral("report-manager"));
+        }
+        {
+            // The output scope question, as a grid with a selection asks it.
+            QTableWidget grid(2, 1);
+            grid.setItem(0, 0, new QTableWidgetItem(QStringLiteral("a")));
+            grid.selectRow(0);
+            ModalScript script;
+            script.then([&](QWidget *dialog) {
+                store(dialog, QStringLiteral("output-scope"));
+                ModalScript::click(QStringLiteral("Visible"))(dialog);
+            });
+            script.start();
+            QList<int> rows;
+            QVERIFY(COutputScope::scopeRows(&grid, settings.get(), nullptr, &rows));
+            SkTest::verifyFinished(script);
+            QCOMPARE(rows, (QList<int> {0, 1}));
         }
         settings->theme->setTheme(0);
     }
