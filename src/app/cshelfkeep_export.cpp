@@ -188,6 +188,8 @@ void CShelfkeep::exportHtmlSite(bool givenRows)
     }
     QList<int> rows = reportRecords;
     if (!givenRows && !COutputScope::scopeRows(grid, settings, this, &rows)) {
+        // The folders made for the site are taken away again: nothing was exported.
+        site.removeWritten();
         finish();
         return;
     }

@@ -15,6 +15,37 @@
 #include <QTextStream>
 #include <QUrl>
 
+namespace {
+
+// A plain copy of a file that does not exist yet. QFile::copy forces every copy to the disk,
+// which made a site of many pictures wait on the disk once per picture.
+bool copyNewFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            break;
+        if (out.write(chunk) != chunk.size()) {
+            out.close();
+            out.remove();
+            return false;
+        }
+    }
+    const bool ok = in.error() == QFileDevice::NoError && out.flush();
+    out.close();
+    if (!ok)
+        out.remove();
+    return ok;
+}
+
+} // namespace
+
 bool writeUtf8TextFile(const QString &path, const QString &text)
 {
     QFile file(path);
@@ -71,8 +102,10 @@ bool CHtmlSiteExport::makeFolders()
 
 bool CHtmlSiteExport::noteWrite(const QString &path, bool ok)
 {
-    if (ok && !writtenFiles.contains(path))
+    if (ok && !writtenSet.contains(path)) {
+        writtenSet.insert(path);
         writtenFiles.append(path);
+    }
     return ok;
 }
 
@@ -81,6 +114,7 @@ void CHtmlSiteExport::removeWritten()
     for (const QString &path : qAsConst(writtenFiles))
         QFile::remove(path);
     writtenFiles.clear();
+    writtenSet.clear();
     for (int i = createdFolders.size() - 1; i >= 0; --i)
         QDir().rmdir(createdFolders.at(i));
     createdFolders.clear();
@@ -244,7 +278,7 @@ bool CHtmlSiteExport::copyTree(const QString &source, const QString &target)
             ok = makeFolder(to);
         } else {
             QFile::remove(to);
-            ok = noteWrite(to, QFile::copy(path, to));
+            ok = noteWrite(to, copyNewFile(path, to));
         }
     }
     return ok;
@@ -360,7 +394,7 @@ QString CHtmlSiteExport::pictureBlock(const QStringList &a, const void *value)
         if (!isPlainFileName(name))
             continue;
         if (!QFileInfo::exists(target + name))
-            noteWrite(target + name, QFile::copy(source, target + name));
+            noteWrite(target + name, copyNewFile(source, target + name));
         const QString caption = image.caption.toHtmlEscaped();
         const QString src = QStringLiteral("images/") + name;
         if (a.at(6) == QLatin1String("top"))

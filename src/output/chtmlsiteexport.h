@@ -64,6 +64,7 @@ public:
 
     QStringList writtenFiles;
     QStringList createdFolders;
+    QSet<QString> writtenSet;
 
 private:
     bool stopNow() const { return stopRequested && stopRequested(); }

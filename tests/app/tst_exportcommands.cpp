@@ -8,7 +8,9 @@
 #include "curlrecorder.h"
 #include "fs.h"
 #include "skmodalscript.h"
+#include "sklookcheck.h"
 #include "sktestenv.h"
+#include "cthemeresources.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -102,6 +104,13 @@ class TestExportCommands : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Windows styled as the program styles them.
+        CThemeResources::install();
+        CProgressDialog::install();
+    }
+
     void init()
     {
         dir.reset(new QTemporaryDir);
@@ -122,7 +131,7 @@ private slots:
     // checked; the PDF is opened when done; autosave waited for the whole chain.
     void fullPdf()
     {
-        open(6);
+        open(20);
         CUrlRecorder opened({QStringLiteral("file")});
         ModalScript script;
         script.then(ModalScript::choosePath(dir->filePath("full")));
@@ -139,6 +148,42 @@ private slots:
             QVERIFY2(pages.at(i).contains(titles.at(i)), qPrintable(titles.at(i)));
         QCOMPARE(shelf->autoSaveSuspensions, 0);
         QCOMPARE(files(), (QStringList {"books.zfk", "full.pdf"}));
+        // The first page as it prints, for review.
+        QProcess picture;
+        picture.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                   QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                   QStringLiteral("-l"), QStringLiteral("1"), path,
+                                                   SkTest::outputPath(QStringLiteral("output")) + QStringLiteral("/full-pdf-preview-page1")});
+        QVERIFY(picture.waitForFinished(30000) && picture.exitCode() == 0);
+    }
+
+    void progressWindow_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("silver") << 0;
+        QTest::newRow("lavender") << 3;
+    }
+    // The progress window of the exports, with its Cancel button, in two themes.
+    void progressWindow()
+    {
+        QFETCH(int, theme);
+        shelf->settings->theme->setTheme(theme);
+        std::unique_ptr<CProgressDialog> progress(shelf->makeExportProgress(100, true));
+        progress->setValue(40);
+        progress->show();
+        QVERIFY(QTest::qWaitForWindowExposed(progress.get()));
+        QCOMPARE(progress->size(), QSize(250, 80));
+        const QString name = shelf->settings->theme->themeNames.at(shelf->settings->theme->currentTheme()).toLower().remove(QLatin1Char(' '));
+        QVERIFY(progress->grab().save(SkTest::outputPath(QStringLiteral("output")) + QStringLiteral("/export-progress-") + name + QStringLiteral(".png")));
+        const QStringList faults = SkLook::faults(progress.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        shelf->stopReport = false;
+        for (QPushButton *button : progress->findChildren<QPushButton *>()) {
+            if (button->geometry() == QRect(160, 55, 80, 20))
+                button->click();
+        }
+        QVERIFY(shelf->stopReport);
+        shelf->settings->theme->setTheme(0);
     }
 
     // Stop while the third item is shown: the item loading then is still finished, and
