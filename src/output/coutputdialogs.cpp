@@ -17,9 +17,12 @@ QString COutputDialogs::saveFile(QWidget *parent,
     QFileDialog chooser(parent, caption, startFolder, filter);
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setFileMode(QFileDialog::AnyFile);
-    // The chooser adds the suffix before its own overwrite question.
-    if (!defaultSuffix.isEmpty())
+    // The chooser adds the suffix before its own overwrite question. A desktop's own chooser
+    // would ask about the name as typed, so Qt's chooser is used.
+    if (!defaultSuffix.isEmpty()) {
+        chooser.setOption(QFileDialog::DontUseNativeDialog, true);
         chooser.setDefaultSuffix(defaultSuffix);
+    }
     if (chooser.exec() != QDialog::Accepted)
         return QString();
     const QStringList chosen = chooser.selectedFiles();

@@ -528,6 +528,41 @@ private slots:
         QVERIFY2(inOrder(text, titles(expected)), qPrintable(text));
     }
 
+    // Selected rows in the order the grid shows them; rows hidden in the grid only when asked;
+    // a row whose id names no item spoils the list.
+    void scopeRules()
+    {
+        QTableWidget grid(5, 1);
+        for (int row = 0; row < 5; ++row) {
+            auto *cell = new QTableWidgetItem;
+            cell->setData(Qt::DisplayRole, row);
+            cell->setData(Qt::UserRole, books->records.at(row)->itemId);
+            grid.setItem(row, 0, cell);
+        }
+        grid.sortItems(0, Qt::DescendingOrder);
+        grid.setSelectionMode(QAbstractItemView::MultiSelection);
+        auto rowOf = [&grid](int shown) {
+            for (int row = 0; row < grid.rowCount(); ++row)
+                if (grid.item(row, 0)->data(Qt::DisplayRole).toInt() == shown)
+                    return row;
+            return -1;
+        };
+        grid.selectRow(rowOf(0));
+        grid.selectRow(rowOf(3));
+        grid.selectRow(rowOf(2));
+        grid.setRowHidden(rowOf(2), true);
+        QList<int> records;
+        QVERIFY(COutputScope::rowRecords(&grid, books.get(), COutputScope::selectedRows(&grid, true), &records));
+        QCOMPARE(records, (QList<int> {3, 2, 0}));
+        QVERIFY(COutputScope::rowRecords(&grid, books.get(), COutputScope::selectedRows(&grid, false), &records));
+        QCOMPARE(records, (QList<int> {3, 0}));
+        QVERIFY(COutputScope::rowRecords(&grid, books.get(), COutputScope::allRows(&grid), &records));
+        QCOMPARE(records, (QList<int> {4, 3, 2, 1, 0}));
+        grid.item(rowOf(3), 0)->setData(Qt::UserRole, QStringLiteral("not a number"));
+        QVERIFY(!COutputScope::rowRecords(&grid, books.get(), COutputScope::allRows(&grid), &records));
+        QCOMPARE(COutputScope::rowRecord(&grid, books.get(), rowOf(3)), -1);
+    }
+
     // A grid row whose item has gone ends the job before anything is written.
     void gridRowWithoutItemStops()
     {
