@@ -108,10 +108,11 @@ class TestReportPrint : public QObject
     // Writes a report file into the collection's folder: one page of A4 with an element of
     // kind showing the key, repeated while items remain.
     QString writeReport(const QString &fileName, const QString &name, int kind = sReportItem::ITEM_FIELD,
-                        const QString &key = QStringLiteral("title"))
+                        const QString &key = QStringLiteral("title"), int repeat = 0)
     {
         CReportPE report(books.get(), settings.get());
         report.reportName = name;
+        report.currentPage->repeatCount = repeat;
         sReportItem *element = place(report.currentPage, kind, key, QRectF(40, 40, 760, 300));
         element->font = QFont(QStringLiteral("DejaVu Sans"), 24);
         QByteArray bytes;
@@ -355,6 +356,41 @@ private slots:
         run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
                                          QStringLiteral("-singlefile"), pdf,
                                          SkTest::outputPath(QStringLiteral("output")) + QStringLiteral("/report-pdf-page1")});
+    }
+
+    // How many pages a report prints: a page repeats while items remain or up to its count,
+    // one without item fields prints once, and an empty list still gives a (blank) PDF.
+    void pageCounts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("pages");
+        const int field = sReportItem::ITEM_FIELD;
+        QTest::newRow("while items remain") << field << 0 << 4 << 4;
+        QTest::newRow("repeat count caps") << field << 3 << 5 << 3;
+        QTest::newRow("fewer items than repeats") << field << 3 << 2 << 2;
+        QTest::newRow("no item fields") << int(sReportItem::ITEM_CAPTION) << 5 << 4 << 1;
+        QTest::newRow("no items") << field << 0 << 0 << 1;
+    }
+    void pageCounts()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, repeat);
+        QFETCH(int, items);
+        QFETCH(int, pages);
+        writeReport(QStringLiteral("report1.fsr"), QStringLiteral("Counted"), kind,
+                    kind == sReportItem::ITEM_CAPTION ? QStringLiteral("#dbname") : QStringLiteral("title"), repeat);
+        CCustomReportWin window(books.get(), settings.get(), nullptr);
+        for (int i = 0; i < items; ++i)
+            window.content->printRecords << i;
+        const QString pdf = dir.path() + QStringLiteral("/counted.pdf");
+        QFile::remove(pdf);
+        CUrlRecorder opened;
+        ModalScript script;
+        printPdf(window.content, pdf, &script);
+        QCOMPARE(pdfInfo(pdf, QStringLiteral("Pages")), QString::number(pages));
+        QCOMPARE(opened.urls.size(), 1);
     }
 
     // ".pdf" is added before the chooser asks about an existing file, so the question names
