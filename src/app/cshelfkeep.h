@@ -74,8 +74,9 @@ struct CParserData
 // cshelfkeep_editor.cpp (adding, editing, copying and deleting items),
 // cshelfkeep_cloud.cpp (cloud backup and restore), cshelfkeep_setup.cpp (collection tools and
 // backups), cshelfkeep_csv.cpp (CSV export and import), cshelfkeep_export.cpp (the PDF list, the full
-// PDF and the HTML site) and cshelfkeep_commands.cpp (the
-// commands still to come).
+// PDF and the HTML site), cshelfkeep_output.cpp (the Report manager, the report chooser, the
+// wizards and the print preview, PDF and HTML of the selected items) and
+// cshelfkeep_commands.cpp (the commands still to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
