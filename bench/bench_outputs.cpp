@@ -99,6 +99,7 @@ void pdfList(CDataFile *data, QTableWidget *grid, const QString &folder, const Q
         QTextDocument document;
         CPdfListReport report(data, grid);
         report.build(&document, rows);
+        out << "  table of " << rows.size() << " rows built in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageSize(QPageSize(QPageSize::A4));
         CPdfListReport::print(&document, &printer, folder + QStringLiteral("/list.pdf"));

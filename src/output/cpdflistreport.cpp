@@ -5,6 +5,7 @@
 #include "coutputscope.h"
 #include "cstorage.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -65,7 +66,13 @@ bool CPdfListReport::build(QTextDocument *document, const QList<int> &rows)
                     for (int n = 0; n < previews.size(); ++n) {
                         const QImage small = previews.at(n)->scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
                         const QString name = thumbnailName(record, n);
-                        document->addResource(QTextDocument::ImageResource, QUrl(name), small);
+                        // Kept as JPEG bytes, decoded when the page is painted: tens of
+                        // thousands of decoded thumbnails would not fit in memory.
+                        QByteArray bytes;
+                        QBuffer buffer(&bytes);
+                        buffer.open(QIODevice::WriteOnly);
+                        small.save(&buffer, "JPG");
+                        document->addResource(QTextDocument::ImageResource, QUrl(name), bytes);
                         html += QStringLiteral("<img border=\"1\" width=\"%1\" height=\"%2\" src=\"%3\" />")
                                         .arg(small.width() / 2)
                                         .arg(small.height() / 2)
