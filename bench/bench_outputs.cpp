@@ -27,13 +27,13 @@
 namespace {
 
 const char usage[] =
-        "usage: bench_outputs [--items N] [--pages N]\n"
+        "usage: bench_outputs [--items N] [--pages N] [--no-list]\n"
         "\n"
         "Builds a book collection of N items (default 50000), each with a cover, shows it in a\n"
         "grid and prints: the PDF list without and with the thumbnail column (time and peak\n"
         "resident memory), the HTML site export (time, pictures written) and the time from a\n"
         "Stop halfway to the end of the export, and the resident memory of the full PDF's page\n"
-        "layout after 100 and after N item pages (default 1000).\n";
+        "layout after 100 and after N item pages (default 1000). --no-list leaves the PDF lists out.\n";
 
 QTextStream out(stdout);
 
@@ -151,10 +151,14 @@ int main(int argc, char **argv)
     out << "collection of " << items << " items with covers made in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
 
     QTableWidget grid;
-    fillGrid(&grid, &data, {title, rating, notes});
-    pdfList(&data, &grid, dir.path(), QStringLiteral("without thumbnails"));
+    const bool lists = !args.contains(QStringLiteral("--no-list"));
+    if (lists) {
+        fillGrid(&grid, &data, {title, rating, notes});
+        pdfList(&data, &grid, dir.path(), QStringLiteral("without thumbnails"));
+    }
     fillGrid(&grid, &data, {title, rating, thumb, notes});
-    pdfList(&data, &grid, dir.path(), QStringLiteral("with thumbnails"));
+    if (lists)
+        pdfList(&data, &grid, dir.path(), QStringLiteral("with thumbnails"));
 
     QList<int> rows;
     for (int r = 0; r < grid.rowCount(); ++r)
@@ -173,14 +177,19 @@ int main(int argc, char **argv)
         site.pageTemplate = page;
         QElapsedTimer sinceStop;
         int asked = 0;
+        // Halfway through the item pages: every index row and half the pages were written.
+        const int stopAt = items + items / 2;
         site.stopRequested = [&] {
-            if (++asked == items)
+            if (++asked == stopAt)
                 sinceStop.start();
-            return asked >= items;
+            return asked >= stopAt;
         };
-        site.run(rows);
-        out << "HTML site stopped halfway: answered and cleaned up in " << sinceStop.elapsed() / 1000.0 << " s"
-            << Qt::endl;
+        const int written = [&] {
+            site.run(rows);
+            return asked;
+        }();
+        out << "HTML site stopped halfway through the item pages (check " << written << "): answered and "
+            << "cleaned up in " << sinceStop.elapsed() / 1000.0 << " s" << Qt::endl;
     }
 
     {
