@@ -69,6 +69,14 @@ class TestExportCommands : public QObject
         return QString::fromUtf8(process.readAllStandardOutput());
     }
 
+    // The exit code of the HTML validator on a page: 0 clean, 1 warnings, 2 errors.
+    static int tidy(const QString &path)
+    {
+        QProcess process;
+        process.start(QStringLiteral("tidy"), {QStringLiteral("-q"), QStringLiteral("-e"), path});
+        return process.waitForFinished(20000) ? process.exitCode() : -1;
+    }
+
     QStringList files() const
     {
         QStringList found;
@@ -271,6 +279,13 @@ private slots:
         SkTest::verifyFinished(site);
         QVERIFY(QFile::exists(dir->filePath("site/index.html")));
         QCOMPARE(QDir(dir->filePath("site/items")).entryList({QStringLiteral("item*.html")}).size(), 5);
+        // The validator finds nothing in the index and no error in an item page made from the
+        // preview's own page (whose markup draws warnings of its own).
+        QCOMPARE(tidy(dir->filePath("site/index.html")), 0);
+        QVERIFY(tidy(dir->filePath("site/items/item1.html")) < 2);
+        const QString page = QString::fromUtf8(fileBytes(dir->filePath("site/items/item1.html")));
+        QVERIFY(page.contains(bookTitle(0)));
+        QVERIFY(!page.contains(QStringLiteral("file:")));
         QCOMPARE(shelf->autoSaveSuspensions, 0);
     }
 };
