@@ -473,7 +473,9 @@ void CWizardContentList::buildCards(CReportCanvas *canvas, int ox, int oy, int L
     QList<sWizardEntry> entries;
     for (const CWCLItem *chip : chipsOf(LIST_ORDER))
         entries.append({chip->fieldIndex, chip->fieldType});
-    for (int i = 0; i < imagesBox->value(); ++i)
+    // Pictures only from a field that holds them: without an Image List field the cards get
+    // none, rather than elements that would show field 0 in the pictures' place.
+    for (int i = 0; pictureField >= 0 && i < imagesBox->value(); ++i)
         entries.append({pictureField, CDataFile::FT_IMAGELIST});
     int imgCount = 0;
     for (const sWizardEntry &e : qAsConst(entries))

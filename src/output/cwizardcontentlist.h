@@ -68,7 +68,8 @@ public:
     CWCLItem *selectedChip = nullptr;
     int resultCode = -1;
     QString reportPath;
-    int pictureField = 0;
+    // The last Image List field of the collection; -1 when it has none (no pictures then).
+    int pictureField = -1;
     int canvasGridX = 10;
     int canvasGridY = 10;
     double gridX = 7.5;

@@ -206,6 +206,29 @@ private slots:
         QCOMPARE(wizard->chipsOf(CWizardContentList::LIST_ORDER).size(), 1);
     }
 
+    // A collection without an Image List field gets cards of fields alone.
+    void cardsWithoutPictures()
+    {
+        CDataFile plain(storage.get(), settings.get());
+        SkCollectionBuilder b(&plain);
+        b.emptyTemplate();
+        b.addField(CDataFile::FT_STRING, QStringLiteral("title"));
+        b.addField(CDataFile::FT_CATEGORY, QStringLiteral("publ"));
+        b.addItem();
+        CWizardContentListWin window(&plain, settings.get(), CWizardContentList::KIND_CARDS, nullptr);
+        QCOMPARE(window.content->pictureField, -1);
+        window.content->imagesBox->setValue(3);
+        QVERIFY(choose(window.content, QStringLiteral("publ")));
+        window.content->OnOk();
+        QCOMPARE(window.content->resultCode, 0);
+        auto report = readBack(&plain, window.content->reportPath);
+        QVERIFY(report);
+        QVERIFY(contents(report->blocks.first(), sReportItem::ITEM_FIELD_IMAGE).isEmpty());
+        const QList<sReportItem *> fields = contents(report->blocks.first(), sReportItem::ITEM_FIELD);
+        QCOMPARE(fields.size(), 1);
+        QCOMPARE(fields.first()->key, QStringLiteral("publ"));
+    }
+
     void titleLine_data()
     {
         QTest::addColumn<int>("position");
