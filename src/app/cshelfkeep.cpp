@@ -11,6 +11,7 @@
 #include "clistwidget.h"
 #include "clocalhandoverreceiver.h"
 #include "cmakeraddresses.h"
+#include "cpdfpagerenderer.h"
 #include "cprogressdialog.h"
 #include "cstatuswidget.h"
 #include "ctab.h"
@@ -194,7 +195,7 @@ CShelfkeep::CShelfkeep(QWidget *parent)
     onUpdateAddOns();
 
     pdfPage = new QWebPage(this);
-    pdfPage->settings()->setAttribute(QWebSettings::AutoLoadImages, true);
+    CPdfPageRenderer::configurePage(pdfPage);
     connect(pdfPage, &QWebPage::loadFinished, this, &CShelfkeep::OnGFPDFLoadFinished);
 
     auto *receiver = new CLocalHandOverReceiver(QString(), this);

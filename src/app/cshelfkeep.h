@@ -26,6 +26,7 @@ class CEntryDlgWin;
 class CHandOverReceiver;
 class CItemPreview;
 class CListWidget;
+class COutputFile;
 class CProgressDialog;
 class CStatusWidget;
 class CTab;
@@ -38,10 +39,13 @@ class QMenu;
 class QMouseEvent;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QPainter;
 class QPrinter;
 class QPushButton;
 class QSplitter;
+class QTableWidget;
 class QTableWidgetItem;
+class QTextDocument;
 class QToolButton;
 class QWebPage;
 
@@ -63,7 +67,10 @@ class QWebPage;
 // cshelfkeep_cloud.cpp (cloud backup and restore), cshelfkeep_setup.cpp (collection tools and
 // backups), cshelfkeep_csv.cpp (CSV export and import), cshelfkeep_maker.cpp (update check,
 // add-ons, template gallery, market look-ups), cshelfkeep_scripts.cpp (the field calculator and
-// statistics over some items) and cshelfkeep_commands.cpp (the commands still to come).
+// statistics over some items), cshelfkeep_export.cpp (the PDF list, the full PDF and the HTML
+// site), cshelfkeep_output.cpp (the Report manager, the report chooser, the wizards and the print
+// preview, PDF and HTML of the selected items) and cshelfkeep_commands.cpp (the commands still
+// to come).
 class CShelfkeep : public QWidget
 {
     Q_OBJECT
@@ -194,6 +201,46 @@ public:
     // Asks for the options and a file name and writes the records (indexes, in this order);
     // the grid commands write ratings as stars. False when nothing was written.
     bool exportCsv(const QList<int> &records, bool fromGrid);
+
+    // --- output (cshelfkeep_output.cpp) ---
+    // The collection grid that every output takes its items from.
+    QTableWidget *outputGrid() const;
+    // The stop flag of the long exports: cleared when one starts, set by onStopReport.
+    bool stopReport = false;
+    // The record indexes of the selected rows that the grid shows, in its order; valid is
+    // false when a row names no item.
+    QList<int> selectedItemRecords(bool *valid) const;
+
+    // --- exports (cshelfkeep_export.cpp) ---
+    // The PDF list of the grid and the HTML site: Report manager codes 1 and 2. With
+    // givenRows the site takes the grid rows in reportRecords instead of asking for the scope.
+    void exportPdfList();
+    void exportHtmlSite(bool givenRows);
+    // The progress window of the long exports: 250 x 80 with its own Cancel button.
+    CProgressDialog *makeExportProgress(int maximum, bool setsStopFlag);
+    // The page-load chain shared by the full PDF, the item PDF and the print preview: the
+    // hidden web page lays out each record of reportRecords in turn and its slices are painted
+    // on reportPrinter. Autosave and the hand-over wait until the chain has ended.
+    // Asks for the PDF file and sets reportPrinter up for it (save dialog and page set-up);
+    // false when the user cancelled.
+    bool preparePdfChain();
+    // Starts the chain; false when nothing could be started (no records, or the printer
+    // cannot be painted on: the user has then been told).
+    bool startReportChain();
+    void loadReportItem(int record);
+    // Ends the chain: the PDF is closed and takes its name, or is removed after a cancel or an
+    // error (which is then shown).
+    void endReportChain(bool cancelled, const QString &error);
+    QTextDocument *listReportDoc = nullptr;
+    QList<int> reportRecords;
+    int reportIndex = 0;
+    QPrinter *reportPrinter = nullptr;
+    QPainter *reportPainter = nullptr;
+    QString reportFileName;
+    CProgressDialog *reportProgress = nullptr;
+    // The PDF under way, written under a working name until the chain ends well.
+    COutputFile *reportOutput = nullptr;
+    bool reportChainRunning = false;
 
     // --- members shared by the commands ---
     bool busy = false;

@@ -127,8 +127,13 @@ void checkLabel(QStringList &faults, const QLabel *label, const QWidget *window)
 
 QSize lineSize(const QWidget *widget, const QString &text)
 {
+    // A text with line feeds is drawn as lines under each other.
     const QFontMetrics metrics = widget->fontMetrics();
-    return QSize(metrics.horizontalAdvance(text), metrics.height());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int width = 0;
+    for (const QString &line : lines)
+        width = qMax(width, metrics.horizontalAdvance(line));
+    return QSize(width, metrics.height() * int(lines.size()));
 }
 
 void checkButton(QStringList &faults, QAbstractButton *button, const QWidget *window)

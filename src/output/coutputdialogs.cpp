@@ -1,0 +1,47 @@
+#include "coutputdialogs.h"
+
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+std::function<bool(QPrinter *)> COutputDialogs::pageSetupHook;
+std::function<bool(QPrinter *)> COutputDialogs::printHook;
+
+QString COutputDialogs::saveFile(QWidget *parent,
+                                 const QString &caption,
+                                 const QString &startFolder,
+                                 const QString &filter,
+                                 const QString &defaultSuffix)
+{
+    QFileDialog chooser(parent, caption, startFolder, filter);
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    // The chooser adds the suffix before its own overwrite question. A desktop's own chooser
+    // would ask about the name as typed, so Qt's chooser is used.
+    if (!defaultSuffix.isEmpty()) {
+        chooser.setOption(QFileDialog::DontUseNativeDialog, true);
+        chooser.setDefaultSuffix(defaultSuffix);
+    }
+    if (chooser.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = chooser.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+bool COutputDialogs::pageSetup(QPrinter *printer, QWidget *parent)
+{
+    if (pageSetupHook)
+        return pageSetupHook(printer);
+    QPageSetupDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool COutputDialogs::printSetup(QPrinter *printer, QWidget *parent, const QString &title)
+{
+    if (printHook)
+        return printHook(printer);
+    QPrintDialog dialog(printer, parent);
+    dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
+}

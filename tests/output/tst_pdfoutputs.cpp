@@ -1,0 +1,239 @@
+#include "cloopbackhttpserver.h"
+#include "cpdflistreport.h"
+#include "cpdfpagerenderer.h"
+#include "outputfixtures.h"
+#include "sktestenv.h"
+#include "uitestsettings.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QTextDocument>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+
+// The PDF list of the grid and the item pages cut into PDF pages, read back by the outside
+// PDF tools: the text of every item in the order given, the page size and count, and a
+// picture of the first page for review.
+class TestPdfOutputs : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<CAppSettings> settings;
+
+    static QString run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    static QString pdfText(const QString &path) { return run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}); }
+
+    static QString pdfInfo(const QString &path, const QString &key)
+    {
+        for (const QString &line : run(QStringLiteral("pdfinfo"), {path}).split(QLatin1Char('\n'))) {
+            if (line.startsWith(key + QLatin1Char(':')))
+                return line.mid(key.size() + 1).trimmed();
+        }
+        return QString();
+    }
+
+    // The first page as a PNG under test-output/output.
+    static bool firstPage(const QString &pdf, const QString &name)
+    {
+        const QString base = SkTest::outputPath(QStringLiteral("output")) + QLatin1Char('/') + name;
+        QProcess process;
+        process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                   QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, base});
+        return process.waitForFinished(30000) && process.exitCode() == 0 && QFile::exists(base + QStringLiteral(".png"));
+    }
+
+    static void verifyOrder(const QString &text, const QStringList &expected)
+    {
+        int at = -1;
+        for (const QString &title : expected) {
+            const int found = text.indexOf(title, at + 1);
+            QVERIFY2(found > at, qPrintable(title + QStringLiteral(" missing or out of order")));
+            at = found;
+        }
+    }
+
+    static QList<int> allRows(const QTableWidget &grid)
+    {
+        QList<int> rows;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            rows << r;
+        return rows;
+    }
+
+    static std::unique_ptr<QPrinter> pdfPrinter(const QString &path, QPageLayout::Orientation orientation = QPageLayout::Portrait)
+    {
+        std::unique_ptr<QPrinter> printer(new QPrinter(QPrinter::HighResolution));
+        printer->setResolution(300);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPageOrientation(orientation);
+        printer->setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        return printer;
+    }
+
+private slots:
+    void initTestCase() { settings = makeUiSettings(); }
+
+    // Twenty books in grid order, a hidden column left out, a moved column moved, stars as
+    // outlined stars, texts shown as written.
+    void pdfList()
+    {
+        OutputFixture fixture(settings.get(), 20);
+        SkCollectionBuilder(fixture.data.get()).set(fixture.data->records.at(4), QStringLiteral("notes"), QStringLiteral("<b>not bold</b> & more"));
+        fixture.fillGrid();
+        fixture.grid.setColumnHidden(3, true);
+        fixture.grid.item(5, 3)->setText(QStringLiteral("Notes of book 5 hidden"));
+        fixture.grid.horizontalHeader()->moveSection(1, 0); // rating before title
+        fixture.grid.sortItems(0, Qt::DescendingOrder);
+        QStringList titles;
+        for (int r = 0; r < fixture.grid.rowCount(); ++r)
+            titles << fixture.grid.item(r, 0)->text();
+        QCOMPARE(titles.first(), OutputFixture::bookTitle(19));
+
+        CPdfListReport report(fixture.data.get(), &fixture.grid);
+        QTextDocument document;
+        QVERIFY(report.build(&document, allRows(fixture.grid)));
+        // Each thumbnail is a resource of the document under a name of its own.
+        QVERIFY(!document.resource(QTextDocument::ImageResource, QUrl(CPdfListReport::thumbnailName(1, 0))).isNull());
+        QVERIFY(CPdfListReport::thumbnailName(1, 12) != CPdfListReport::thumbnailName(11, 2));
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("list.pdf"));
+        auto printer = pdfPrinter(path);
+        QVERIFY(CPdfListReport::print(&document, printer.get(), path));
+
+        const QString text = pdfText(path);
+        verifyOrder(text, titles);
+        QVERIFY(!text.contains(QStringLiteral("hidden")));
+        QVERIFY(text.indexOf(QStringLiteral("Rating")) < text.indexOf(QStringLiteral("Title")));
+        QVERIFY(text.contains(QString(3, QChar(0x2606))));
+        QVERIFY(pdfInfo(path, QStringLiteral("Page size")).contains(QStringLiteral("A4")));
+        QVERIFY(pdfInfo(path, QStringLiteral("Pages")).toInt() >= 1);
+        QVERIFY(firstPage(path, QStringLiteral("pdf-list-page1")));
+
+        // A text with markup is printed as it was typed.
+        fixture.grid.setColumnHidden(3, false);
+        QTextDocument again;
+        QVERIFY(report.build(&again, allRows(fixture.grid)));
+        QVERIFY(again.toPlainText().contains(QStringLiteral("<b>not bold</b> & more")));
+    }
+
+    // An empty grid gives the header row alone; Stop ends the build within one row.
+    void pdfListEdges()
+    {
+        OutputFixture fixture(settings.get(), 5);
+        CPdfListReport report(fixture.data.get(), &fixture.grid);
+        QTextDocument document;
+        QVERIFY(report.build(&document, {}));
+        QCOMPARE(document.toPlainText().trimmed().split(QLatin1Char('\n')).size(), 4);
+        int asked = 0;
+        report.stopRequested = [&asked] { return ++asked >= 2; };
+        QVERIFY(!report.build(&document, allRows(fixture.grid)));
+        QCOMPARE(asked, 2);
+        QVERIFY(document.isEmpty());
+    }
+
+    void scale_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("A4 portrait 300 dpi") << int(QPageLayout::Portrait) << 300;
+        QTest::newRow("A4 landscape 300 dpi") << int(QPageLayout::Landscape) << 300;
+        QTest::newRow("A4 portrait 96 dpi") << int(QPageLayout::Portrait) << 96;
+        QTest::newRow("A4 portrait 40 dpi") << int(QPageLayout::Portrait) << 40;
+    }
+    // The page width of 860 pixels fills the slicing width exactly, whatever the paper and
+    // resolution, and never collapses to nothing.
+    void scale()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, resolution);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(resolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Orientation(orientation));
+        const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+        const double scale = CPdfPageRenderer::scaleFor(&printer);
+        QVERIFY(scale > 0);
+        if (paper.width() > 200)
+            QVERIFY(qAbs(scale * 860 - (paper.width() - 200)) < 1e-6);
+        QVERIFY(CPdfPageRenderer::sliceHeight(&printer) > 2 * CPdfPageRenderer::overlap);
+    }
+
+    // Twenty short item pages give twenty PDF pages in order; a long one runs over three.
+    void itemPages()
+    {
+        QWebPage page;
+        CPdfPageRenderer::configurePage(&page);
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("full.pdf"));
+        auto printer = pdfPrinter(path);
+        QPainter painter;
+        QVERIFY(painter.begin(printer.get()));
+        QStringList titles;
+        int pages = 0;
+        for (int i = 0; i < 20; ++i) {
+            titles << OutputFixture::bookTitle(i);
+            if (i > 0)
+                printer->newPage();
+            page.mainFrame()->setHtml(QStringLiteral("<html><body><h1>%1</h1><p>Notes of book %2</p></body></html>")
+                                              .arg(titles.last())
+                                              .arg(i));
+            pages += CPdfPageRenderer::render(&page, printer.get(), &painter);
+        }
+        // A page 2.5 slices high.
+        const int slice = CPdfPageRenderer::sliceHeight(printer.get());
+        printer->newPage();
+        page.mainFrame()->setHtml(QStringLiteral("<html><body style=\"margin:0\"><div style=\"height:%1px\">Long item</div></body></html>")
+                                          .arg(slice * 5 / 2));
+        QCOMPARE(CPdfPageRenderer::render(&page, printer.get(), &painter), 3);
+        QVERIFY(painter.end());
+        QCOMPARE(pages, 20);
+        verifyOrder(pdfText(path), titles);
+        QCOMPARE(pdfInfo(path, QStringLiteral("Pages")).toInt(), 23);
+        QVERIFY(pdfInfo(path, QStringLiteral("Page size")).contains(QStringLiteral("A4")));
+        QVERIFY(firstPage(path, QStringLiteral("full-pdf-page1")));
+    }
+
+    // The hidden page reads local files and inline data only: nothing reaches a server, and no
+    // script runs.
+    void pageStaysLocal()
+    {
+        CLoopbackHttpServer server;
+        QVERIFY(server.listen());
+        server.setResponse(QStringLiteral("/pic.png"), QByteArray("x"), 200, "image/png");
+        QTemporaryDir dir;
+        QImage local(10, 10, QImage::Format_RGB32);
+        local.fill(Qt::red);
+        QVERIFY(local.save(dir.filePath(QStringLiteral("local.png"))));
+        QWebPage page;
+        CPdfPageRenderer::configurePage(&page);
+        QSignalSpy loaded(&page, &QWebPage::loadFinished);
+        page.mainFrame()->setHtml(QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"%1\"/></head><body>"
+                                                 "<img id=\"far\" src=\"%2\"/><img id=\"near\" src=\"%3\"/>"
+                                                 "<script>document.title='ran';</script></body></html>")
+                                          .arg(server.url(QStringLiteral("/style.css")).toString(),
+                                               server.url(QStringLiteral("/pic.png")).toString(),
+                                               QUrl::fromLocalFile(dir.filePath(QStringLiteral("local.png"))).toString()),
+                                  QUrl());
+        QTRY_VERIFY(loaded.count() > 0);
+        QTest::qWait(300);
+        QVERIFY2(server.requests().isEmpty(), qPrintable(server.requestedPaths().join(QStringLiteral(", "))));
+        QVERIFY(page.mainFrame()->title() != QStringLiteral("ran"));
+        QCOMPARE(page.mainFrame()->findFirstElement(QStringLiteral("#near")).geometry().width(), 10);
+    }
+};
+
+SK_TEST_MAIN(TestPdfOutputs)
+#include "tst_pdfoutputs.moc"
