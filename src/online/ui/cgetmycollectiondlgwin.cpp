@@ -3,7 +3,7 @@
 #include "cgetmycollectiondlg.h"
 
 CGetMyCollectionDlgWin::CGetMyCollectionDlgWin(CDataFile *collection, int mode, QWidget *parent)
-    : QDialog(parent)
+    : CDialogWin(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     content = new CGetMyCollectionDlg(collection, mode, this);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "cdialogwin.h"
 
 class CDataFile;
 class CGetMyCollectionDlg;
 
 // The window of the catalogue-site import: "Import from Colnect" (mode 0) or "Sync with
 // Colnect" (mode 1).
-class CGetMyCollectionDlgWin : public QDialog
+class CGetMyCollectionDlgWin : public CDialogWin
 {
     Q_OBJECT
 public:
