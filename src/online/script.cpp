@@ -43,6 +43,12 @@ QString &catalogueSiteSetting()
     return address;
 }
 
+// An item id as one segment of an address.
+QString encodedId(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
 // The site's answer to a list request for a member it does not know.
 const char memberNotFound[] = "Member not found";
 
@@ -353,7 +359,7 @@ void Script::setFields(const QVariantMap &map, const QString &url2, const QStrin
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         found.values.insert(it.key(), it.value().toString().remove(QLatin1Char('\\')));
     found.values.insert(QStringLiteral("Links"),
-                        QStringLiteral("%1(%2)(%3):%4").arg(sourceLabel, searchIndex, langName, detailUrl + itemId));
+                        QStringLiteral("%1(%2)(%3):%4").arg(sourceLabel, searchIndex, langName, detailUrl + encodedId(itemId)));
     const QString countryKey = QStringLiteral("Country");
     const QString themesKey = QStringLiteral("Themes");
     const QString descriptionKey = QStringLiteral("Description");
@@ -361,7 +367,7 @@ void Script::setFields(const QVariantMap &map, const QString &url2, const QStrin
     const bool needed = found.values.value(countryKey).isEmpty() || found.values.value(themesKey).isEmpty()
                         || found.values.contains(descriptionKey) || found.values.contains(watermarkKey);
     if (needed) {
-        fetchExtraPage(detailUrl + itemId);
+        fetchExtraPage(detailUrl + encodedId(itemId));
         const auto fill = [this](const QString &key, const QString &value, bool onlyPresent) {
             if (onlyPresent && !found.values.contains(key))
                 return;
@@ -585,7 +591,9 @@ void Script::getDetailData(const QString &id, const QString &type)
         qCDebug(lcOnline) << "getDetailDataAmazon: " << requestUrl;
         address = QUrl::fromEncoded(requestUrl.toUtf8());
     } else {
-        address = QUrl(itemUrl + id, QUrl::StrictMode);
+        // The id is the site's word: it is one segment of the address, never more of its path
+        // or a query.
+        address = QUrl(itemUrl + encodedId(id), QUrl::StrictMode);
         qCDebug(lcOnline) << "urlRequest3 + id: " << address;
     }
     QNetworkReply *reply = mainManager->get(QNetworkRequest(address));

@@ -69,6 +69,7 @@ private slots:
     void fieldList();
     void extraPage_data();
     void extraPage();
+    void itemIdsStayOneSegment();
     void itemLinks_data();
     void itemLinks();
 
@@ -284,6 +285,18 @@ void TestCatalogueSite::extraPage()
     QCOMPARE(server.requestedPaths().contains(QStringLiteral("/en/coins/coin/101")), asked);
     if (asked)
         QCOMPARE(server.requests().last().headers.value("user-agent"), QByteArray("MyOwnBrowser 1.0"));
+}
+
+void TestCatalogueSite::itemIdsStayOneSegment()
+{
+    CDataFile file(nullptr, nullptr);
+    QScopedPointer<Script> engine(engineFor(&file));
+    engine->importMode = true;
+    engine->totalItems = 1;
+    server.clearRequests();
+    engine->syncColnect({QStringLiteral("7/../../admin?drop=1#x")});
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().at(0).target, QStringLiteral("/item/7%2F..%2F..%2Fadmin%3Fdrop%3D1%23x"));
 }
 
 void TestCatalogueSite::itemLinks_data()

@@ -284,6 +284,11 @@ void CGetMyCollectionDlg::onStart()
             const int field = dataFile->findFieldByKey(linksKey);
             if (field >= 0 && holdsLink(dataFile->fields.at(field).type))
                 linksField = field;
+            // A mapping to a field the collection lacks (or that cannot hold a link) would
+            // otherwise end the start without a word.
+            else if (mode == 1 || onlyNew)
+                CInfoDlgWin::message(tr2(QStringLiteral("Error")), tr2(QStringLiteral("Links field is missing!")),
+                                     settings, this);
         }
         break;
     }

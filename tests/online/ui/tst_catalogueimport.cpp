@@ -71,6 +71,11 @@ class TestCatalogueImport : public QObject
         SkCollectionBuilder(data.get()).set(item, "links", link);
         return item;
     }
+    void addItemWithoutLink()
+    {
+        CDataFile::slinedata *item = SkCollectionBuilder(data.get()).addItem();
+        SkCollectionBuilder(data.get()).set(item, "title", QStringLiteral("Mine"));
+    }
     QStringList titles() const
     {
         QStringList result;
@@ -162,6 +167,43 @@ private slots:
         QVERIFY2(answers.problems.isEmpty(), qPrintable(answers.problems.join("; ")));
         QVERIFY(answers.finished());
         QCOMPARE(titles(), after);
+    }
+
+    void anUnsetLinksFieldIsOfferedItsDefault()
+    {
+        data->options.insert(QStringLiteral("parserSetting"), QStringLiteral("2[,]Title[,]title[#]2[,]Links[,]"));
+        CGetMyCollectionDlgWin window(data.get(), 0, nullptr);
+        CGetMyCollectionDlg *dlg = window.content;
+        window.show();
+        SkTest::ModalScript answers;
+        answers.then(SkTest::ModalScript::expectMessage("Question", "Links field is not set!", "Set Default"));
+        answers.start();
+        dlg->startButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg->resultState, 1, 15000);
+        QVERIFY2(answers.problems.isEmpty(), qPrintable(answers.problems.join("; ")));
+        QVERIFY(data->options.value("parserSetting").contains("Links[,]links"));
+        QCOMPARE(titles(), QStringList({"Coin 101", "Coin 102", "Coin 103"}));
+    }
+
+    void aSyncWithoutLinksFieldStops()
+    {
+        SkCollectionBuilder(data.get()).emptyTemplate();
+        SkCollectionBuilder(data.get()).addField(CDataFile::FT_STRING, "title");
+        addItemWithoutLink();
+        CGetMyCollectionDlgWin window(data.get(), 1, nullptr);
+        CGetMyCollectionDlg *dlg = window.content;
+        window.show();
+        SkTest::ModalScript answers;
+        answers.then(SkTest::ModalScript::expectMessage("Error", "Links field is missing!", "Ok"));
+        answers.start();
+        server.clearRequests();
+        dlg->startButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(answers.finished(), 10000);
+        QVERIFY2(answers.problems.isEmpty(), qPrintable(answers.problems.join("; ")));
+        // Nothing was asked of the site and nothing removed.
+        QVERIFY(server.requests().isEmpty() || !server.requestedPaths().join(" ").contains("/list/"));
+        QCOMPARE(data->records.size(), 1);
+        QVERIFY(dlg->startButton->isEnabled());
     }
 
     void anUnknownMemberIsReported()
