@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -204,6 +205,33 @@ private slots:
         QVERIFY(server.requests().isEmpty() || !server.requestedPaths().join(" ").contains("/list/"));
         QCOMPARE(data->records.size(), 1);
         QVERIFY(dlg->startButton->isEnabled());
+    }
+
+    void abortStopsTheRun()
+    {
+        server.setResponse(QStringLiteral("/list/slowpoke/collection/coins"),
+                           QByteArray("[[\"101\",\"a\"],[\"105\",\"b\"],[\"102\",\"c\"]]"));
+        CLoopbackHttpServer::Response stalled;
+        stalled.stall = true;
+        server.setResponse(QStringLiteral("/item/105"), stalled);
+        CGetMyCollectionDlgWin window(data.get(), 0, nullptr);
+        CGetMyCollectionDlg *dlg = window.content;
+        window.show();
+        dlg->loginEdit->setText("slowpoke");
+        // Once the first item has come, Abort is pressed while the second one hangs.
+        connect(dlg->engine, &Script::progress, dlg, [dlg](int, const QString &text) {
+            if (text == QLatin1String("1/3"))
+                QTimer::singleShot(50, dlg->abortButton, &QPushButton::click);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        dlg->startButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
+        // The hanging item's wait (3 s) was cut short.
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(dlg->statusLabel->text(), QStringLiteral("1/3"));
+        QVERIFY(dlg->resultState != 1);
+        QCOMPARE(titles(), QStringList({"Coin 101"}));
     }
 
     void anUnknownMemberIsReported()
