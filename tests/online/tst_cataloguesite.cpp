@@ -64,7 +64,7 @@ private slots:
     void itemsThatTimeOutAreNoSuccess();
     void emptyLists_data();
     void emptyLists();
-    void progressOfAPartialSync();
+    void progressWhenItemsAreSkipped();
     void fieldList_data();
     void fieldList();
     void extraPage_data();
@@ -121,7 +121,7 @@ void TestCatalogueSite::importAndSync()
     QList<FoundItem> items;
     connect(engine.data(), &Script::fieldsClose, this, [&] { items.append(engine->foundItem()); });
 
-    // The member's name is a word of the address, never a part of its path or query.
+    // The member's name is one word of the address; it never adds to its path or query.
     engine->importColnect(QStringLiteral("Colnect"), QStringLiteral("Coins"), QStringLiteral("English"),
                           QStringLiteral("a b&c"), true);
     QTRY_COMPARE(links.count(), 1);
@@ -195,7 +195,7 @@ void TestCatalogueSite::emptyLists()
     QCOMPARE(links.count(), 0);
 }
 
-void TestCatalogueSite::progressOfAPartialSync()
+void TestCatalogueSite::progressWhenItemsAreSkipped()
 {
     CDataFile file(nullptr, nullptr);
     QScopedPointer<Script> engine(engineFor(&file));

@@ -327,7 +327,7 @@ void CGetMyCollectionDlg::checkLinks(const QStringList &ids)
         QList<int> gone;
         for (int i = dataFile->records.size() - 1; i >= 0; --i) {
             const QString id = engine->parseColnectLink(linkOf(dataFile->records.at(i)));
-            // Only items that came from the site take part: an item of the user's own is
+            // Only items that came from the site are matched: an item of the user's own is
             // neither matched nor removed.
             if (id.isEmpty())
                 continue;
