@@ -133,9 +133,17 @@ void CLookupScriptHost::setSearchResult(const QVariantList &images,
         nameTexts.append(v.toString());
     for (const QVariant &v : ids)
         idTexts.append(v.toString());
-    emit engine->searchResult(imageTexts, nameTexts, idTexts);
-    emit engine->statusMes(imageTexts.isEmpty() ? engine->tr2(QStringLiteral("Not found"))
-                                                : QString());
+    engine->handOverSearchResult(imageTexts, nameTexts, idTexts);
+}
+
+void CLookupScriptHost::setFields(const QVariantMap &map, const QString &url2, const QString &url3)
+{
+    engine->setFields(map, url2, url3);
+}
+
+void CLookupScriptHost::setFieldsColnect(const QString &category)
+{
+    engine->setFieldsColnect(category);
 }
 
 QString CLookupScriptHost::base64ForQuery(const QString &hex)

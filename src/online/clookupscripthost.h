@@ -58,6 +58,8 @@ public:
     Q_INVOKABLE void setSearchResult(const QVariantList &images,
                                      const QVariantList &names,
                                      const QVariantList &ids);
+    Q_INVOKABLE void setFields(const QVariantMap &map, const QString &url2, const QString &url3);
+    Q_INVOKABLE void setFieldsColnect(const QString &category);
     Q_INVOKABLE QString toBase64(const QString &hex) const;
     Q_INVOKABLE void setParserSel(const QVariantList &fields);
     Q_INVOKABLE void setFieldsSetTmp(const QVariantList &list);

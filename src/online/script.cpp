@@ -32,6 +32,25 @@ Script::HtmlReaderFactory &readerFactory()
 
 int pictureWaitMs = 30000;
 int pixmapWaitMs = 5000;
+int itemWaitMs = 30000;
+
+QString &catalogueSiteSetting()
+{
+    static QString address = [] {
+        const QString fromEnvironment = qEnvironmentVariable("SHELFKEEP_CATALOGUE_SITE");
+        return fromEnvironment.isEmpty() ? QStringLiteral("https://colnect.com/") : fromEnvironment;
+    }();
+    return address;
+}
+
+// An item id as one segment of an address.
+QString encodedId(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+// The site's answer to a list request for a member it does not know.
+const char memberNotFound[] = "Member not found";
 
 // Waits for a reply to finish, at most `ms` milliseconds.
 void waitFor(QNetworkReply *reply, int ms)
@@ -179,12 +198,234 @@ void Script::setLang(const QString &name)
 void Script::abort()
 {
     stopRequested = true;
+    // The wait for the current item ends at once rather than after its time limit.
+    if (syncLoop)
+        syncLoop->quit();
 }
 
 void Script::setFieldsColnect(const QString &category)
 {
-    // The catalogue site's field lists come with its import.
-    Q_UNUSED(category)
+    searchIndex = category;
+    listFields.clear();
+    selection.clear();
+    fieldsRequestUrl.clear();
+    runNamed(colnect(), 4);
+    if (fieldsRequestUrl.isEmpty())
+        return;
+    QNetworkReply *reply =
+            fieldsManager->get(QNetworkRequest(QUrl::fromEncoded(fieldsRequestUrl.toUtf8())));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFieldsColnect(reply); });
+}
+
+void Script::onFieldsColnect(QNetworkReply *reply)
+{
+    qCDebug(lcOnline) << "onFieldsColnect";
+    const QString text = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    if (text.size() <= 3)
+        return;
+    listFields = text.mid(2, text.size() - 4).split(QStringLiteral("\",\""));
+    runNamed(colnect(), 7);
+    if (!langName.isEmpty() && langName != QLatin1String("English"))
+        listFields.removeOne(QStringLiteral("Name En"));
+    QVariantList fields;
+    for (const QString &field : qAsConst(listFields))
+        fields.append(field);
+    host->setParserSel(fields);
+    emit finishParserFieldColnect();
+}
+
+void Script::onSyncColnect(QNetworkReply *reply)
+{
+    qCDebug(lcOnline) << "onSyncColnect: " << reply->readAll();
+    reply->deleteLater();
+}
+
+QStringList Script::requestFieldList(const QString &source, const QString &category)
+{
+    if (!hasInit())
+        return QStringList();
+    searchIndex = category;
+    if (source == amazon())
+        runNamed(amazon(), 3);
+    else
+        runNamed(colnect(), 4);
+    return listFields;
+}
+
+void Script::importColnect(const QString &label,
+                           const QString &category,
+                           const QString &localisation,
+                           const QString &member,
+                           bool wishList)
+{
+    typeCollect = wishList ? QStringLiteral("wish_list") : QStringLiteral("collection");
+    importMode = true;
+    // A new run is no longer stopped by an abort of an earlier one.
+    stopRequested = false;
+    currentSource = colnect();
+    langName = localisation;
+    sourceLabel = label;
+    searchIndex = category;
+    login = member;
+    requestUrl.clear();
+    runNamed(colnect(), 5);
+    sendSearchRequest();
+}
+
+void Script::handOverSearchResult(const QStringList &images,
+                                  const QStringList &names,
+                                  const QStringList &ids)
+{
+    if (!importMode) {
+        emit searchResult(images, names, ids);
+        emit statusMes(images.isEmpty() ? tr2(QStringLiteral("Not found")) : QString());
+        return;
+    }
+    totalItems = ids.size();
+    emit progress(0, QStringLiteral("0/") + QString::number(totalItems));
+    emit checkLinks(ids);
+}
+
+void Script::syncColnect(const QStringList &ids)
+{
+    const double step = totalItems > 0 ? 100.0 / totalItems : 0.0;
+    const int skipped = qMax(0, totalItems - ids.size());
+    double percent = skipped * step;
+    emit progress(int(percent), QString::number(skipped) + QLatin1Char('/') + QString::number(totalItems));
+    int done = skipped;
+    int missed = 0;
+    for (const QString &id : ids) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        bool arrived = false;
+        const auto closed = connect(this, &Script::fieldsClose, &loop, [&arrived, &loop] {
+            arrived = true;
+            loop.quit();
+        });
+        connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        syncLoop = &loop;
+        getDetail(id);
+        timer.start(itemWaitMs);
+        if (!arrived && !stopRequested)
+            loop.exec();
+        syncLoop = nullptr;
+        disconnect(closed);
+        if (stopRequested)
+            break;
+        if (!arrived)
+            ++missed;
+        ++done;
+        percent += step;
+        if (percent > 0 && percent < 100)
+            emit progress(int(percent), QString::number(done) + QLatin1Char('/') + QString::number(totalItems));
+    }
+    // A stopped run ends where it stopped; a run that passed items over is no success.
+    if (stopRequested)
+        return;
+    emit progress(100, QString::number(ids.size() + skipped) + QLatin1Char('/') + QString::number(totalItems));
+    if (missed > 0) {
+        emit error(tr2(QStringLiteral("Some items could not be loaded")) + QStringLiteral(": ")
+                   + QString::number(missed));
+        return;
+    }
+    emit messageSuccessful(tr2(QStringLiteral("Synchronization was successful")));
+}
+
+QString Script::parseColnectLink(const QString &link) const
+{
+    const QString code = categoryCodes.value(searchIndex);
+    if (code.isEmpty())
+        return QString();
+    QString site = catalogueSite();
+    if (!site.endsWith(QLatin1Char('/')))
+        site += QLatin1Char('/');
+    // The site's address and the category code are matched as they stand, never as patterns.
+    const QRegularExpression pattern(QStringLiteral("(") + QRegularExpression::escape(site)
+                                     + QStringLiteral("\\w{2}/") + QRegularExpression::escape(code)
+                                     + QLatin1Char('/') + QRegularExpression::escape(code.left(code.size() - 1))
+                                     + QStringLiteral("/\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(link);
+    if (!match.hasMatch())
+        return QString();
+    const QString whole = match.captured(0);
+    return whole.mid(whole.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void Script::setFields(const QVariantMap &map, const QString &url2, const QString &url3)
+{
+    found.clear();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        found.values.insert(it.key(), it.value().toString().remove(QLatin1Char('\\')));
+    found.values.insert(QStringLiteral("Links"),
+                        QStringLiteral("%1(%2)(%3):%4").arg(sourceLabel, searchIndex, langName, detailUrl + encodedId(itemId)));
+    const QString countryKey = QStringLiteral("Country");
+    const QString themesKey = QStringLiteral("Themes");
+    const QString descriptionKey = QStringLiteral("Description");
+    const QString watermarkKey = QStringLiteral("Watermark");
+    const bool needed = found.values.value(countryKey).isEmpty() || found.values.value(themesKey).isEmpty()
+                        || found.values.contains(descriptionKey) || found.values.contains(watermarkKey);
+    if (needed) {
+        fetchExtraPage(detailUrl + encodedId(itemId));
+        const auto fill = [this](const QString &key, const QString &value, bool onlyPresent) {
+            if (onlyPresent && !found.values.contains(key))
+                return;
+            if (found.values.value(key).isEmpty() && !value.isEmpty())
+                found.values.insert(key, value);
+        };
+        fill(countryKey, country, false);
+        fill(themesKey, themes, false);
+        fill(descriptionKey, description, true);
+        fill(watermarkKey, watermark, true);
+    }
+    fetchPicture(url2, false);
+    fetchPicture(url3, true);
+    if (importMode)
+        emit fieldsClose();
+    emit blockInterface(false);
+}
+
+void Script::fetchExtraPage(const QString &url)
+{
+    // What an earlier item's page said must never fill this item.
+    country.clear();
+    themes.clear();
+    description.clear();
+    watermark.clear();
+    pageText.clear();
+    if (url.isEmpty())
+        return;
+    CLookupNetworkManager manager;
+    // The site answers the item's address with a redirection to its page; it is followed
+    // only to https on the same host, never wherever the answer points.
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest request(QUrl::fromEncoded(url.toUtf8()));
+    request.setRawHeader("User-Agent", "MyOwnBrowser 1.0");
+    const QUrl first = request.url();
+    QNetworkReply *reply = manager.get(request);
+    waitFor(reply, itemWaitMs);
+    QByteArray locationHeader;
+    if (reply->isFinished())
+        locationHeader = reply->rawHeader("Location");
+    reply->abort();
+    delete reply;
+    const QUrl location = first.resolved(QUrl::fromEncoded(locationHeader));
+    const bool follow = !locationHeader.isEmpty() && location.isValid()
+                        && location.scheme().toLower() == QLatin1String("https")
+                        && location.host().compare(first.host(), Qt::CaseInsensitive) == 0;
+    if (follow) {
+        request.setUrl(location);
+        reply = manager.get(request);
+        waitFor(reply, itemWaitMs);
+        if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
+            pageText = QString::fromUtf8(reply->readAll());
+        reply->abort();
+        delete reply;
+    } else {
+        qCDebug(lcOnline) << "extra page: redirection not followed:" << location.toString();
+    }
+    runNamed(colnect(), 6);
 }
 
 QString Script::fieldSelection(const QString &source)
@@ -276,7 +517,18 @@ void Script::onFinishedSearchRec(QNetworkReply *reply)
     if (currentSource == amazon()) {
         xmlReader->parse(resImage.toUtf8(), 0);
     } else if (currentSource == colnect()) {
-        // Read by the catalogue site's own flows.
+        const bool empty = resImage.startsWith(QLatin1String("No"))
+                           || resImage.startsWith(QLatin1String(memberNotFound)) || resImage.isEmpty()
+                           || resImage == QLatin1String("[]");
+        if (!empty) {
+            runNamed(colnect(), 2);
+            return;
+        }
+        emit searchResult(QStringList(), QStringList(), QStringList());
+        emit statusMes(tr2(QStringLiteral("Not found")));
+        if (importMode)
+            emit error(resImage == QLatin1String("[]") ? tr2(QStringLiteral("List is empty"))
+                                                       : tr2(QStringLiteral("Wrong login")));
     } else if (resImage.isEmpty()) {
         emit searchResult(QStringList(), QStringList(), QStringList());
         emit statusMes(tr2(QStringLiteral("Not found")));
@@ -339,7 +591,9 @@ void Script::getDetailData(const QString &id, const QString &type)
         qCDebug(lcOnline) << "getDetailDataAmazon: " << requestUrl;
         address = QUrl::fromEncoded(requestUrl.toUtf8());
     } else {
-        address = QUrl(itemUrl + id, QUrl::StrictMode);
+        // The id is the site's word: it is one segment of the address, never more of its path
+        // or a query.
+        address = QUrl(itemUrl + encodedId(id), QUrl::StrictMode);
         qCDebug(lcOnline) << "urlRequest3 + id: " << address;
     }
     QNetworkReply *reply = mainManager->get(QNetworkRequest(address));
@@ -354,8 +608,27 @@ void Script::parseAndAddF(QNetworkReply *reply)
     if (reply != itemReply)
         return;
     itemReply = nullptr;
-    if (currentSource == amazon())
+    if (currentSource == amazon()) {
         xmlReader->parse(text.toUtf8(), 1);
+    } else if (currentSource == colnect()) {
+        // A failed answer holds no item: nothing is made of it, and the wait for it ends.
+        if (reply->error() != QNetworkReply::NoError || text.isEmpty()) {
+            qCDebug(lcOnline) << "item reply failed:" << reply->errorString();
+            if (syncLoop)
+                syncLoop->quit();
+            return;
+        }
+        // An array of texts in which a null stands between two runs of texts.
+        const QString inner = text.mid(2, qMax(0, text.size() - 4));
+        const QStringList parts = inner.split(QStringLiteral("\",null,\""));
+        rowsData.clear();
+        for (int i = 0; i < parts.size(); ++i) {
+            rowsData.append(parts.at(i).split(QStringLiteral("\",\"")));
+            if (i + 1 < parts.size())
+                rowsData.append(QString());
+        }
+        runNamed(colnect(), 3);
+    }
 }
 
 void Script::getDetailPage(const QString &id)
@@ -527,4 +800,19 @@ void Script::setPictureTimeout(int ms)
 void Script::setPixmapTimeout(int ms)
 {
     pixmapWaitMs = ms;
+}
+
+void Script::setItemTimeout(int ms)
+{
+    itemWaitMs = ms;
+}
+
+QString Script::catalogueSite()
+{
+    return catalogueSiteSetting();
+}
+
+void Script::setCatalogueSite(const QString &address)
+{
+    catalogueSiteSetting() = address;
 }

@@ -19,6 +19,7 @@
 class CDataFile;
 class CHtmlPageReader;
 class CLookupScriptHost;
+class QEventLoop;
 class QNetworkAccessManager;
 class QNetworkReply;
 class XmlSaxHandler;
@@ -85,6 +86,29 @@ public:
     static void setPictureTimeout(int ms);
     static void setPixmapTimeout(int ms);
 
+    // --- the collectables catalogue site ---
+    // Starts the import of a member's collection (or wish list).
+    void importColnect(const QString &label,
+                       const QString &category,
+                       const QString &localisation,
+                       const QString &member,
+                       bool wishList);
+    // Fetches the listed items one after the other, with progress reports.
+    void syncColnect(const QStringList &ids);
+    // The item number of a link to an item of the selected category on the site; empty for
+    // any other text.
+    QString parseColnectLink(const QString &link) const;
+    // Hands an item's values to the engine (the package's item script calls it).
+    void setFields(const QVariantMap &map, const QString &url2, const QString &url3);
+    // Reads a category's field list at once (declarations only).
+    QStringList requestFieldList(const QString &source, const QString &category);
+    // The site's base address, ending with "/". A setting: the environment variable
+    // SHELFKEEP_CATALOGUE_SITE overrides it for a run; tests set it directly.
+    static QString catalogueSite();
+    static void setCatalogueSite(const QString &address);
+    // The wait for each item of a synchronisation and for each extra page (30000 ms).
+    static void setItemTimeout(int ms);
+
 public slots:
     void setTypeOperation(const QString &source);
     void setLang(const QString &name);
@@ -109,6 +133,8 @@ private slots:
     void imreplyFinished2(QNetworkReply *reply);
     void finishParserCommon(const QList<QMap<QString, QString>> &records);
     void finishParserDetail(const QMap<QString, QString> &record);
+    void onFieldsColnect(QNetworkReply *reply);
+    void onSyncColnect(QNetworkReply *reply);
 
 private:
     friend class CLookupScriptHost;
@@ -126,6 +152,8 @@ private:
     void applyDetailAmazon(QMap<QString, QString> record);
     void fetchPicture(const QString &url, bool second);
     QString fetchRating(const QString &url);
+    void fetchExtraPage(const QString &url);
+    void handOverSearchResult(const QStringList &images, const QStringList &names, const QStringList &ids);
 
 public:
     // --- script-visible state (read through the host object) ---
@@ -187,4 +215,5 @@ public:
 private:
     QScriptEngine engine;
     CLookupScriptHost *host = nullptr;
+    QEventLoop *syncLoop = nullptr;
 };
