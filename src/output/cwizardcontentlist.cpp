@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -539,6 +540,9 @@ void CWizardContentList::OnOk()
 
     const QString folder = collection && collection->storage ? collection->storage->storageSettings.imageFolder
                                                              : QString();
+    // A collection without pictures may have no folder of its own yet; the report lives there.
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
     const QString name = folder.isEmpty() ? QString() : freeReportName(folder);
     bool written = false;
     QString path;

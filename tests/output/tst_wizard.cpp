@@ -287,6 +287,19 @@ private slots:
         QVERIFY(QDir(storage->storageSettings.imageFolder).entryList(QDir::Files).isEmpty());
     }
 
+    // A collection whose picture folder is not made yet still gets its report, in a new folder.
+    void savesIntoAFolderNotYetMade()
+    {
+        storage->storageSettings.imageFolder = dir->path() + QStringLiteral("/new/store/");
+        CWizardContentListWin window(data.get(), settings.get(), CWizardContentList::KIND_CHECKLIST, nullptr);
+        CWizardContentList *wizard = window.content;
+        QVERIFY(choose(wizard, QStringLiteral("title")));
+        wizard->OnOk();
+        QCOMPARE(wizard->resultCode, 0);
+        QVERIFY(wizard->reportPath.startsWith(storage->storageSettings.imageFolder));
+        QVERIFY(QFile::exists(wizard->reportPath));
+    }
+
     // A report that cannot be saved is reported and the wizard stays open; the next OK lays
     // the cards out once more with each picture once.
     void failedSaveThenOk()
