@@ -1,12 +1,16 @@
 # Shared helpers for libraries, tests and benchmarks.
 
 # Precompiled Qt headers shared by the libraries of one kind.
+set(SK_PCH_QTCORE <QtCore/QtCore>)
 set(SK_PCH_CORE <QtCore/QtCore> <QtGui/QtGui>)
 set(SK_PCH_WIDGETS <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
 
 # Each kind is compiled once, by a library of its own, and every library reuses it: a
 # precompiled header per library costs a quarter of a gigabyte of disk each.
 file(WRITE ${CMAKE_BINARY_DIR}/sk_pch_host.cpp "// Hosts a precompiled header.\n")
+add_library(sk_pch_qtcore STATIC ${CMAKE_BINARY_DIR}/sk_pch_host.cpp)
+target_link_libraries(sk_pch_qtcore PUBLIC Qt5::Core)
+target_precompile_headers(sk_pch_qtcore PRIVATE ${SK_PCH_QTCORE})
 add_library(sk_pch_core STATIC ${CMAKE_BINARY_DIR}/sk_pch_host.cpp)
 target_link_libraries(sk_pch_core PUBLIC Qt5::Core Qt5::Gui)
 target_precompile_headers(sk_pch_core PRIVATE ${SK_PCH_CORE})
@@ -14,14 +18,17 @@ add_library(sk_pch_widgets STATIC ${CMAKE_BINARY_DIR}/sk_pch_host.cpp)
 target_link_libraries(sk_pch_widgets PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets)
 target_precompile_headers(sk_pch_widgets PRIVATE ${SK_PCH_WIDGETS})
 
-# sk_library(NAME [WIDGETS] SOURCES ... LIBS ...)
+# sk_library(NAME [WIDGETS | QTCORE] SOURCES ... LIBS ...)
+# QTCORE: a library of Qt's core module alone, whose compiler flags the Gui header does not fit.
 function(sk_library name)
-    cmake_parse_arguments(A "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "WIDGETS;QTCORE" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${A_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${A_LIBS})
     if(A_WIDGETS)
         target_precompile_headers(${name} REUSE_FROM sk_pch_widgets)
+    elseif(A_QTCORE)
+        target_precompile_headers(${name} REUSE_FROM sk_pch_qtcore)
     else()
         target_precompile_headers(${name} REUSE_FROM sk_pch_core)
     endif()
