@@ -758,3 +758,15 @@ void CDefaultTemplate::build(CDataFile *collection,
             *static_cast<QString *>(values[status]) = collection->fields.at(status).values.first();
     }
 }
+
+const QStringList &CDefaultTemplate::countries()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        list.reserve(int(std::size(kCountry)));
+        for (const char *name : kCountry)
+            list << QString::fromUtf8(name);
+        return list;
+    }();
+    return names;
+}

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 // The standard book template of new collections: two editor pages, 34 fields with their value
 // lists and editor cells, the default item, and the standard preview placement of the fields
@@ -27,4 +28,7 @@ public:
 
     // A random collection id text: 15 random bits in lower-case hexadecimal.
     static QString randomIdText();
+    // The value list of the book template's Country field, which also offers the countries of
+    // persons.
+    static const QStringList &countries();
 };
