@@ -28,10 +28,12 @@
 
 #include <malloc.h>
 
+#include <vector>
+
 namespace {
 
 const char usage[] =
-        "usage: bench_views [--items N [N ...]] [--columns N]\n"
+        "usage: bench_views [--items N [N ...]] [--columns N] [--cold]\n"
         "\n"
         "Builds collections of N items (default 10000, 50000 and 100000) with N grid\n"
         "columns (default 20, at least 9) of which 6 are shown and 12 can group the\n"
@@ -39,7 +41,10 @@ const char usage[] =
         "open to a filled grid, grid refill, header sorts, category tree rebuilds, quick\n"
         "search after its pause, resident and peak memory; then the growth of every\n"
         "figure from the smallest size to the largest. Refill, sorts and trees are the\n"
-        "best of three runs.\n";
+        "best of at least three runs (until half a second has gone by, at most fifteen).\n"
+        "--cold fills the processor's caches with other data before every timed run, as\n"
+        "they are when a user's action follows other work; without it, repeated runs\n"
+        "find the data of the run before in the caches, which favours small sizes.\n";
 
 QTextStream out(stdout);
 
@@ -178,15 +183,35 @@ public:
     QElapsedTimer search;
 };
 
-// The machine is shared: the short operations are timed several times and the best run is
-// the figure, which is what the operation costs when nothing else gets in its way.
+// The machine is shared: the short operations are timed several times (at least three, and
+// until half a second has gone by, at most fifteen) and the best run is the figure, which is
+// what the operation costs when nothing else gets in its way.
 const int Repeats = 3;
+const int MostRepeats = 15;
+const qint64 RepeatNs = 500 * 1000 * 1000;
+
+// With --cold, the processor's caches are filled with other data before every timed run, as
+// they are when a user's click follows other work; without it, repeated runs find the data of
+// the run before still in the caches, which favours small collections.
+bool coldCaches = false;
+
+void evictCaches()
+{
+    static std::vector<char> other(size_t(128) << 20);
+    static char sum = 0;
+    for (size_t i = 0; i < other.size(); i += 64)
+        sum = char(sum + ++other[i]);
+}
 
 template<typename Work>
 double bestOf(Work work)
 {
     double best = -1;
-    for (int i = 0; i < Repeats; ++i) {
+    QElapsedTimer spent;
+    spent.start();
+    for (int i = 0; i < MostRepeats && (i < Repeats || spent.nsecsElapsed() < RepeatNs); ++i) {
+        if (coldCaches)
+            evictCaches();
         QElapsedTimer timer;
         timer.start();
         work(i);
@@ -249,15 +274,22 @@ void run(int items, int columns)
            })),
            "ms");
 
-    // Header clicks, without and with a sub-sort; each click reverses the order.
+    // Header clicks, without and with a sub-sort; each click sorts: a click on another
+    // column sorts by it, a click on the sorted column reverses the order.
+    auto reversed = [header](int column) {
+        return header->sortIndicatorSection() == column
+                               && header->sortIndicatorOrder() == Qt::AscendingOrder
+                       ? Qt::DescendingOrder
+                       : Qt::AscendingOrder;
+    };
     shelf->ribbon->subSortCombo->setCurrentIndex(0);
-    figure(QStringLiteral("header sort by title"), items, bestOf([&](int i) {
-               header->setSortIndicator(0, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    figure(QStringLiteral("header sort by title"), items, bestOf([&](int) {
+               header->setSortIndicator(0, reversed(0));
                grid->viewport()->repaint();
            }),
            "ms");
-    figure(QStringLiteral("header sort by year"), items, bestOf([&](int i) {
-               header->setSortIndicator(4, i % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    figure(QStringLiteral("header sort by year"), items, bestOf([&](int) {
+               header->setSortIndicator(4, reversed(4));
                grid->viewport()->repaint();
            }),
            "ms");
@@ -265,8 +297,8 @@ void run(int items, int columns)
         const QSignalBlocker blocker(shelf->ribbon->subSortCombo);
         shelf->ribbon->subSortCombo->setCurrentIndex(2 * 2 + 1); // authors ascending
     }
-    figure(QStringLiteral("header sort by year with a sub-sort"), items, bestOf([&](int i) {
-               header->setSortIndicator(4, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    figure(QStringLiteral("header sort by year with a sub-sort"), items, bestOf([&](int) {
+               header->setSortIndicator(4, reversed(4));
                grid->viewport()->repaint();
            }),
            "ms");
@@ -328,6 +360,8 @@ int main(int argc, char *argv[])
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--columns") && i + 1 < args.size()) {
             columns = qMax(9, args.at(++i).toInt());
+        } else if (args.at(i) == QLatin1String("--cold")) {
+            coldCaches = true;
         } else if (args.at(i) == QLatin1String("--items")) {
             while (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--")))
                 sizes << qMax(1, args.at(++i).toInt());

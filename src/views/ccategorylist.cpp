@@ -43,31 +43,28 @@ public:
     }
 };
 
-// An item row: the item's title (column 0) and id text (column 2) are its own; the value and
-// its key (columns 1 and 3) are those of the value row it sits in. A rebuild writes tens of
-// thousands of item rows, and plain strings cost a fraction of what the rows' stored display
-// values (one variant per column, compared before every change) would.
+// An item row: the item's title (column 0) and id text (column 2) are those of its position
+// in the list's item order; the value and its key (columns 1 and 3) are those of the value row
+// it sits in. A rebuild writes tens of thousands of item rows: writing one position costs a
+// fraction of what copying texts, or the rows' stored display values (one variant per
+// column, compared before every change), would.
 class CCategoryItemRow : public CCategoryRow
 {
 public:
-    // The row stores no display values of its own (data() gives them), which keeps an item
-    // row to a fraction of the memory four stored columns take.
-    CCategoryItemRow()
+    CCategoryItemRow(const QVector<QString> *titles, const QVector<QString> *idTexts)
         : CCategoryRow(QTreeWidgetItem::Type)
+        , titles(titles)
+        , idTexts(idTexts)
     { }
-    void show(const QString &itemTitle, const QString &itemId)
-    {
-        title = itemTitle;
-        idText = itemId;
-    }
+    void show(int itemPosition) { position = itemPosition; }
     QVariant data(int column, int role) const override
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
             switch (column) {
             case 0:
-                return title;
+                return titles->value(position);
             case 2:
-                return idText;
+                return idTexts->value(position);
             case 1:
             case 3:
                 return parent() ? parent()->data(column, role) : QVariant(QString());
@@ -77,16 +74,11 @@ public:
         }
         return CCategoryRow::data(column, role);
     }
-    void setData(int column, int role, const QVariant &value) override
-    {
-        if ((role == Qt::DisplayRole || role == Qt::EditRole) && (column == 0 || column == 2))
-            (column == 0 ? title : idText) = value.toString();
-        CCategoryRow::setData(column, role, value);
-    }
 
 private:
-    QString title;
-    QString idText;
+    const QVector<QString> *titles;
+    const QVector<QString> *idTexts;
+    int position = -1;
 };
 
 // The positions of `texts` in the order the rows sort in: the locale-aware comparison, stable
@@ -144,7 +136,8 @@ CCategoryList::CCategoryList(CAppSettings *settings, QWidget *parent)
 CCategoryList::~CCategoryList()
 {
     freeValueLists();
-    keepSpareRows(0);
+    releaseTree();
+    qDeleteAll(freeItemRows);
     delete sortMenu;
 }
 
@@ -219,13 +212,9 @@ void CCategoryList::OnCatChange()
     const QString all = translate(table, QStringLiteral("All"));
     if (dataFile)
         dataFile->modified = true;
-    // The value rows of the tree being replaced, with their item rows, are kept to be
-    // written again: a rebuild then allocates and frees next to nothing per item.
-    while (tree->topLevelItemCount() > 0) {
-        QTreeWidgetItem *top = tree->takeTopLevelItem(0);
-        spareValueRows += top->takeChildren().toVector();
-        delete top;
-    }
+    // The item rows of the tree being replaced are written again: a rebuild then allocates
+    // and frees next to nothing per item.
+    releaseTree();
     tree->clear();
     tree->setColumnCount(1);
     // The tree is built away from the view and handed to it whole.
@@ -256,7 +245,8 @@ void CCategoryList::OnCatChange()
         }
     }
     if (fieldIndex < 0) {
-        keepSpareRows(0);
+        qDeleteAll(freeItemRows);
+        freeItemRows.clear();
         tree->addTopLevelItem(root);
         root->setExpanded(true);
         return;
@@ -264,38 +254,81 @@ void CCategoryList::OnCatChange()
 
     const CDataFile::sfielddata &field = dataFile->fields.at(fieldIndex);
     const int type = field.type;
-    // Which items pass the filters does not change while the tree is built.
+    // One pass over the items finds which pass the filters (that does not change while the
+    // tree is built), each one's value of the grouping field (a slot among the distinct values,
+    // one lookup per item, or its tags), and whether the item order of the last rebuild still
+    // holds (the same items with the same titles). Over a large collection a rebuild spends
+    // its time waiting for the items' data, so each item is reached once, and the next items
+    // are asked for ahead of time.
+    const QVector<CDataFile::slinedata *> &records = dataFile->records;
+    const int titleType = dataFile->fields.at(0).type;
+    const bool textTitle = titleType == CDataFile::FT_STRING || titleType == CDataFile::FT_TEXT
+                           || titleType == CDataFile::FT_CATEGORY
+                           || titleType == CDataFile::FT_FIXEDCATEGORY;
     QVector<CDataFile::slinedata *> passing;
-    passing.reserve(dataFile->records.size());
-    for (CDataFile::slinedata *record : qAsConst(dataFile->records)) {
-        if (record && dataFile->passesFilters(record->values))
-            passing << record;
-    }
-    total = passing.size();
-
-    // One pass over the items finds each item's value among the distinct values (one lookup
-    // per item); the value rows are known once those are.
-    QStringList values = field.values.toList();
+    passing.reserve(records.size());
     QVector<int> slotOfItem;
+    QVector<const QList<int> *> tagsOfItem;
+    (type == CDataFile::FT_TAGS ? tagsOfItem.reserve(records.size())
+                                : slotOfItem.reserve(records.size()));
     QStringList slotTexts;
-    if (type != CDataFile::FT_TAGS) {
-        slotOfItem.resize(passing.size());
-        QHash<QString, int> slotOf;
-        for (int k = 0; k < passing.size(); ++k) {
-            const auto *value = static_cast<const QString *>(
-                    CGridCells::typedValue(dataFile, passing.at(k)->values, fieldIndex, type));
-            if (!value || value->isEmpty()) {
-                slotOfItem[k] = -1;
-                continue;
+    QHash<QString, int> slotOf;
+    bool known = true;
+    // An item's data are asked for in steps ahead of its turn: the item, then its values.
+    const int ahead = 8;
+    for (int i = 0; i < records.size(); ++i) {
+        if (i + 2 * ahead < records.size())
+            __builtin_prefetch(records.at(i + 2 * ahead));
+        if (i + ahead < records.size()) {
+            if (const CDataFile::slinedata *next = records.at(i + ahead)) {
+                const QVector<void *> &nextValues = next->values;
+                if (nextValues.size() > fieldIndex) {
+                    __builtin_prefetch(nextValues.at(fieldIndex));
+                    __builtin_prefetch(nextValues.at(0));
+                }
             }
-            auto found = slotOf.find(*value);
-            if (found == slotOf.end()) {
-                found = slotOf.insert(*value, slotTexts.size());
-                slotTexts << *value;
+        }
+        CDataFile::slinedata *record = records.at(i);
+        if (!record || !dataFile->passesFilters(record->values))
+            continue;
+        const int k = passing.size();
+        passing << record;
+        const void *value = CGridCells::typedValue(dataFile, record->values, fieldIndex, type);
+        if (type == CDataFile::FT_TAGS) {
+            tagsOfItem << static_cast<const QList<int> *>(value);
+        } else {
+            const auto *text = static_cast<const QString *>(value);
+            if (!text || text->isEmpty()) {
+                slotOfItem << -1;
+            } else {
+                auto found = slotOf.find(*text);
+                if (found == slotOf.end()) {
+                    found = slotOf.insert(*text, slotTexts.size());
+                    slotTexts << *text;
+                }
+                slotOfItem << found.value();
             }
-            slotOfItem[k] = found.value();
+        }
+        if (!known)
+            continue;
+        known = k < itemOrder.items.size() && itemOrder.items.at(k) == record
+                && itemOrder.ids.at(k) == record->itemId;
+        if (!known)
+            continue;
+        // The stored title holds a reference to the text it was made from, so the same
+        // shared text is the same title, with no need to read it.
+        const QString &title = itemOrder.titles.at(k);
+        if (textTitle) {
+            const auto *now = static_cast<const QString *>(
+                    CGridCells::typedValue(dataFile, record->values, 0, titleType));
+            known = now ? title.isSharedWith(*now) || title == *now : title.isEmpty();
+        } else {
+            known = title == dataFile->getValueText(record->values, 0, false);
         }
     }
+    known = known && itemOrder.items.size() == passing.size();
+    total = passing.size();
+    QStringList values = field.values.toList();
     if (type == CDataFile::FT_CATEGORY) {
         values += slotTexts;
         std::sort(values.begin(), values.end());
@@ -304,59 +337,13 @@ void CCategoryList::OnCatChange()
     const QString uncategorized = translate(table, Uncategorized);
     values << uncategorized;
 
-    // The items go into their value rows, in item order; each holds positions in `passing`.
-    QVector<QVector<int>> members(values.size());
-    const int uncategorizedRow = values.size() - 1;
-    if (type != CDataFile::FT_TAGS) {
-        QHash<QString, int> rowOfText;
-        for (int p = uncategorizedRow - 1; p >= 0; --p)
-            rowOfText.insert(values.at(p), p);
-        // A value the field does not list (a fixed category's stray text) has no row.
-        QVector<int> rowOfSlot(slotTexts.size());
-        for (int slot = 0; slot < slotTexts.size(); ++slot)
-            rowOfSlot[slot] = rowOfText.value(slotTexts.at(slot), -1);
-        for (int k = 0; k < passing.size(); ++k) {
-            const int slot = slotOfItem.at(k);
-            const int row = slot < 0 ? uncategorizedRow : rowOfSlot.at(slot);
-            if (row >= 0)
-                members[row] << k;
-        }
-    } else {
-        QVector<bool> seen(uncategorizedRow, false);
-        for (int k = 0; k < passing.size(); ++k) {
-            const void *value = CGridCells::typedValue(dataFile,
-                                                       passing.at(k)->values,
-                                                       fieldIndex,
-                                                       type);
-            const QList<int> tags = value ? *static_cast<const QList<int> *>(value) : QList<int>();
-            if (tags.isEmpty()) {
-                members[uncategorizedRow] << k;
-                continue;
-            }
-            seen.fill(false);
-            for (const int tag : tags) {
-                if (tag >= 0 && tag < uncategorizedRow && !seen.at(tag)) {
-                    seen[tag] = true;
-                    members[tag] << k;
-                }
-            }
-        }
-    }
-
     // The rows sort by their text at every level. The item rows of all value rows are put in
-    // order once, by rank among all passing items; while the items and their texts stay the
+    // order once, by title among all passing items; while the items and their titles stay the
     // same (another grouping, a refresh) the order and the id texts of the last rebuild hold.
-    QVector<QString> titles(passing.size());
-    for (int k = 0; k < passing.size(); ++k)
-        titles[k] = dataFile->getValueText(passing.at(k)->values, 0, false);
-    bool known = itemOrder.items.size() == passing.size();
-    for (int k = 0; k < passing.size() && known; ++k) {
-        known = itemOrder.items.at(k) == passing.at(k)
-                && itemOrder.ids.at(k) == passing.at(k)->itemId
-                && (itemOrder.titles.at(k).isSharedWith(titles.at(k))
-                    || itemOrder.titles.at(k) == titles.at(k));
-    }
     if (!known) {
+        QVector<QString> titles(passing.size());
+        for (int k = 0; k < passing.size(); ++k)
+            titles[k] = dataFile->getValueText(passing.at(k)->values, 0, false);
         itemOrder.items = passing;
         itemOrder.titles = titles;
         itemOrder.ids.resize(passing.size());
@@ -365,151 +352,140 @@ void CCategoryList::OnCatChange()
             itemOrder.ids[k] = passing.at(k)->itemId;
             itemOrder.idTexts[k] = QString::number(passing.at(k)->itemId);
         }
-        itemOrder.rank.resize(passing.size());
-        const QVector<int> order = localeOrder(titles);
-        for (int position = 0; position < order.size(); ++position)
-            itemOrder.rank[order.at(position)] = position;
+        itemOrder.order = localeOrder(titles);
     }
-    const QVector<int> &rank = itemOrder.rank;
-    const QVector<QString> &idTexts = itemOrder.idTexts;
 
-    // Spare value rows: by the value they showed, and whether this tree shows that value.
-    QHash<QString, int> spareOfValue;
-    QVector<bool> taken(spareValueRows.size(), false);
-    QVector<bool> unshown(spareValueRows.size(), true);
-    {
-        QSet<QString> shown;
-        for (int p = 0; p < values.size(); ++p) {
-            if (!members.at(p).isEmpty())
-                shown.insert(values.at(p));
-        }
-        for (int i = 0; i < spareValueRows.size(); ++i) {
-            const QString value = spareValueRows.at(i)->text(1);
-            spareOfValue.insert(value, i);
-            unshown[i] = !shown.contains(value);
-        }
-    }
-    // An item row to write again: a loose one, else one of a spare value row this tree does
-    // not show, else one of any spare value row not in use, else a new one. A spare value row
-    // gives up all its item rows at once, which costs far less than taking them one by one.
-    int stealFrom = 0;
-    bool stealShown = false;
-    auto takeItemRow = [&]() -> QTreeWidgetItem * {
-        if (!spareItemRows.isEmpty())
-            return spareItemRows.takeLast();
-        while (stealFrom < spareValueRows.size()) {
-            QTreeWidgetItem *spare = spareValueRows.at(stealFrom);
-            if (!taken.at(stealFrom) && (stealShown || unshown.at(stealFrom))
-                && spare->childCount() > 0) {
-                spareItemRows += spare->takeChildren().toVector();
-                return spareItemRows.takeLast();
-            }
-            if (++stealFrom == spareValueRows.size() && !stealShown) {
-                stealShown = true;
-                stealFrom = 0;
+    // The value rows of each passing item, as positions in `values` (an item with tags can sit
+    // in several rows, an item with a value the field does not list, such as a fixed
+    // category's stray text, in none).
+    const int uncategorizedRow = values.size() - 1;
+    QVector<int> firstEntry(passing.size() + 1);
+    QVector<int> entries;
+    entries.reserve(passing.size());
+    QVector<int> count(values.size(), 0);
+    if (type != CDataFile::FT_TAGS) {
+        QHash<QString, int> rowOfText;
+        for (int p = uncategorizedRow - 1; p >= 0; --p)
+            rowOfText.insert(values.at(p), p);
+        QVector<int> rowOfSlot(slotTexts.size());
+        for (int slot = 0; slot < slotTexts.size(); ++slot)
+            rowOfSlot[slot] = rowOfText.value(slotTexts.at(slot), -1);
+        for (int k = 0; k < passing.size(); ++k) {
+            firstEntry[k] = entries.size();
+            const int slot = slotOfItem.at(k);
+            const int row = slot < 0 ? uncategorizedRow : rowOfSlot.at(slot);
+            if (row >= 0) {
+                entries << row;
+                ++count[row];
             }
         }
-        return new CCategoryItemRow;
-    };
+    } else {
+        QVector<bool> seen(uncategorizedRow, false);
+        const QList<int> none;
+        for (int k = 0; k < passing.size(); ++k) {
+            firstEntry[k] = entries.size();
+            const QList<int> &tags = tagsOfItem.at(k) ? *tagsOfItem.at(k) : none;
+            if (tags.isEmpty()) {
+                entries << uncategorizedRow;
+                ++count[uncategorizedRow];
+                continue;
+            }
+            seen.fill(false);
+            for (const int tag : tags) {
+                if (tag >= 0 && tag < uncategorizedRow && !seen.at(tag)) {
+                    seen[tag] = true;
+                    entries << tag;
+                    ++count[tag];
+                }
+            }
+        }
+    }
+    firstEntry[passing.size()] = entries.size();
 
-    QVector<QTreeWidgetItem *> rows;
-    QVector<QString> rowTexts;
-    QVector<int> rowValue;
+    // The ids of each value row's items in item order, and its items by title.
+    QVector<QList<int> *> idsOfRow(values.size(), nullptr);
+    QVector<QVector<int>> members(values.size());
     for (int p = 0; p < values.size(); ++p) {
-        QVector<int> &items = members[p];
-        if (items.isEmpty())
+        if (count.at(p) == 0)
             continue;
-        const QString &v = values.at(p);
-        const QString key = p == uncategorizedRow ? QString() : v;
-        auto *ids = new QList<int>;
-        ids->reserve(items.size());
-        for (const int k : qAsConst(items))
-            ids->append(passing.at(k)->itemId);
-        valueItemLists << ids;
-        std::sort(items.begin(), items.end(), [&rank](int a, int b) {
-            return rank.at(a) < rank.at(b);
-        });
+        idsOfRow[p] = new QList<int>;
+        idsOfRow[p]->reserve(count.at(p));
+        valueItemLists << idsOfRow.at(p);
+        members[p].reserve(count.at(p));
+    }
+    for (int k = 0; k < passing.size(); ++k) {
+        for (int e = firstEntry.at(k); e < firstEntry.at(k + 1); ++e)
+            idsOfRow.at(entries.at(e))->append(itemOrder.ids.at(k));
+    }
+    for (const int k : qAsConst(itemOrder.order)) {
+        for (int e = firstEntry.at(k); e < firstEntry.at(k + 1); ++e)
+            members[entries.at(e)] << k;
+    }
 
-        // The spare row that showed this value serves again, unless it holds far more item
-        // rows than needed (a narrowed search): then a new row takes what it needs from it
-        // and the spare stays for a later tree.
-        int spare = spareOfValue.value(v, -1);
-        if (spare >= 0 && taken.at(spare))
-            spare = -1;
-        QTreeWidgetItem *row = nullptr;
-        QList<QTreeWidgetItem *> more;
-        if (spare >= 0 && spareValueRows.at(spare)->childCount() <= 2 * items.size()) {
-            taken[spare] = true;
-            row = spareValueRows.at(spare);
-            int count = row->childCount();
-            while (count > items.size())
-                spareItemRows << row->takeChild(--count);
-        } else {
-            row = new CCategoryRow(QStringList {v, v, QString(), key});
-            if (spare >= 0) {
-                QTreeWidgetItem *source = spareValueRows.at(spare);
-                while (more.size() < items.size() && source->childCount() > 0)
-                    more << source->takeChild(source->childCount() - 1);
-            }
+    // The value rows in the order they show, each with its item rows; the rows are handed out
+    // in the order the tree shows them.
+    QVector<int> shownValues;
+    QVector<QString> rowTexts;
+    for (int p = 0; p < values.size(); ++p) {
+        if (count.at(p) == 0)
+            continue;
+        shownValues << p;
+        rowTexts << values.at(p) + QStringLiteral(" (") + QString::number(count.at(p))
+                        + QLatin1Char(')');
+    }
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(shownValues.size());
+    QVector<QList<QTreeWidgetItem *>> childrenOfRow;
+    childrenOfRow.reserve(shownValues.size());
+    int nextFree = 0;
+    int itemRows = 0;
+    for (const int r : localeOrder(rowTexts)) {
+        const int p = shownValues.at(r);
+        const QString &v = values.at(p);
+        auto *row = new CCategoryRow(
+                QStringList {rowTexts.at(r), v, QString(), p == uncategorizedRow ? QString() : v});
+        QList<QTreeWidgetItem *> children;
+        children.reserve(members.at(p).size());
+        for (const int k : members.at(p)) {
+            QTreeWidgetItem *child = nextFree < freeItemRows.size()
+                                             ? freeItemRows.at(nextFree++)
+                                             : new CCategoryItemRow(&itemOrder.titles,
+                                                                    &itemOrder.idTexts);
+            static_cast<CCategoryItemRow *>(child)->show(k);
+            children << child;
         }
-        row->setText(0, v);
-        row->setText(1, v);
-        row->setText(2, QString());
-        row->setText(3, key);
-        while (row->childCount() + more.size() < items.size())
-            more << takeItemRow();
-        row->addChildren(more);
-        for (int i = 0; i < items.size(); ++i) {
-            const int k = items.at(i);
-            static_cast<CCategoryItemRow *>(row->child(i))->show(titles.at(k), idTexts.at(k));
-        }
-        row->setText(0, v + QStringLiteral(" (") + QString::number(ids->size()) + QLatin1Char(')'));
+        itemRows += children.size();
+        childrenOfRow << children;
         rows << row;
-        rowTexts << row->text(0);
-        rowValue << p;
     }
-    // What was not written again stays for the next tree, up to as many item rows as the
-    // collection has items.
-    QVector<QTreeWidgetItem *> stillSpare;
-    for (int i = 0; i < spareValueRows.size(); ++i) {
-        if (!taken.at(i))
-            stillSpare << spareValueRows.at(i);
-    }
-    spareValueRows = stillSpare;
-    keepSpareRows(dataFile->records.size());
-    QList<QTreeWidgetItem *> sortedRows;
-    sortedRows.reserve(rows.size());
-    for (const int r : localeOrder(rowTexts))
-        sortedRows << rows.at(r);
-    root->addChildren(sortedRows);
+    // Rows not written again stay for the next tree, up to as many as the collection has items.
+    freeItemRows.remove(0, nextFree);
+    const int keep = qMax(0, dataFile->records.size() - itemRows);
+    while (freeItemRows.size() > keep)
+        delete freeItemRows.takeLast();
+    // The item rows go in once their value rows are in the view: a row joining the view is
+    // walked once, while one joining a row outside it is walked again when that row joins.
+    root->addChildren(rows);
     root->setText(0, all + QStringLiteral(" (") + QString::number(total) + QLatin1Char(')'));
     tree->addTopLevelItem(root);
     root->setExpanded(true);
-    for (int r = 0; r < rows.size(); ++r) {
-        const QString &v = values.at(rowValue.at(r));
-        if (expandState.value(v) == QLatin1String("expand"))
-            rows.at(r)->setExpanded(true);
+    for (int r = 0; r < rows.size(); ++r)
+        rows.at(r)->addChildren(childrenOfRow.at(r));
+    for (QTreeWidgetItem *row : qAsConst(rows)) {
+        if (expandState.value(row->text(1)) == QLatin1String("expand"))
+            row->setExpanded(true);
     }
     tree->header()->setSortIndicator(0, Qt::AscendingOrder);
 }
 
-void CCategoryList::keepSpareRows(int itemRows)
+void CCategoryList::releaseTree()
 {
-    int count = spareItemRows.size();
-    for (const QTreeWidgetItem *row : qAsConst(spareValueRows))
-        count += row->childCount();
-    while (count > itemRows && !spareValueRows.isEmpty()) {
-        QTreeWidgetItem *row = spareValueRows.takeLast();
-        count -= row->childCount();
-        delete row;
-    }
-    while (count > itemRows && !spareItemRows.isEmpty()) {
-        delete spareItemRows.takeLast();
-        --count;
-    }
-    if (itemRows == 0) {
-        qDeleteAll(spareValueRows);
-        spareValueRows.clear();
+    // The item rows leave while their value rows are in the view, for the same reason.
+    while (tree->topLevelItemCount() > 0) {
+        QTreeWidgetItem *top = tree->topLevelItem(0);
+        for (int i = 0; i < top->childCount(); ++i)
+            freeItemRows += top->child(i)->takeChildren().toVector();
+        delete tree->takeTopLevelItem(0);
     }
 }
 

@@ -78,19 +78,21 @@ private:
     QString sortTitle;
 
     // The order of the passing items by their item rows' text, and the rows' id texts, as the
-    // last rebuild found them; good while the same items with the same texts pass.
+    // last rebuild found them; good while the same items with the same texts pass. Item rows
+    // show the texts of their position here.
     struct ItemOrder
     {
         QVector<CDataFile::slinedata *> items;
         QVector<int> ids;
         QVector<QString> titles;
         QVector<QString> idTexts;
-        QVector<int> rank;
+        // Positions in the lists above, by title.
+        QVector<int> order;
     } itemOrder;
-    // Rows of earlier trees, free to be written again: value rows with the item rows they
-    // still hold, and loose item rows. keepSpareRows lets go of spares beyond that many item
-    // rows (all of them for 0).
-    QVector<QTreeWidgetItem *> spareValueRows;
-    QVector<QTreeWidgetItem *> spareItemRows;
-    void keepSpareRows(int itemRows);
+    // Item rows of earlier trees, free to be written again, in the order the last tree showed
+    // them. Rows are handed out in the order the new tree shows them, so that the walks over
+    // a tree (ours and the view's) go through the rows' memory front to back.
+    QVector<QTreeWidgetItem *> freeItemRows;
+    // Takes the tree out of the view; its item rows go to freeItemRows.
+    void releaseTree();
 };

@@ -50,6 +50,25 @@ class TestViewPanels : public QObject
         }
     }
 
+    // Every row of the tree with all four columns, item rows indented.
+    static QStringList dump(const QTreeWidget *tree)
+    {
+        QStringList out;
+        const QTreeWidgetItem *root = tree->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i) {
+            const QTreeWidgetItem *row = root->child(i);
+            out << QStringList({row->text(0), row->text(1), row->text(2), row->text(3)}).join('|');
+            for (int k = 0; k < row->childCount(); ++k) {
+                const QTreeWidgetItem *item = row->child(k);
+                out << "  "
+                               + QStringList({item->text(0), item->text(1), item->text(2),
+                                              item->text(3)})
+                                         .join('|');
+            }
+        }
+        return out;
+    }
+
     static QStringList rows(const QTreeWidget *tree)
     {
         QStringList out;
@@ -98,25 +117,6 @@ private slots:
     {
         CDataFile file(nullptr, nullptr);
         fixture(file);
-        auto dump = [](const QTreeWidget *tree) {
-            QStringList out;
-            const QTreeWidgetItem *root = tree->topLevelItem(0);
-            for (int i = 0; i < root->childCount(); ++i) {
-                const QTreeWidgetItem *row = root->child(i);
-                out << QStringList({row->text(0), row->text(1), row->text(2), row->text(3)})
-                                .join('|');
-                for (int k = 0; k < row->childCount(); ++k) {
-                    const QTreeWidgetItem *item = row->child(k);
-                    out << "  "
-                                   + QStringList({item->text(0),
-                                                  item->text(1),
-                                                  item->text(2),
-                                                  item->text(3)})
-                                             .join('|');
-                }
-            }
-            return out;
-        };
         CCategoryList panel(nullptr, nullptr);
         panel.setDataFile(&file);
         // Tags hold more item rows than the others; a search then leaves fewer.
@@ -135,6 +135,71 @@ private slots:
             }
         }
         file.activeFilter = 0;
+    }
+
+    // A rebuild after the items changed shows the change, whatever the tree before kept:
+    // titles edited in place or replaced, items added or deleted, values moved.
+    void rebuildFollowsEdits_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<int>("group");
+        const char *edits[] = {"title edited in place", "title replaced", "item deleted",
+                               "item added", "value moved", "ids renumbered"};
+        for (int edit = 0; edit < 6; ++edit) {
+            for (const int group : {0, 2})
+                QTest::addRow("%s, group %d", edits[edit], group) << edit << group;
+        }
+    }
+    void rebuildFollowsEdits()
+    {
+        QFETCH(int, edit);
+        QFETCH(int, group);
+        CDataFile file(nullptr, nullptr);
+        fixture(file);
+        CCategoryList panel(nullptr, nullptr);
+        panel.setDataFile(&file, group);
+        panel.sortActions.at(1)->trigger();
+        panel.sortActions.at(group)->trigger();
+        const QStringList before = dump(panel.tree);
+        auto text = [&file](int item, int field) -> QString & {
+            return *static_cast<QString *>(file.records.at(item)->values[field]);
+        };
+        switch (edit) {
+        case 0:
+            text(0, 0).append(QStringLiteral("teen")); // "Oneteen" now sorts after "Four"
+            break;
+        case 1:
+            text(1, 0) = QStringLiteral("Alpha");
+            break;
+        case 2:
+        {
+            CDataFile::slinedata *gone = file.records.takeAt(2);
+            file.clearRecord(gone->values);
+            delete gone;
+            break;
+        }
+        case 3: {
+            SkCollectionBuilder b(&file);
+            CDataFile::slinedata *item = b.addItem();
+            b.set(item, "title", "Six");
+            b.set(item, "genre", "a");
+            b.set(item, "tags", tagsValue({1}));
+            break;
+        }
+        case 4:
+            text(4, 1) = QStringLiteral("a");
+            *static_cast<QList<int> *>(file.records.at(4)->values[3]) = {1};
+            break;
+        case 5:
+            for (CDataFile::slinedata *item : qAsConst(file.records))
+                item->itemId += 100;
+            break;
+        }
+        panel.OnCatChange();
+        CCategoryList fresh(nullptr, nullptr);
+        fresh.setDataFile(&file, group);
+        QCOMPARE(dump(panel.tree), dump(fresh.tree));
+        QVERIFY(dump(panel.tree) != before);
     }
 
     // Under a real locale the rows sort as that locale collates their texts (accents and case
