@@ -1,23 +1,16 @@
 #pragma once
 
-#include <QScrollArea>
+#include "cchiplist.h"
+#include "ctscontainerwidget.h"
 
-class CAppSettings;
-class CTSContainerWidget;
-
-// One chip list of the quick cards creator: a scroll area around its column of chips. It
-// reports every finished drop on its list as signalPress().
-class CTSContainer : public QScrollArea
+// One chip list of the quick cards creator: a scroll area around its column of chips. It reports every finished drop on its list as signalPress().
+class CTSContainer : public CChipListArea
 {
-    Q_OBJECT
 public:
-    CTSContainer(CAppSettings *settings, QWidget *parent, bool keepsDrops);
+    CTSContainer(CAppSettings *settings, QWidget *parent, bool keepsDrops)
+        : CChipListArea(new CTSContainerWidget(settings, keepsDrops, nullptr), parent)
+        , content(static_cast<CTSContainerWidget *>(widget()))
+    { }
 
-    CTSContainerWidget *content = nullptr;
-
-signals:
-    void signalPress();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    CTSContainerWidget *content;
 };

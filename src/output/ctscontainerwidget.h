@@ -1,62 +1,13 @@
 #pragma once
 
-#include <QList>
-#include <QPoint>
-#include <QWidget>
+#include "cchiplist.h"
+#include "ctsitem.h"
 
-#include <functional>
-
-class CAppSettings;
-class CTSItem;
-class QDrag;
-class QMimeData;
-
-// A column of field chips of the quick cards creator. Chips are dragged between lists (or
-// within one) under the private format "int/x-lm-item"; while a drag hovers, a gap (a null
-// entry of `chips`) opens under the pointer. A keeping list keeps what is dropped on it; a
+// A column of field chips of the quick cards creator. Its chips come only from lists of its own kind; its
 // source list takes a drop in only to delete it, so dragging a chip there removes it.
-class CTSContainerWidget : public QWidget
+class CTSContainerWidget : public CChipList<CTSItem>
 {
     Q_OBJECT
 public:
-    static const char *const MimeType;
-
     CTSContainerWidget(CAppSettings *settings, bool keepsDrops, QWidget *parent);
-
-    // Sizes the list and sends every chip towards its row.
-    void relayout();
-    // Moves the gap to the row under the point; outside the list (or (-1000, -1000)) removes it.
-    void setInsertPoint(int x, int y);
-    void placeChip(CTSItem *chip, int row);
-    // Starts dragging the chip under the last press position.
-    void startChipDrag();
-    // The drop of a payload at a point, from `source`; true when it was taken.
-    bool dropPayload(const QMimeData *data, QObject *source, const QPoint &point);
-    static QByteArray encodeChip(const CTSItem *chip);
-    static bool decodeChip(const QByteArray &bytes, CTSItem *chip);
-    // How a drag is run; tests replace it to act out a drop without a pointer.
-    static std::function<Qt::DropAction(QDrag *)> dragRunner;
-
-    CAppSettings *settings;
-    QPoint pressPosition;
-    QList<CTSItem *> chips;
-    int rowStep = 24;
-    int chipWidth = 150;
-    int chipHeight = 22;
-    bool keepsDrops;
-
-signals:
-    void itemSel(void *chip);
-    void signalRel();
-
-public slots:
-    void OnItemSel(void *chip);
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 };

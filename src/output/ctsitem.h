@@ -1,48 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include "cfieldchip.h"
 
-class CAppSettings;
-class QPixmap;
-
-// One field chip of the quick cards creator's lists. A chip glides to the row its list gives
-// it, half the remaining way every 30 ms; a template chip (an offered field) hands out copies
-// when dragged and stops for good once it has first arrived.
-class CTSItem : public QWidget
+// One field chip of the quick cards creator's lists.
+class CTSItem : public CFieldChip
 {
     Q_OBJECT
 public:
     CTSItem(CAppSettings *settings, QWidget *parent);
-    ~CTSItem() override;
-
-    // Sets the place to glide to; the first placement moves the chip there at once.
-    void slideTo(int x, int y);
-    int targetX() const { return tx; }
-    int targetY() const { return ty; }
-    void paintChip(QPainter *painter, bool withBackground) const;
-    void dragPixmap(QPixmap *out) const;
-
-    QString text;
-    bool selected = false;
-    bool isTemplate = false;
-    int fieldIndex = 0;
-    int extra1 = 0;
-    int extra2 = 0;
-    int fieldType = 0;
-
-signals:
-    void itemSel(void *chip);
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int slideTimer = -1;
-    bool parked = false;
-    CAppSettings *settings;
-    int tx = 0;
-    int ty = 0;
 };

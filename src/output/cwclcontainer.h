@@ -1,24 +1,16 @@
 #pragma once
 
-#include <QScrollArea>
+#include "cchiplist.h"
+#include "cwclcontainerwidget.h"
 
-class CAppSettings;
-class CWCLContainerWidget;
-
-// One chip list of the checklist and cards wizard: a scroll area around its column of chips.
-// Its signalPress() is passed on from the list widget, which never raises it: the wizard reads
-// the lists when OK is pressed.
-class CWCLContainer : public QScrollArea
+// One chip list of the checklist and cards wizard: a scroll area around its column of chips. Its list never reports a drop: the wizard reads the lists when OK is pressed.
+class CWCLContainer : public CChipListArea
 {
-    Q_OBJECT
 public:
-    CWCLContainer(CAppSettings *settings, QWidget *parent, bool keepsDrops);
+    CWCLContainer(CAppSettings *settings, QWidget *parent, bool keepsDrops)
+        : CChipListArea(new CWCLContainerWidget(settings, keepsDrops, nullptr), parent)
+        , content(static_cast<CWCLContainerWidget *>(widget()))
+    { }
 
-    CWCLContainerWidget *content = nullptr;
-
-signals:
-    void signalPress();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    CWCLContainerWidget *content;
 };

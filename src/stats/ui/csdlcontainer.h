@@ -1,23 +1,17 @@
 #pragma once
 
-#include <QScrollArea>
-
-class CAppSettings;
-class CSDLContainerWidget;
+#include "cchiplist.h"
+#include "csdlcontainerwidget.h"
 
 // One chip list of the statistic manager: a scroll area around its column of chips. It
 // reports every finished drop on its list as signalPress().
-class CSDLContainer : public QScrollArea
+class CSDLContainer : public CChipListArea
 {
-    Q_OBJECT
 public:
-    CSDLContainer(CAppSettings *settings, QWidget *parent, bool keepsDrops);
+    CSDLContainer(CAppSettings *settings, QWidget *parent, bool keepsDrops)
+        : CChipListArea(new CSDLContainerWidget(settings, keepsDrops, nullptr), parent)
+        , content(static_cast<CSDLContainerWidget *>(widget()))
+    { }
 
-    CSDLContainerWidget *content = nullptr;
-
-signals:
-    void signalPress();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    CSDLContainerWidget *content;
 };

@@ -1,23 +1,16 @@
 #include "csdlitem.h"
 
 #include "cappsettings.h"
+#include "cstreamformat.h"
 #include "cthemeresources.h"
 #include "statrecords.h"
 
+#include <QDataStream>
 #include <QPainter>
-#include <QPixmap>
-#include <QTimerEvent>
 
 CSDLItem::CSDLItem(CAppSettings *settings, QWidget *parent)
-    : QWidget(parent)
-    , settings(settings)
-{}
-
-CSDLItem::~CSDLItem()
-{
-    if (slideTimer != -1)
-        killTimer(slideTimer);
-}
+    : CChipItem(settings, parent)
+{ }
 
 StatDataSet CSDLItem::dataSet() const
 {
@@ -53,76 +46,46 @@ void CSDLItem::setDataSet(const StatDataSet &d)
     sorting = d.sorting;
 }
 
-void CSDLItem::slideTo(int x, int y)
+void CSDLItem::writePayload(QDataStream &stream) const
 {
-    tx = x;
-    ty = y;
-    if (slideTimer == -1) {
-        move(x, y);
-        slideTimer = startTimer(30);
-    }
+    stream << qint32(kind) << qint32(extra1) << qint32(extra2) << text << qint32(chartFlag)
+           << qint32(colorScheme) << sourceKey << qint32(chipWidth) << quantityKey
+           << secondQuantityKey << qint32(outputFormat) << script << qint32(style)
+           << qint32(sorting);
 }
 
-namespace {
-
-// Half the remaining distance, at least one pixel, never past the target.
-int slideStep(int c, int t)
+bool CSDLItem::readPayload(QDataStream &stream)
 {
-    const int d = t - c;
-    return d > 0 ? c + (d + 1) / 2 : c + (d - 1) / 2;
+    qint32 kindRead = 0, first = 0, second = 0, chart = 0, scheme = 0, width = 0, format = 0,
+           styleRead = 0, sortingRead = 0;
+    stream >> kindRead >> first >> second >> text >> chart >> scheme >> sourceKey >> width
+            >> quantityKey >> secondQuantityKey >> format >> script >> styleRead >> sortingRead;
+    if (!CStreamFormat::ok(stream))
+        return false;
+    // A payload from elsewhere must not give a chip a kind the painter cannot show.
+    kind = qBound(0, int(kindRead), 14);
+    extra1 = first;
+    extra2 = second;
+    chartFlag = chart;
+    colorScheme = qBound(0, int(scheme), 17);
+    chipWidth = width;
+    outputFormat = format;
+    style = styleRead;
+    sorting = sortingRead;
+    return true;
 }
 
-} // namespace
-
-void CSDLItem::timerEvent(QTimerEvent *event)
+int CSDLItem::facePicture() const
 {
-    if (event->timerId() != slideTimer) {
-        QWidget::timerEvent(event);
-        return;
-    }
-    if (parked)
-        return;
-    const int nx = x() == tx ? tx : slideStep(x(), tx);
-    const int ny = y() == ty ? ty : slideStep(y(), ty);
-    if (nx != x() || ny != y())
-        move(nx, ny);
-    else if (isTemplate)
-        parked = true;
+    return CThemeResources::LmItemBig;
 }
 
-void CSDLItem::mousePressEvent(QMouseEvent *event)
+void CSDLItem::paintContent(QPainter *painter) const
 {
-    emit itemSel(this);
-    QWidget::mousePressEvent(event);
-}
-
-void CSDLItem::paintChip(QPainter *painter, bool withBackground) const
-{
-    painter->setPen(selected ? QColor(255, 50, 50) : QColor(0, 93, 179));
-    if (withBackground && settings && settings->theme)
-        painter->drawPixmap(0, 0, settings->theme->layoutPictures[CThemeResources::LmItemBig]);
-    painter->setFont(font());
-    painter->drawText(QRect(42, 1, width() - 50, height() - 5), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(42, 1, width() - 50, height() - 5),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       text);
     // A chip without a valid kind has no icon rather than reading past the list.
     if (settings && settings->theme && kind >= 0 && kind < settings->theme->statPictures.size())
         painter->drawPixmap(5, 5, settings->theme->statPictures.at(kind));
-}
-
-void CSDLItem::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    paintChip(&painter, true);
-}
-
-void CSDLItem::dragPixmap(QPixmap *out) const
-{
-    const QPixmap face = settings && settings->theme
-                                 ? settings->theme->layoutPictures[CThemeResources::LmItemBig]
-                                 : QPixmap();
-    *out = face.isNull() ? QPixmap(size()) : face;
-    if (face.isNull())
-        out->fill(Qt::white);
-    QPainter painter(out);
-    paintChip(&painter, false);
 }
