@@ -19,7 +19,6 @@
 
 namespace {
 
-const int IconEdge = 96;
 const QString AuthorOption = QStringLiteral("rew_author_name");
 
 QString sizeText(const QSize &size)
@@ -34,17 +33,8 @@ CDBStructureDlg::CDBStructureDlg(CDataFile *dataFile, CAppSettings *settings, QW
     , settings(settings)
     , translations(settings ? settings->translations : nullptr)
     , dataFile(dataFile)
+    , icons(settings)
 {
-    if (settings) {
-        const QImage mask(settings->imagesFolder + QStringLiteral("aimg.png"));
-        if (!mask.isNull())
-            iconMask = mask.convertToFormat(QImage::Format_Alpha8)
-                               .scaled(IconEdge,
-                                       IconEdge,
-                                       Qt::IgnoreAspectRatio,
-                                       Qt::SmoothTransformation);
-    }
-
     const QString pageSheet = QStringLiteral("QWidget { background: transparent; border: none; }");
     step1 = new QWidget(this);
     step1->setGeometry(16, 10, 768, 540);
@@ -194,8 +184,9 @@ void CDBStructureDlg::fillFieldTable()
     fieldTable->setColumnWidth(1, 380);
     fieldTable->setColumnWidth(2, 120);
     // The page above is transparent: the table keeps a white ground of its own to be read on.
-    fieldTable->setStyleSheet(QStringLiteral("QTableWidget { color: black; background: white; } "
-                                             "QLineEdit { color: black; background-color: white; }"));
+    fieldTable->setStyleSheet(
+            QStringLiteral("QTableWidget { color: black; background: white; } "
+                           "QLineEdit { color: black; background-color: white; }"));
     fieldTable->horizontalHeader()->setStretchLastSection(true);
     if (!dataFile)
         return;
@@ -260,45 +251,13 @@ void CDBStructureDlg::OnCurLang(bool checked)
     nextButton->setVisible(!checked);
 }
 
-QImage CDBStructureDlg::maskedIcon(const QImage &image) const
-{
-    QImage icon = image.size() == QSize(IconEdge, IconEdge)
-                          ? image
-                          : image.scaled(IconEdge,
-                                         IconEdge,
-                                         Qt::IgnoreAspectRatio,
-                                         Qt::SmoothTransformation);
-    icon = icon.convertToFormat(QImage::Format_ARGB32);
-    if (iconMask.isNull())
-        return icon;
-    for (int y = 0; y < IconEdge; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(icon.scanLine(y));
-        const uchar *alpha = iconMask.constScanLine(y);
-        for (int x = 0; x < IconEdge; ++x)
-            line[x] = qRgba(qRed(line[x]),
-                            qGreen(line[x]),
-                            qBlue(line[x]),
-                            qAlpha(line[x]) * alpha[x] / 255);
-    }
-    return icon;
-}
-
 void CDBStructureDlg::OnShowAll()
 {
     iconList->clear();
-    iconList->addItem(new QListWidgetItem(
-            QIcon(QPixmap::fromImage(dataFile ? dataFile->icon : QImage())), QString()));
-    if (settings) {
-        for (int n = 1; n <= 16; ++n) {
-            const QImage image(settings->imagesFolder
-                               + QStringLiteral("ctbook%1.png").arg(n, 2, 10, QLatin1Char('0')));
-            if (image.isNull())
-                continue;
-            iconList->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(maskedIcon(image))),
-                                                  QStringLiteral("Custom ")
-                                                          + QString::number(iconList->count() + 1)));
-        }
-    }
+    iconList->addItem(
+            new QListWidgetItem(QIcon(QPixmap::fromImage(dataFile ? dataFile->icon : QImage())),
+                                QString()));
+    icons.addBuiltIn(iconList, QStringLiteral("Custom "));
     if (iconList->count() > 0)
         iconList->setCurrentRow(0);
     showAllButton->setEnabled(false);
@@ -318,7 +277,7 @@ void CDBStructureDlg::OnCustomIcon()
     const QImage image(path);
     if (image.isNull())
         return;
-    auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(maskedIcon(image))), QString());
+    auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(icons.masked(image))), QString());
     iconList->addItem(item);
     iconList->setCurrentItem(item);
     item->setSelected(true);
@@ -347,7 +306,8 @@ void CDBStructureDlg::OnOk()
     authorOrderChanged = after != before;
 
     if (const QListWidgetItem *icon = iconList->currentItem())
-        dataFile->icon = icon->icon().pixmap(IconEdge, IconEdge).toImage();
+        dataFile->icon
+                = icon->icon().pixmap(CCollectionIcons::Edge, CCollectionIcons::Edge).toImage();
     if (imageSizeBox->currentIndex() >= 0) {
         const QSize size = imageSizeBox->currentData().toSize();
         dataFile->maxImageSize = size;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ccollectionicons.h"
 #include "ctranslate.h"
 
 #include <QImage>
@@ -68,12 +69,11 @@ protected:
 
 private:
     QString tr2(const char *text) const;
-    QImage maskedIcon(const QImage &image) const;
     void fillFieldTable();
     void closeWindow();
 
     CAppSettings *settings;
     const CTranslationTable *translations = nullptr;
     CDataFile *dataFile;
-    QImage iconMask;
+    CCollectionIcons icons;
 };

@@ -23,7 +23,6 @@
 namespace {
 
 const QString Extension = QStringLiteral(".zfk");
-const int IconEdge = 96;
 
 bool endsWithSeparator(const QString &folder)
 {
@@ -53,17 +52,8 @@ CNewFileDlg::CNewFileDlg(CDataFile *dataFile,
     , dataFile(dataFile)
     , settings(settings)
     , translations(settings ? settings->translations : nullptr)
+    , icons(settings)
 {
-    if (settings) {
-        const QImage mask(settings->imagesFolder + QStringLiteral("aimg.png"));
-        if (!mask.isNull())
-            iconMask = mask.convertToFormat(QImage::Format_Alpha8)
-                               .scaled(IconEdge,
-                                       IconEdge,
-                                       Qt::IgnoreAspectRatio,
-                                       Qt::SmoothTransformation);
-    }
-
     page = new QWidget(this);
     page->setGeometry(16, 15, 768, 540);
     page->setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; }"));
@@ -94,7 +84,7 @@ CNewFileDlg::CNewFileDlg(CDataFile *dataFile,
     iconList = new QListWidget(page);
     iconList->setGeometry(0, 163, 760, 300);
     iconList->setViewMode(QListView::IconMode);
-    iconList->setIconSize(QSize(IconEdge, IconEdge));
+    iconList->setIconSize(QSize(CCollectionIcons::Edge, CCollectionIcons::Edge));
     iconList->setMovement(QListView::Static);
     iconList->setFlow(QListView::LeftToRight);
     iconList->setWrapping(true);
@@ -175,46 +165,6 @@ void CNewFileDlg::setupWindow()
                      size);
 }
 
-QImage CNewFileDlg::maskedIcon(const QImage &image) const
-{
-    // The mask cuts the picture's outline; what the picture leaves clear stays clear.
-    QImage icon = image.size() == QSize(IconEdge, IconEdge)
-                          ? image
-                          : image.scaled(IconEdge,
-                                         IconEdge,
-                                         Qt::IgnoreAspectRatio,
-                                         Qt::SmoothTransformation);
-    icon = icon.convertToFormat(QImage::Format_ARGB32);
-    if (iconMask.isNull())
-        return icon;
-    for (int y = 0; y < IconEdge; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(icon.scanLine(y));
-        const uchar *alpha = iconMask.constScanLine(y);
-        for (int x = 0; x < IconEdge; ++x)
-            line[x] = qRgba(qRed(line[x]),
-                            qGreen(line[x]),
-                            qBlue(line[x]),
-                            qAlpha(line[x]) * alpha[x] / 255);
-    }
-    return icon;
-}
-
-void CNewFileDlg::addBuiltInIcons(const char *textPrefix, bool translatePrefix)
-{
-    if (!settings)
-        return;
-    const QString prefix = translatePrefix ? tr2(textPrefix) + QLatin1Char(' ')
-                                           : QString::fromUtf8(textPrefix);
-    for (int n = 1; n <= 16; ++n) {
-        const QImage image(settings->imagesFolder
-                           + QStringLiteral("ctbook%1.png").arg(n, 2, 10, QLatin1Char('0')));
-        if (image.isNull())
-            continue;
-        iconList->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(maskedIcon(image))),
-                                              prefix + QString::number(iconList->count() + 1)));
-    }
-}
-
 void CNewFileDlg::OnColTypeChanged(int)
 {
     iconList->clear();
@@ -235,7 +185,7 @@ void CNewFileDlg::OnColTypeChanged(int)
         }
         iconList->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(icon)), QString()));
     } else {
-        addBuiltInIcons("Books", true);
+        icons.addBuiltIn(iconList, tr2("Books") + QLatin1Char(' '));
     }
     if (iconList->count() > 0)
         iconList->setCurrentRow(0);
@@ -252,7 +202,7 @@ void CNewFileDlg::slotShowAllIcon()
                                            : QString(),
                                   templateData);
     iconList->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(info.icon)), QString()));
-    addBuiltInIcons("Custom ", false);
+    icons.addBuiltIn(iconList, QStringLiteral("Custom "));
     iconList->setCurrentRow(0);
 }
 
@@ -270,7 +220,7 @@ void CNewFileDlg::OnCustomIcon()
     const QImage image(path);
     if (image.isNull())
         return;
-    auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(maskedIcon(image))),
+    auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(icons.masked(image))),
                                      QStringLiteral("Custom ")
                                              + QString::number(iconList->count() + 1));
     iconList->addItem(item);
@@ -363,7 +313,7 @@ QImage CNewFileDlg::currentIcon() const
     const QListWidgetItem *item = iconList->currentItem();
     if (!item)
         return QImage();
-    return item->icon().pixmap(IconEdge, IconEdge).toImage();
+    return item->icon().pixmap(CCollectionIcons::Edge, CCollectionIcons::Edge).toImage();
 }
 
 void CNewFileDlg::buildDefaultTemplate()

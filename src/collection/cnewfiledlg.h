@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ccollectionicons.h"
 #include "ctranslate.h"
 
 #include <QImage>
@@ -82,11 +83,9 @@ private:
     QString tr2(const char *text) const;
     void showError(const QString &text);
     // The picture at 96x96, cut to the mask's outline.
-    QImage maskedIcon(const QImage &image) const;
-    void addBuiltInIcons(const char *textPrefix, bool translatePrefix);
 
     CDataFile *dataFile;
     CAppSettings *settings;
     const CTranslationTable *translations = nullptr;
-    QImage iconMask;
+    CCollectionIcons icons;
 };
