@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
-#include <QSignalBlocker>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimerEvent>
 
 // The central widget's commands of the collection views: the grid and its columns, sorting,
@@ -40,28 +40,6 @@ namespace {
 
 const QString KeySeparator = QStringLiteral("[,]");
 const int FieldKeyRole = 44;
-
-bool isSearchableType(int type)
-{
-    switch (type) {
-    case CDataFile::FT_STRING:
-    case CDataFile::FT_NUMBER:
-    case CDataFile::FT_INTEGER:
-    case CDataFile::FT_DATE:
-    case CDataFile::FT_TEXT:
-    case CDataFile::FT_CATEGORY:
-    case CDataFile::FT_FIXEDCATEGORY:
-    case CDataFile::FT_TAGS:
-    case CDataFile::FT_AUTHORS:
-    case CDataFile::FT_RATING:
-    case CDataFile::FT_TIME:
-    case CDataFile::FT_LOCATION:
-    case CDataFile::FT_FORMULA:
-        return true;
-    default:
-        return false;
-    }
-}
 
 int sortStateWord(const QHeaderView *header)
 {
@@ -89,7 +67,7 @@ void readSearchFields(const CDataFile *dataFile,
     if (!ok || index < 0 || index >= dataFile->fields.size()) {
         index = 0;
         for (int i = 0; i < dataFile->fields.size(); ++i) {
-            if (isSearchableType(dataFile->fields.at(i).type)) {
+            if (CDataFile::hasTextValue(dataFile->fields.at(i).type)) {
                 index = i;
                 break;
             }
@@ -199,7 +177,7 @@ bool fillGridColumn(CShelfkeep *shelf, int column)
                 continue;
             const QTableWidgetItem *first = grid->item(row, 0);
             const CDataFile::slinedata *record = first ? recordOfId.value(
-                                                                 first->data(Qt::UserRole).toInt())
+                                                         first->data(Qt::UserRole).toInt())
                                                        : nullptr;
             if (!record)
                 continue;
@@ -858,7 +836,7 @@ int CShelfkeep::slotSearchSetting(QStringList &fields, CDataFile::FILTERS_OP &op
     QListWidgetItem *matchByIndex = nullptr;
     for (int i = 0; i < dataFile->fields.size(); ++i) {
         const CDataFile::sfielddata &field = dataFile->fields.at(i);
-        if (!isSearchableType(field.type))
+        if (!CDataFile::hasTextValue(field.type))
             continue;
         auto *item = new QListWidgetItem(field.title, searchFieldList);
         item->setData(Qt::ToolTipRole, field.key);
@@ -946,7 +924,7 @@ void CShelfkeep::OnSearch()
     QStringList titles;
     QList<int> indexes;
     for (int i = 0; i < dataFile->fields.size(); ++i) {
-        if (isSearchableType(dataFile->fields.at(i).type)) {
+        if (CDataFile::hasTextValue(dataFile->fields.at(i).type)) {
             titles << dataFile->fields.at(i).title;
             indexes << i;
         }
@@ -1029,4 +1007,3 @@ void CShelfkeep::OnTagsTrig()
     resumeAutoSave();
     refreshAfterFilterChange();
 }
-

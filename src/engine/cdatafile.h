@@ -308,6 +308,10 @@ public:
     // Whether a layout name typed by the user can be stored: not empty, none of the
     // separators of the layout text ("&", "#", "|"), and not the built-in layout's name.
     static bool isValidLayoutName(const QString &name);
+    // Whether values of the type read as text: every type but pictures, icons and the field
+    // without an editor. Those are the fields a search, a filter, a card or a report text can
+    // use.
+    static bool hasTextValue(int type);
     static bool getLayouts(const CDataFile *collection, QList<layoutType> &result);
     static void setLayouts(CDataFile *collection, const QList<layoutType> &list);
     void checkLayouts();

@@ -326,3 +326,25 @@ void CDataFile::waitMs(int milliseconds)
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+bool CDataFile::hasTextValue(int type)
+{
+    switch (type) {
+    case FT_NUMBER:
+    case FT_INTEGER:
+    case FT_DATE:
+    case FT_STRING:
+    case FT_TEXT:
+    case FT_CATEGORY:
+    case FT_FIXEDCATEGORY:
+    case FT_TAGS:
+    case FT_RATING:
+    case FT_AUTHORS:
+    case FT_FORMULA:
+    case FT_LOCATION:
+    case FT_TIME:
+        return true;
+    default:
+        return false;
+    }
+}

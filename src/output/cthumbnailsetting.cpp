@@ -6,10 +6,10 @@
 #include "creportcanvas.h"
 #include "creportcreator.h"
 #include "creportcreatorwin.h"
+#include "cthemeresources.h"
 #include "ctscontainer.h"
 #include "ctscontainerwidget.h"
 #include "ctsitem.h"
-#include "cthemeresources.h"
 #include "sreportpage.h"
 #include "uihelpers.h"
 
@@ -25,29 +25,6 @@ namespace {
 enum { ListBelow, ListBeside, ListAvailable };
 
 const QSize windowSize(765, 560);
-
-// Fields that can be chosen for a card: all but pictures, icons and hidden numbers.
-bool offered(int type)
-{
-    switch (type) {
-    case CDataFile::FT_NUMBER:
-    case CDataFile::FT_INTEGER:
-    case CDataFile::FT_DATE:
-    case CDataFile::FT_STRING:
-    case CDataFile::FT_TEXT:
-    case CDataFile::FT_CATEGORY:
-    case CDataFile::FT_FIXEDCATEGORY:
-    case CDataFile::FT_TAGS:
-    case CDataFile::FT_RATING:
-    case CDataFile::FT_AUTHORS:
-    case CDataFile::FT_FORMULA:
-    case CDataFile::FT_LOCATION:
-    case CDataFile::FT_TIME:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -85,8 +62,14 @@ CThumbnailSetting::CThumbnailSetting(CDataFile *collection, CAppSettings *settin
     setting = defaultCardSetting(collection);
     cardSizeBox->setValue(setting.cardSize);
     iconSizeBox->setValue(setting.iconSize);
-    connect(cardSizeBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &CThumbnailSetting::slotLoadPreview);
-    connect(iconSizeBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &CThumbnailSetting::slotLoadPreview);
+    connect(cardSizeBox,
+            QOverload<int>::of(&QSpinBox::valueChanged),
+            this,
+            &CThumbnailSetting::slotLoadPreview);
+    connect(iconSizeBox,
+            QOverload<int>::of(&QSpinBox::valueChanged),
+            this,
+            &CThumbnailSetting::slotLoadPreview);
 
     // 3. The three chip lists, each framed by a picture behind it.
     const int listX[3] = {16, 206, 396};
@@ -97,7 +80,8 @@ CThumbnailSetting::CThumbnailSetting(CDataFile *collection, CAppSettings *settin
             theme->applyStyle(list, CThemeResources::PanelRole);
         auto *frame = new QLabel(this);
         frame->setGeometry(listX[i] - 1, 25, 180, 190);
-        frame->setStyleSheet(QStringLiteral("QWidget, QLabel { background: transparent; border: none; }"));
+        frame->setStyleSheet(
+                QStringLiteral("QWidget, QLabel { background: transparent; border: none; }"));
         frame->setAlignment(Qt::AlignCenter);
         if (theme) {
             const int h = frame->height();
@@ -110,14 +94,17 @@ CThumbnailSetting::CThumbnailSetting(CDataFile *collection, CAppSettings *settin
         list->setGeometry(list->geometry().adjusted(1, 1, -1, -1));
         lists.append(list);
         if (i != ListAvailable)
-            connect(list->content, &CTSContainerWidget::itemSel, this, &CThumbnailSetting::OnItemSelected);
+            connect(list->content,
+                    &CTSContainerWidget::itemSel,
+                    this,
+                    &CThumbnailSetting::OnItemSelected);
         connect(list, &CTSContainer::signalPress, this, &CThumbnailSetting::slotLoadPreview);
     }
 
     // 4. Their chips.
     if (collection) {
         for (int f = 0; f < collection->fields.size(); ++f) {
-            if (offered(collection->fields.at(f).type))
+            if (CDataFile::hasTextValue(collection->fields.at(f).type))
                 addChip(lists.at(ListAvailable), f, collection->fields.at(f).type, true);
         }
         for (int f : qAsConst(setting.fieldsBelow))
@@ -140,7 +127,10 @@ CThumbnailSetting::CThumbnailSetting(CDataFile *collection, CAppSettings *settin
     }
     resize(windowSize);
     if (QWidget *window = parentWidget()) {
-        setFixedDialogFrame(window, caption("Quick cards creator"), windowSize.width(), windowSize.height());
+        setFixedDialogFrame(window,
+                            caption("Quick cards creator"),
+                            windowSize.width(),
+                            windowSize.height());
         QWidget *over = window->parentWidget() ? window->parentWidget()->window() : nullptr;
         centreWindowOver(window, over, windowSize);
         connect(cancelButton, &QPushButton::clicked, window, &QWidget::close);
@@ -271,7 +261,10 @@ void CThumbnailSetting::slotLoadPreview()
     if (!collection || collection->records.isEmpty())
         return;
     readSetting();
-    CReportCreatorWin designer(collection, collection->settings, this, CReportCreator::DESIGNER_CARD);
+    CReportCreatorWin designer(collection,
+                               collection->settings,
+                               this,
+                               CReportCreator::DESIGNER_CARD);
     prepareCard(designer.content->canvas);
     const QImage image = CManagerThumbnailDlg::slotPrintReport(0, collection, &designer, 1.0, false);
     preview->setPixmap(QPixmap::fromImage(image));

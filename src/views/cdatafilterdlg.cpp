@@ -16,32 +16,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-namespace {
-
-bool isFilterableType(int type)
-{
-    switch (type) {
-    case CDataFile::FT_NUMBER:
-    case CDataFile::FT_INTEGER:
-    case CDataFile::FT_DATE:
-    case CDataFile::FT_STRING:
-    case CDataFile::FT_TEXT:
-    case CDataFile::FT_CATEGORY:
-    case CDataFile::FT_FIXEDCATEGORY:
-    case CDataFile::FT_TAGS:
-    case CDataFile::FT_RATING:
-    case CDataFile::FT_AUTHORS:
-    case CDataFile::FT_FORMULA:
-    case CDataFile::FT_LOCATION:
-    case CDataFile::FT_TIME:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 struct CConditionEdit
 {
     int field = 0;
@@ -153,7 +127,7 @@ CDataFilterDlg::CDataFilterDlg(CDataFile *dataFile, CAppSettings *settings, QWid
     operatorCombo->setCurrentIndex(2);
     if (dataFile) {
         for (int i = 0; i < dataFile->fields.size(); ++i) {
-            if (isFilterableType(dataFile->fields.at(i).type))
+            if (CDataFile::hasTextValue(dataFile->fields.at(i).type))
                 fieldCombo->addItem(dataFile->fields.at(i).title, i);
         }
     }

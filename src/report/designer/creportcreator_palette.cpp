@@ -10,29 +10,6 @@
 #include <QTreeWidget>
 
 namespace {
-// The field types the palette offers in both designers.
-bool offeredInBoth(int type)
-{
-    switch (type) {
-    case CDataFile::FT_STRING:
-    case CDataFile::FT_NUMBER:
-    case CDataFile::FT_INTEGER:
-    case CDataFile::FT_DATE:
-    case CDataFile::FT_TEXT:
-    case CDataFile::FT_CATEGORY:
-    case CDataFile::FT_FIXEDCATEGORY:
-    case CDataFile::FT_TAGS:
-    case CDataFile::FT_RATING:
-    case CDataFile::FT_FORMULA:
-    case CDataFile::FT_TIME:
-    case CDataFile::FT_AUTHORS:
-    case CDataFile::FT_LOCATION:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Marks an entry of "Data", so that a field's code can never be mistaken for a variable or
 // object code in collections with a thousand fields or more.
 const int kFieldRole = Qt::UserRole + 1;
@@ -59,7 +36,7 @@ void CReportCreator::buildPalette()
         for (int i = 0; i < collection->fields.size(); ++i) {
             const CDataFile::sfielddata &field = collection->fields.at(i);
             const int type = field.type;
-            const bool offered = offeredInBoth(type)
+            const bool offered = CDataFile::hasTextValue(type)
                                  || (type == CDataFile::FT_IMAGELIST && kind == DESIGNER_REPORT)
                                  || (type == CDataFile::FT_ICON && kind == DESIGNER_CARD);
             if (!offered)
@@ -125,8 +102,11 @@ void CReportCreator::OnAddField(QPoint point)
         if (!collection || index < 0 || index >= collection->fields.size())
             return;
         const CDataFile::sfielddata &field = collection->fields.at(index);
-        const bool picture = field.type == CDataFile::FT_IMAGELIST || field.type == CDataFile::FT_ICON;
-        element = canvas->addFieldItem(field.title, point, picture ? QSize(120, 120) : QSize(150, 25));
+        const bool picture = field.type == CDataFile::FT_IMAGELIST
+                             || field.type == CDataFile::FT_ICON;
+        element = canvas->addFieldItem(field.title,
+                                       point,
+                                       picture ? QSize(120, 120) : QSize(150, 25));
         if (!element)
             return;
         element->key = field.key;
