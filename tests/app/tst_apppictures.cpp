@@ -48,7 +48,6 @@ void TestAppPictures::initTestCase()
 {
     CThemeResources::install();
     CProgressDialog::install();
-    qputenv("SHELFKEEP_HANDOVER_PORT", "0");
     // A settings file exists, so that no window here counts as the first start.
     CAppSettings settings;
     settings.save();

@@ -7,6 +7,7 @@
 #include "cshelfkeep.h"
 #include "curlrecorder.h"
 #include "fs.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sklookcheck.h"
 #include "sktestenv.h"
@@ -122,10 +123,8 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
         COutputDialogs::pageSetupHook = [](QPrinter *) { return true; };
     }
     void cleanup()

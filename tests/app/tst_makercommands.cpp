@@ -16,6 +16,7 @@
 #include "curlrecorder.h"
 #include "fs.h"
 #include "sklookcheck.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "sktestsigner.h"
@@ -132,10 +133,8 @@ private slots:
         CMakerAddresses::setWebSite(server->url("/site/").toString());
         CMakerAddresses::setLinuxInstallerPath(QString());
         urls.reset(new CUrlRecorder);
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
         shelf->fileWaitMs = 3000;
         shelf->addOnWaitMs = 3000;
         // The start-up check and refresh meet 404 answers and end quietly.

@@ -8,6 +8,7 @@
 #include "curlrecorder.h"
 #include "filesizelimit.h"
 #include "fs.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 
@@ -110,11 +111,9 @@ private slots:
         writeFile(dir->filePath("gamma/custom-files/note.txt"), "not carried");
         target = dir->filePath("target");
         QVERIFY(QDir().mkpath(target));
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
         data = shelf->dataFile;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
         shelf->settings->language.clear();
         shelf->settings->recentFiles.clear();
         openDirect(alpha);

@@ -15,6 +15,7 @@
 #include "cstreamformat.h"
 #include "curlrecorder.h"
 #include "fs.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "sreportitem.h"
@@ -176,11 +177,9 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
         data = shelf->dataFile;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
     }
     void cleanup()
     {

@@ -343,7 +343,6 @@ private slots:
     // changes. Cancel in the progress window stops the upload without a word.
     void sendAsksToSaveAndCancels()
     {
-        qputenv("SHELFKEEP_HANDOVER_PORT", QByteArray::number(42000 + QCoreApplication::applicationPid() % 20000));
         FS window;
         CShelfkeep *shelf = window.mainWidget;
         shelf->startupTimer->stop();
@@ -420,7 +419,6 @@ private slots:
         const QMap<QString, QByteArray> sent = tree(wrapper);
         QCOMPARE(sent.size(), 202);
 
-        qputenv("SHELFKEEP_HANDOVER_PORT", QByteArray::number(41000 + QCoreApplication::applicationPid() % 20000));
         FS window;
         CShelfkeep *shelf = window.mainWidget;
         shelf->startupTimer->stop();

@@ -12,6 +12,7 @@
 #include "fs.h"
 #include "mytablewidgetitem.h"
 #include "skcollectionbuilder.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 
@@ -113,14 +114,7 @@ class TestItemCommands : public QObject
         return path;
     }
 
-    void open(const QString &path)
-    {
-        const QFileInfo info(path);
-        data->fileName = info.fileName();
-        data->folder = info.absolutePath();
-        shelf->OnOpenDoc(true);
-        QVERIFY(!data->isNull());
-    }
+    void open(const QString &path) { QVERIFY(SkTest::openCollection(shelf, path)); }
 
     int rowOfTitle(const QString &title) const
     {
@@ -161,14 +155,10 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
         data = shelf->dataFile;
         grid = shelf->listWidget->grid;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
     }
 
     void cleanup()

@@ -18,6 +18,7 @@
 #include "cthemeresources.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 
@@ -116,14 +117,7 @@ class TestItemEditorX11 : public QObject
         return path;
     }
 
-    void open(const QString &path)
-    {
-        const QFileInfo info(path);
-        data->fileName = info.fileName();
-        data->folder = info.absolutePath();
-        shelf->OnOpenDoc(true);
-        QVERIFY(!data->isNull());
-    }
+    void open(const QString &path) { QVERIFY(SkTest::openCollection(shelf, path)); }
 
     static QWidget *field(CEntryDlg *dlg, int index)
     {
@@ -196,14 +190,10 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
         data = shelf->dataFile;
         grid = shelf->listWidget->grid;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

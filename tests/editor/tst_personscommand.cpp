@@ -9,6 +9,7 @@
 #include "cthemeresources.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 
@@ -47,8 +48,6 @@ private slots:
     {
         CThemeResources::install();
         CProgressDialog::install();
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
         CAppSettings settings;
         settings.save(); // no first start here
     }
@@ -70,10 +69,8 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(SkCollectionBuilder::save(file));
         }
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
         shelf->settings->autoSaveMinutes = 3;
         const QFileInfo info(path);
         shelf->dataFile->fileName = info.fileName();

@@ -13,6 +13,7 @@
 #include "cthemeresources.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 
@@ -50,14 +51,7 @@ class TestStatsCommands : public QObject
         return path;
     }
 
-    void open(const QString &path)
-    {
-        const QFileInfo info(path);
-        data->fileName = info.fileName();
-        data->folder = info.absolutePath();
-        shelf->OnOpenDoc(true);
-        QVERIFY(!data->isNull());
-    }
+    void open(const QString &path) { QVERIFY(SkTest::openCollection(shelf, path)); }
 
 private slots:
     void initTestCase()
@@ -69,11 +63,9 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
         data = shelf->dataFile;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
         window->resize(1200, 800);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));

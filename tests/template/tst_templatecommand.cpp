@@ -89,8 +89,6 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(41000 + QCoreApplication::applicationPid() % 20000));
         window.reset(new FS);
         shelf = window->mainWidget;
         data = shelf->dataFile;

@@ -12,6 +12,7 @@
 #include "ctmpleditorwin.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 
@@ -54,14 +55,7 @@ class TestTemplateEditorX11 : public QObject
         return path;
     }
 
-    void open(const QString &path)
-    {
-        const QFileInfo info(path);
-        data->fileName = info.fileName();
-        data->folder = info.absolutePath();
-        shelf->OnOpenDoc(true);
-        QVERIFY(!data->isNull());
-    }
+    void open(const QString &path) { QVERIFY(SkTest::openCollection(shelf, path)); }
 
     static void activate(QWidget *w)
     {
@@ -94,13 +88,9 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(42000 + QCoreApplication::applicationPid() % 20000));
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
         data = shelf->dataFile;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
         window->show();
         activate(window.get());
     }
@@ -232,11 +222,9 @@ private slots:
         SkTest::verifyFinished(script, 30000);
 
         shelf->OnSaveDoc();
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
         data = shelf->dataFile;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
         open(path);
 
         QCOMPARE(data->pages.size(), 2);

@@ -19,6 +19,7 @@
 #include "fs.h"
 #include "sklookcheck.h"
 #include "skcollectionbuilder.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "viewfixtures.h"
@@ -90,14 +91,7 @@ class TestPreviewCommands : public QObject
         return path;
     }
 
-    void open(const QString &path)
-    {
-        const QFileInfo info(path);
-        data->fileName = info.fileName();
-        data->folder = info.absolutePath();
-        shelf->OnOpenDoc(true);
-        QVERIFY(!data->isNull());
-    }
+    void open(const QString &path) { QVERIFY(SkTest::openCollection(shelf, path)); }
 
     int field(const QString &key) const { return data->findFieldByKey(key); }
 
@@ -146,12 +140,10 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
         data = shelf->dataFile;
         grid = shelf->listWidget->grid;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
     }
 
     void cleanup()

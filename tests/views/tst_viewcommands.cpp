@@ -11,6 +11,7 @@
 #include "cthemeresources.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "viewfixtures.h"
@@ -89,14 +90,7 @@ class TestViewCommands : public QObject
         return path;
     }
 
-    void open(const QString &path)
-    {
-        const QFileInfo info(path);
-        data->fileName = info.fileName();
-        data->folder = info.absolutePath();
-        shelf->OnOpenDoc(true);
-        QCOMPARE(data->isNull(), false);
-    }
+    void open(const QString &path) { QVERIFY(SkTest::openCollection(shelf, path)); }
 
     void saveAndReopen()
     {
@@ -133,12 +127,10 @@ private slots:
     void init()
     {
         dir.reset(new QTemporaryDir);
-        window.reset(new FS);
+        window = SkTest::mainWindow();
         shelf = window->mainWidget;
         data = shelf->dataFile;
         grid = shelf->listWidget->grid;
-        shelf->startupTimer->stop();
-        shelf->settings->firstRun = false;
     }
 
     void cleanup()

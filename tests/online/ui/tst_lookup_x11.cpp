@@ -52,8 +52,6 @@ private slots:
 
     void findAddSaveReopen()
     {
-        qputenv("SHELFKEEP_HANDOVER_PORT",
-                QByteArray::number(40000 + QCoreApplication::applicationPid() % 20000));
         FS window;
         CShelfkeep *shelf = window.mainWidget;
         shelf->startupTimer->stop();
