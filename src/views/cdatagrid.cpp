@@ -185,13 +185,14 @@ void CDataGrid::orderRows(int column, Qt::SortOrder order, QVector<int> &sequenc
         else
             kind = cellKind;
     }
+    // Rows already in order stay as they are, as the stable sort would leave them; that is
+    // the usual case when a collection opens sorted as it was saved, or is refilled.
     auto sortBy = [&sorted, order](auto less) {
-        if (order == Qt::AscendingOrder)
-            std::stable_sort(sorted.begin(), sorted.end(), less);
-        else
-            std::stable_sort(sorted.begin(), sorted.end(), [&less](int a, int b) {
-                return less(b, a);
-            });
+        auto before = [&less, order](int a, int b) {
+            return order == Qt::AscendingOrder ? less(a, b) : less(b, a);
+        };
+        if (!std::is_sorted(sorted.begin(), sorted.end(), before))
+            std::stable_sort(sorted.begin(), sorted.end(), before);
     };
     auto own = [&keys](int row) { return static_cast<const MyTableWidgetItem *>(keys.at(row)); };
     if (kind == MyTableWidgetItem::WholeKey || kind == MyTableWidgetItem::DateKey) {
