@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstring>
 #include <utility>
@@ -232,11 +233,35 @@ bool readValue(QDataStream &stream, int type, void *value, int version)
     return CStreamFormat::ok(stream);
 }
 
+// The texts of Category and Fixed Category values read so far. A collection repeats a few
+// hundred such texts over all its items; items holding the same text share one copy of it,
+// which spares memory and keeps the texts in the processor's cache when views group by them.
+using SharedTexts = QSet<QString>;
+
+void shareCategoryTexts(const CDataFile &file, CDataFile::slinedata *record, SharedTexts &shared)
+{
+    for (int i = 0; i < file.fields.size() && i < record->values.size(); ++i) {
+        const int type = file.fields.at(i).type;
+        if ((type != CDataFile::FT_CATEGORY && type != CDataFile::FT_FIXEDCATEGORY)
+            || !record->values.at(i))
+            continue;
+        QString &text = *static_cast<QString *>(record->values.at(i));
+        if (text.isEmpty())
+            continue;
+        const auto found = shared.constFind(text);
+        if (found == shared.constEnd())
+            shared.insert(text);
+        else
+            text = *found;
+    }
+}
+
 // The values of one item, without the work that follows reading (previews, formulas).
 bool readItemValues(const CDataFile &file,
                     QDataStream &stream,
                     CDataFile::slinedata *record,
-                    int version)
+                    int version,
+                    SharedTexts *shared = nullptr)
 {
     record->uniqueId = 0;
     if (version >= V_ITEMSTAMP) {
@@ -252,6 +277,8 @@ bool readItemValues(const CDataFile &file,
         if (value && !readValue(stream, fields.at(i).type, value, version))
             return false;
     }
+    if (shared)
+        shareCategoryTexts(file, record, *shared);
     return CStreamFormat::ok(stream);
 }
 
@@ -563,12 +590,13 @@ bool parseDocument(CDataFile &file,
         return false;
 
     file.records.reserve(itemCount);
+    SharedTexts shared;
     int shown = -1;
     for (qint32 i = 0; i < itemCount; ++i) {
         auto *record = new CDataFile::slinedata;
         file.initRecord(record);
         file.records.append(record); // owned from here on, also when reading fails
-        if (!readItemValues(file, stream, record, version))
+        if (!readItemValues(file, stream, record, version, &shared))
             return false;
         if (progress) {
             const int percent = int(((qint64(i) * 98 / itemCount) + 1) * 0.9 + 10);

@@ -240,6 +240,7 @@ private slots:
     void saveLoadSaveIsByteIdentical();
     void loadRestoresItems();
     void structureOnly();
+    void categoryTextsShared();
     void olderVersions_data();
     void olderVersions();
     void badInput_data();
@@ -326,6 +327,49 @@ void TestCollectionFile::loadRestoresItems()
     QVERIFY(!file.isNull());
     QVERIFY(!file.gridColumns.isEmpty());
     QCOMPARE(file.smallIcon.size(), QSize(16, 16));
+}
+
+// Loading lets items with the same Category or Fixed Category text share one copy of it; the
+// copies must still behave as each item's own value.
+void TestCollectionFile::categoryTextsShared()
+{
+    CDataFile source(nullptr, nullptr);
+    SkCollectionBuilder build(&source);
+    build.emptyTemplate();
+    const int title = build.addField(CDataFile::FT_STRING, QStringLiteral("title"));
+    const int genre = build.addField(CDataFile::FT_CATEGORY, QStringLiteral("genre"));
+    const int shelf = build.addField(CDataFile::FT_FIXEDCATEGORY,
+                                     QStringLiteral("shelf"),
+                                     {QStringLiteral("Top"), QStringLiteral("Low")});
+    const QStringList genres {QStringLiteral("Poetry"), QStringLiteral("Drama"),
+                              QStringLiteral("Poetry"), QString()};
+    for (int i = 0; i < genres.size(); ++i) {
+        CDataFile::slinedata *item = build.addItem();
+        build.set(item, QStringLiteral("title"), QStringLiteral("Poetry"));
+        build.set(item, QStringLiteral("genre"), genres.at(i));
+        build.set(item, QStringLiteral("shelf"), i % 2 ? QStringLiteral("Low") : QStringLiteral("Top"));
+    }
+    const QByteArray bytes = SkCollectionBuilder::save(source);
+
+    CDataFile file(nullptr, nullptr);
+    QCOMPARE(SkCollectionBuilder::load(file, bytes), 0);
+    auto text = [&file](int item, int field) -> QString & {
+        return SkCollectionBuilder::value<QString>(file.records[item], field);
+    };
+    QVERIFY(text(0, genre).isSharedWith(text(2, genre)));
+    QVERIFY(text(0, shelf).isSharedWith(text(2, shelf)));
+    QVERIFY(!text(0, genre).isSharedWith(text(1, genre)));
+    QCOMPARE(SkCollectionBuilder::save(file), bytes);
+
+    // Changing one item's text, in place or by a new text, leaves the others as they were.
+    text(0, genre)[0] = QLatin1Char('p');
+    text(1, shelf) = QStringLiteral("Top");
+    text(3, title).append(QLatin1Char('!'));
+    const QStringList after {text(0, genre), text(2, genre), text(1, shelf), text(3, shelf),
+                             text(0, title), text(3, title)};
+    QCOMPARE(after, (QStringList {QStringLiteral("poetry"), QStringLiteral("Poetry"),
+                                  QStringLiteral("Top"), QStringLiteral("Low"),
+                                  QStringLiteral("Poetry"), QStringLiteral("Poetry!")}));
 }
 
 void TestCollectionFile::structureOnly()
