@@ -1,8 +1,8 @@
 // Times the collection views on large collections: opening to a filled grid, refilling it,
 // sorting by a header click, rebuilding the category tree (one grouping and all of them), a
 // quick search from the end of its pause to the repainted grid, and the memory the process
-// holds with the grid filled. Prints one line per figure and size, then how much each figure
-// grew from the smallest size to the largest.
+// holds with the grid filled. Prints one line per figure and size as it is measured, then the
+// best of every figure and how much it grew from the smallest size to the largest.
 
 #include "benchstart.h"
 #include "ccategorylist.h"
@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -33,15 +35,19 @@
 namespace {
 
 const char usage[] =
-        "usage: bench_views [--items N [N ...]] [--columns N] [--cold]\n"
+        "usage: bench_views [--items N [N ...]] [--columns N] [--rounds N] [--one] [--cold]\n"
         "\n"
         "Builds collections of N items (default 10000, 50000 and 100000) with N grid\n"
         "columns (default 20, at least 9) of which 6 are shown and 12 can group the\n"
         "category tree, opens each in the main window and prints one line per figure:\n"
         "open to a filled grid, grid refill, header sorts, category tree rebuilds, quick\n"
         "search after its pause, resident and peak memory; then the growth of every\n"
-        "figure from the smallest size to the largest. Refill, sorts and trees are the\n"
-        "best of at least three runs (until half a second has gone by, at most fifteen).\n"
+        "figure from the smallest size to the largest. Each size is measured in a\n"
+        "process of its own, as a collection opened after the program starts; the sizes\n"
+        "take turns --rounds times (default 3), so that a busy moment of the machine\n"
+        "falls on all sizes alike. Every figure is the best of its rounds; refill, sorts\n"
+        "and trees are also the best of five runs within a round, at every size.\n"
+        "--one measures the sizes in this process, one after another, once.\n"
         "--cold fills the processor's caches with other data before every timed run, as\n"
         "they are when a user's action follows other work; without it, repeated runs\n"
         "find the data of the run before in the caches, which favours small sizes.\n";
@@ -52,13 +58,49 @@ QTextStream out(stdout);
 QMap<QString, QMap<int, double>> figures;
 QStringList figureOrder;
 
+QMap<QString, QString> units;
+
+void keep(const QString &name, int items, double value, const QString &unit)
+{
+    if (!figures.contains(name))
+        figureOrder << name;
+    units[name] = unit;
+    QMap<int, double> &bySize = figures[name];
+    if (!bySize.contains(items) || value < bySize.value(items))
+        bySize[items] = value;
+}
+
 void figure(const QString &name, int items, double value, const QString &unit)
 {
     out << name << ", " << items << " items: " << QString::number(value, 'f', 1) << ' ' << unit
         << Qt::endl;
-    if (!figures.contains(name))
-        figureOrder << name;
-    figures[name][items] = value;
+}
+
+// Measures one size in a process of its own and keeps the figures it prints. Each size then
+// starts from a fresh heap, as a collection opened after the program starts does, instead of
+// from the memory the sizes before it left behind.
+bool measureApart(const QString &program, const QStringList &options, int items)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, QStringList(options) << QStringLiteral("--one")
+                                              << QStringLiteral("--items")
+                                              << QString::number(items));
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0) {
+        out << "measuring " << items << " items failed" << Qt::endl;
+        return false;
+    }
+    static const QRegularExpression line(QStringLiteral("^(.+), (\\d+) items: ([0-9.]+) (\\S+)$"));
+    for (const QByteArray &bytes : child.readAllStandardOutput().split('\n')) {
+        const QString text = QString::fromUtf8(bytes);
+        out << text << Qt::endl;
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch())
+            keep(match.captured(1), match.captured(2).toInt(), match.captured(3).toDouble(),
+                 match.captured(4));
+    }
+    return true;
 }
 
 qint64 statusKb(const char *key)
@@ -183,12 +225,10 @@ public:
     QElapsedTimer search;
 };
 
-// The machine is shared: the short operations are timed several times (at least three, and
-// until half a second has gone by, at most fifteen) and the best run is the figure, which is
-// what the operation costs when nothing else gets in its way.
-const int Repeats = 3;
-const int MostRepeats = 15;
-const qint64 RepeatNs = 500 * 1000 * 1000;
+// The machine is shared: the short operations are timed several times and the best run is
+// the figure, which is what the operation costs when nothing else gets in its way. Every size
+// gets the same number of runs, since the best of more runs comes out lower.
+const int Repeats = 5;
 
 // With --cold, the processor's caches are filled with other data before every timed run, as
 // they are when a user's click follows other work; without it, repeated runs find the data of
@@ -207,9 +247,7 @@ template<typename Work>
 double bestOf(Work work)
 {
     double best = -1;
-    QElapsedTimer spent;
-    spent.start();
-    for (int i = 0; i < MostRepeats && (i < Repeats || spent.nsecsElapsed() < RepeatNs); ++i) {
+    for (int i = 0; i < Repeats; ++i) {
         if (coldCaches)
             evictCaches();
         QElapsedTimer timer;
@@ -356,12 +394,21 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QList<int> sizes;
     int columns = 20;
+    int rounds = 3;
+    bool one = false;
+    QStringList options;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--columns") && i + 1 < args.size()) {
             columns = qMax(9, args.at(++i).toInt());
+            options << QStringLiteral("--columns") << QString::number(columns);
+        } else if (args.at(i) == QLatin1String("--one")) {
+            one = true;
+        } else if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size()) {
+            rounds = qMax(1, args.at(++i).toInt());
         } else if (args.at(i) == QLatin1String("--cold")) {
             coldCaches = true;
+            options << QStringLiteral("--cold");
         } else if (args.at(i) == QLatin1String("--items")) {
             while (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--")))
                 sizes << qMax(1, args.at(++i).toInt());
@@ -373,8 +420,27 @@ int main(int argc, char *argv[])
     if (sizes.isEmpty())
         sizes << 10000 << 50000 << 100000;
     std::sort(sizes.begin(), sizes.end());
-    for (int items : qAsConst(sizes))
-        run(items, columns);
+    if (one) {
+        for (int items : qAsConst(sizes))
+            run(items, columns);
+        return 0;
+    }
+    for (int round = 1; round <= rounds; ++round) {
+        out << "round " << round << " of " << rounds << ":" << Qt::endl;
+        for (int items : qAsConst(sizes)) {
+            if (!measureApart(app.applicationFilePath(), options, items))
+                return 1;
+        }
+    }
+
+    out << "best of " << rounds << (rounds == 1 ? " round:" : " rounds:") << Qt::endl;
+    for (const QString &name : qAsConst(figureOrder)) {
+        for (int items : qAsConst(sizes)) {
+            out << "  " << name << ", " << items << " items: "
+                << QString::number(figures[name].value(items), 'f', 1) << ' ' << units[name]
+                << Qt::endl;
+        }
+    }
 
     if (sizes.size() > 1) {
         const int small = sizes.first();
