@@ -44,7 +44,7 @@ const char usage[] =
         "search after its pause, resident and peak memory; then the growth of every\n"
         "figure from the smallest size to the largest. Each size is measured in a\n"
         "process of its own, as a collection opened after the program starts; the sizes\n"
-        "take turns --rounds times (default 3), so that a busy moment of the machine\n"
+        "take turns --rounds times (default 5), so that a busy moment of the machine\n"
         "falls on all sizes alike. Every figure is the best of its rounds; refill, sorts\n"
         "and trees are also the best of five runs within a round, at every size.\n"
         "--one measures the sizes in this process, one after another, once.\n"
@@ -394,7 +394,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QList<int> sizes;
     int columns = 20;
-    int rounds = 3;
+    int rounds = 5;
     bool one = false;
     QStringList options;
     const QStringList args = app.arguments();

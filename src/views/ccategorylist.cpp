@@ -43,23 +43,29 @@ public:
     }
 };
 
-// An item row: the item's title (column 0) and id text (column 2) are those of its position
-// in the list's item order; the value and its key (columns 1 and 3) are those of the value row
-// it sits in. A rebuild writes tens of thousands of item rows: writing one position costs a
-// fraction of what copying texts, or the rows' stored display values (one variant per
-// column, compared before every change), would.
+// An item row: the item's title (column 0) and id text (column 2) are those of the position
+// in the list's item order that the row's place in the list of item rows shows; the value and
+// its key (columns 1 and 3) are those of the value row it sits in. A rebuild places tens of
+// thousands of item rows: writing one number per row into one array costs a fraction of what
+// writing into every row, let alone copying texts or the rows' stored display values (one
+// variant per column, compared before every change), would.
 class CCategoryItemRow : public CCategoryRow
 {
 public:
-    CCategoryItemRow(const QVector<QString> *titles, const QVector<QString> *idTexts)
+    CCategoryItemRow(const QVector<QString> *titles,
+                     const QVector<QString> *idTexts,
+                     const QVector<int> *positions,
+                     int place)
         : CCategoryRow(QTreeWidgetItem::Type)
         , titles(titles)
         , idTexts(idTexts)
+        , positions(positions)
+        , place(place)
     { }
-    void show(int itemPosition) { position = itemPosition; }
     QVariant data(int column, int role) const override
     {
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            const int position = positions->value(place, -1);
             switch (column) {
             case 0:
                 return titles->value(position);
@@ -78,7 +84,8 @@ public:
 private:
     const QVector<QString> *titles;
     const QVector<QString> *idTexts;
-    int position = -1;
+    const QVector<int> *positions;
+    const int place;
 };
 
 // The positions of `texts` in the order the rows sort in: the locale-aware comparison, stable
@@ -137,7 +144,7 @@ CCategoryList::~CCategoryList()
 {
     freeValueLists();
     releaseTree();
-    qDeleteAll(freeItemRows);
+    qDeleteAll(itemRows);
     delete sortMenu;
 }
 
@@ -245,8 +252,8 @@ void CCategoryList::OnCatChange()
         }
     }
     if (fieldIndex < 0) {
-        qDeleteAll(freeItemRows);
-        freeItemRows.clear();
+        qDeleteAll(itemRows);
+        itemRows.clear();
         tree->addTopLevelItem(root);
         root->setExpanded(true);
         return;
@@ -422,8 +429,8 @@ void CCategoryList::OnCatChange()
             members[entries.at(e)] << k;
     }
 
-    // The value rows in the order they show, each with its item rows; the rows are handed out
-    // in the order the tree shows them.
+    // The value rows in the order they show, each with its item rows; the item rows are handed
+    // out in the order the tree shows them, each showing the item position written for it.
     QVector<int> shownValues;
     QVector<QString> rowTexts;
     for (int p = 0; p < values.size(); ++p) {
@@ -437,32 +444,28 @@ void CCategoryList::OnCatChange()
     rows.reserve(shownValues.size());
     QVector<QList<QTreeWidgetItem *>> childrenOfRow;
     childrenOfRow.reserve(shownValues.size());
-    int nextFree = 0;
-    int itemRows = 0;
+    const int used = entries.size();
+    while (itemRows.size() < used) {
+        itemRows << new CCategoryItemRow(&itemOrder.titles, &itemOrder.idTexts, &rowPositions,
+                                         itemRows.size());
+    }
+    rowPositions.resize(used);
+    int next = 0;
     for (const int r : localeOrder(rowTexts)) {
         const int p = shownValues.at(r);
         const QString &v = values.at(p);
         auto *row = new CCategoryRow(
                 QStringList {rowTexts.at(r), v, QString(), p == uncategorizedRow ? QString() : v});
-        QList<QTreeWidgetItem *> children;
-        children.reserve(members.at(p).size());
-        for (const int k : members.at(p)) {
-            QTreeWidgetItem *child = nextFree < freeItemRows.size()
-                                             ? freeItemRows.at(nextFree++)
-                                             : new CCategoryItemRow(&itemOrder.titles,
-                                                                    &itemOrder.idTexts);
-            static_cast<CCategoryItemRow *>(child)->show(k);
-            children << child;
-        }
-        itemRows += children.size();
-        childrenOfRow << children;
+        const int first = next;
+        for (const int k : members.at(p))
+            rowPositions[next++] = k;
+        childrenOfRow << itemRows.mid(first, next - first);
         rows << row;
     }
-    // Rows not written again stay for the next tree, up to as many as the collection has items.
-    freeItemRows.remove(0, nextFree);
-    const int keep = qMax(0, dataFile->records.size() - itemRows);
-    while (freeItemRows.size() > keep)
-        delete freeItemRows.takeLast();
+    // Rows this tree does not show stay for the next, up to as many as the collection has items.
+    const int keep = qMax(used, dataFile->records.size());
+    while (itemRows.size() > keep)
+        delete itemRows.takeLast();
     // The item rows go in once their value rows are in the view: a row joining the view is
     // walked once, while one joining a row outside it is walked again when that row joins.
     root->addChildren(rows);
@@ -484,7 +487,7 @@ void CCategoryList::releaseTree()
     while (tree->topLevelItemCount() > 0) {
         QTreeWidgetItem *top = tree->topLevelItem(0);
         for (int i = 0; i < top->childCount(); ++i)
-            freeItemRows += top->child(i)->takeChildren().toVector();
+            top->child(i)->takeChildren();
         delete tree->takeTopLevelItem(0);
     }
 }

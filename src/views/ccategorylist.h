@@ -89,10 +89,12 @@ private:
         // Positions in the lists above, by title.
         QVector<int> order;
     } itemOrder;
-    // Item rows of earlier trees, free to be written again, in the order the last tree showed
-    // them. Rows are handed out in the order the new tree shows them, so that the walks over
-    // a tree (ours and the view's) go through the rows' memory front to back.
-    QVector<QTreeWidgetItem *> freeItemRows;
-    // Takes the tree out of the view; its item rows go to freeItemRows.
+    // Every item row, kept from tree to tree: a tree showing n item rows uses the first n, in
+    // the order it shows them, so that the walks over a tree (ours and the view's) go through
+    // the rows' memory front to back. The item position each used row shows is written at its
+    // place in rowPositions.
+    QList<QTreeWidgetItem *> itemRows;
+    QVector<int> rowPositions;
+    // Takes the tree out of the view; its item rows stay in itemRows, out of any tree.
     void releaseTree();
 };
