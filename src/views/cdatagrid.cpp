@@ -2,7 +2,9 @@
 
 #include "mytablewidgetitem.h"
 
+#include <QHash>
 #include <QHeaderView>
+#include <QSet>
 
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -20,6 +22,55 @@ struct PersistentIndexes : QAbstractItemModel
     using QAbstractItemModel::changePersistentIndexList;
     using QAbstractItemModel::persistentIndexList;
 };
+
+// Whole-number ranks for the texts at the positions `rows`, equal texts ranked alike and
+// ranks ordered as the texts are, and the rank of `extra` among them; for keys that repeat
+// much (authors, publishers, categories). A sort then compares numbers side by side instead
+// of texts spread over memory, which in a large collection costs a fraction. False, with
+// nothing ranked, when an even sample of the texts shows them mostly different (titles):
+// ranking would add work there without saving any.
+bool rankTexts(const QVector<QString> &texts,
+               const QVector<int> &rows,
+               const QString &extra,
+               QVector<int> &ranks,
+               int &extraRank)
+{
+    const int samples = qMin(rows.size(), 1000);
+    if (samples == 0)
+        return false;
+    QSet<QString> seen;
+    for (int i = 0; i < samples; ++i)
+        seen.insert(texts.at(rows.at(int(qint64(i) * rows.size() / samples))));
+    if (seen.size() * 10 > samples * 9)
+        return false;
+
+    QHash<QString, int> slotOf;
+    QVector<QString> distinct;
+    auto slot = [&slotOf, &distinct](const QString &text) {
+        auto found = slotOf.find(text);
+        if (found == slotOf.end()) {
+            found = slotOf.insert(text, distinct.size());
+            distinct << text;
+        }
+        return found.value();
+    };
+    ranks.resize(texts.size());
+    for (const int row : rows)
+        ranks[row] = slot(texts.at(row));
+    const int extraSlot = slot(extra);
+    QVector<int> order(distinct.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&distinct](int a, int b) {
+        return distinct.at(a) < distinct.at(b);
+    });
+    QVector<int> rankOfSlot(distinct.size());
+    for (int i = 0; i < order.size(); ++i)
+        rankOfSlot[order.at(i)] = i;
+    for (const int row : rows)
+        ranks[row] = rankOfSlot.at(ranks.at(row));
+    extraRank = rankOfSlot.at(extraSlot);
+    return true;
+}
 
 } // namespace
 
@@ -209,16 +260,33 @@ void CDataGrid::orderRows(int column, Qt::SortOrder order, QVector<int> &sequenc
         QVector<QString> text(rows);
         for (const int row : qAsConst(sorted))
             text[row] = own(row)->textKey();
-        sortBy([&text](int a, int b) { return text.at(a) < text.at(b); });
+        QVector<int> rank;
+        int unused = 0;
+        if (rankTexts(text, sorted, QString(), rank, unused))
+            sortBy([&rank](int a, int b) { return rank.at(a) < rank.at(b); });
+        else
+            sortBy([&text](int a, int b) { return text.at(a) < text.at(b); });
     } else if (kind == MyTableWidgetItem::ListKey) {
+        // A list compares its first entry with the other cell's entry when that list has one,
+        // and with an empty text otherwise.
         QVector<QString> first(rows);
-        QVector<QString> asOther(rows);
-        for (const int row : qAsConst(sorted)) {
+        for (const int row : qAsConst(sorted))
             first[row] = own(row)->textKey();
-            if (own(row)->listKeySize() == 1)
-                asOther[row] = first.at(row);
+        QVector<int> rank;
+        int emptyRank = 0;
+        if (rankTexts(first, sorted, QString(), rank, emptyRank)) {
+            QVector<int> asOther(rows);
+            for (const int row : qAsConst(sorted))
+                asOther[row] = own(row)->listKeySize() == 1 ? rank.at(row) : emptyRank;
+            sortBy([&rank, &asOther](int a, int b) { return rank.at(a) < asOther.at(b); });
+        } else {
+            QVector<QString> asOther(rows);
+            for (const int row : qAsConst(sorted)) {
+                if (own(row)->listKeySize() == 1)
+                    asOther[row] = first.at(row);
+            }
+            sortBy([&first, &asOther](int a, int b) { return first.at(a) < asOther.at(b); });
         }
-        sortBy([&first, &asOther](int a, int b) { return first.at(a) < asOther.at(b); });
     } else {
         sortBy([&keys](int a, int b) { return *keys.at(a) < *keys.at(b); });
     }
@@ -276,12 +344,21 @@ void CDataGrid::moveRows(const QVector<int> &sorted)
                 // moves on rather than being copied.
                 spare.takeContentOf(*cells.at(start));
                 int row = start;
+                // A cycle jumps between cells all over memory: the cells some steps further
+                // along it are asked for ahead of their turn.
+                int ahead = sorted.at(start);
+                for (int k = 1; k < 6 && ahead != start; ++k)
+                    ahead = sorted.at(ahead);
                 while (true) {
                     done[row] = true;
                     const int from = sorted.at(row);
                     if (from == start) {
                         cells.at(row)->takeContentOf(spare);
                         break;
+                    }
+                    if (ahead != start) {
+                        ahead = sorted.at(ahead);
+                        __builtin_prefetch(cells.at(ahead));
                     }
                     cells.at(row)->takeContentOf(*cells.at(from));
                     row = from;

@@ -248,31 +248,44 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("order");
         QTest::addColumn<int>("keyType");
-        QTest::newRow("ints ascending") << 0 << int(Qt::AscendingOrder) << int(QVariant::Int);
-        QTest::newRow("ints descending") << 0 << int(Qt::DescendingOrder) << int(QVariant::Int);
-        QTest::newRow("numbers") << 0 << int(Qt::DescendingOrder) << int(QVariant::Double);
-        QTest::newRow("texts") << 0 << int(Qt::AscendingOrder) << int(QVariant::String);
-        QTest::newRow("lists") << 0 << int(Qt::AscendingOrder) << int(QVariant::StringList);
-        QTest::newRow("mixed keys") << 0 << int(Qt::AscendingOrder) << int(QVariant::Invalid);
-        QTest::newRow("plain cells") << 1 << int(Qt::AscendingOrder) << int(QVariant::Int);
-        QTest::newRow("sparse column") << 2 << int(Qt::DescendingOrder) << int(QVariant::Int);
+        // Texts that repeat and texts that all differ take different ways through the sort.
+        QTest::addColumn<bool>("allDiffer");
+        auto row = [](const char *name, int column, Qt::SortOrder order, int keyType,
+                      bool allDiffer = false) {
+            QTest::newRow(name) << column << int(order) << keyType << allDiffer;
+        };
+        row("ints ascending", 0, Qt::AscendingOrder, QVariant::Int);
+        row("ints descending", 0, Qt::DescendingOrder, QVariant::Int);
+        row("numbers", 0, Qt::DescendingOrder, QVariant::Double);
+        row("texts", 0, Qt::AscendingOrder, QVariant::String);
+        row("texts descending", 0, Qt::DescendingOrder, QVariant::String);
+        row("texts that all differ", 0, Qt::AscendingOrder, QVariant::String, true);
+        row("lists", 0, Qt::AscendingOrder, QVariant::StringList);
+        row("lists descending", 0, Qt::DescendingOrder, QVariant::StringList);
+        row("lists that all differ", 0, Qt::AscendingOrder, QVariant::StringList, true);
+        row("mixed keys", 0, Qt::AscendingOrder, QVariant::Invalid);
+        row("plain cells", 1, Qt::AscendingOrder, QVariant::Int);
+        row("sparse column", 2, Qt::DescendingOrder, QVariant::Int);
     }
     void gridSortsAsTheTable()
     {
         QFETCH(int, column);
         QFETCH(int, order);
         QFETCH(int, keyType);
+        QFETCH(bool, allDiffer);
         const int keys[] = {3, 1, -1, 3, 2, 1, 2};
         // Row 5 holds a list of two names, which other cells read as an empty text; with
         // mixed keys the rows alternate between numbers and texts.
-        auto key = [keyType](int row, int value) -> QVariant {
+        auto key = [keyType, allDiffer](int row, int value) -> QVariant {
+            const QString text = QString::number(value)
+                                 + (allDiffer ? QString(QChar('f' - row)) : QString());
             switch (keyType) {
             case QVariant::Double:
                 return value + 0.5;
             case QVariant::String:
-                return QString::number(value);
+                return text;
             case QVariant::StringList:
-                return row == 5 ? QStringList {"0", "9"} : QStringList {QString::number(value)};
+                return row == 5 ? QStringList {"2", "9"} : QStringList {text};
             case QVariant::Invalid:
                 return row % 2 ? QVariant(value) : QVariant(QString::number(value));
             default:
