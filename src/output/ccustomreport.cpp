@@ -14,7 +14,6 @@
 #include "creportcreatorwin.h"
 #include "creportpagerun.h"
 #include "creportpe.h"
-#include "creportstream.h"
 #include "cstorage.h"
 #include "cstreamformat.h"
 #include "cthemeresources.h"
@@ -39,12 +38,8 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <cstring>
-
 namespace {
 
-const char reportMagic[] = "FolioShelfkeepReportFile->";
-const int reportMagicLength = 27; // with its closing zero byte
 const int windowWidth = 650;
 const int windowHeight = 590;
 
@@ -144,28 +139,11 @@ bool CCustomReport::readHeader(const QString &path, sDBFile *out) const
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QDataStream stream(&file);
-    CStreamFormat::apply(stream);
-    quint32 length = 0;
-    stream >> length;
-    char magic[reportMagicLength];
-    for (int i = 0; i < reportMagicLength; ++i) {
-        qint8 c = 0;
-        stream >> c;
-        magic[i] = char(c);
-    }
-    if (!CStreamFormat::ok(stream) || memcmp(magic, reportMagic, reportMagicLength) != 0)
-        return false;
-    qint32 version = 0;
-    stream >> version;
-    if (!CStreamFormat::ok(stream) || version > CReportPE::REPORT_FILE_VERSION)
-        return false;
     QString name;
-    qint32 unused = 0;
     QImage picture;
-    stream >> name >> unused;
     // A header cut short after the version is still listed with what it holds.
-    if (CStreamFormat::ok(stream))
-        CReportStream::readImage(stream, picture);
+    if (!CReportPE::readHeader(stream, name, picture))
+        return false;
     out->name = name;
     out->file = path;
     out->preview = picture;

@@ -7,8 +7,6 @@
 #include "creportcreator.h"
 #include "creportcreatorwin.h"
 #include "creportpe.h"
-#include "creportstream.h"
-#include "cstreamformat.h"
 #include "cthemeresources.h"
 #include "cthumbnailsetting.h"
 #include "cthumbnailsettingwin.h"
@@ -23,9 +21,6 @@
 #include <QToolButton>
 
 namespace {
-
-const char reportMagic[] = "FolioShelfkeepReportFile->";
-const int reportMagicLength = 27; // with its closing zero byte
 
 // The zoom list of the card-view state split into its parts (empty parts kept).
 QStringList zoomParts(const QStringList &state)
@@ -101,26 +96,10 @@ bool CManagerThumbnailDlg::readHeader(const QByteArray &bytes, sDBFile *entry, C
     if (!entry)
         return false;
     QDataStream stream(bytes);
-    CStreamFormat::apply(stream);
-    quint32 length = 0;
-    stream >> length;
-    char magic[reportMagicLength];
-    for (int i = 0; i < reportMagicLength; ++i) {
-        qint8 c = 0;
-        stream >> c;
-        magic[i] = char(c);
-    }
-    if (!CStreamFormat::ok(stream) || memcmp(magic, reportMagic, reportMagicLength) != 0)
-        return false;
-    qint32 version = 0;
-    stream >> version;
-    if (!CStreamFormat::ok(stream) || version > CReportPE::REPORT_FILE_VERSION)
-        return false;
     QString name;
-    qint32 unused = 0;
-    stream >> name >> unused;
     QImage picture;
-    if (!CStreamFormat::ok(stream) || !CReportStream::readImage(stream, picture))
+    bool whole = false;
+    if (!CReportPE::readHeader(stream, name, picture, &whole) || !whole)
         return false;
     entry->file.clear();
     entry->name = name;

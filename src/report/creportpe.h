@@ -44,6 +44,12 @@ public:
     // structure of a new empty report, but no current page). A caller treats a missing
     // current page as a failed load.
     int loadReport(QDataStream &stream);
+    // The head of a report file, as the lists of reports and cards show it: its name and
+    // preview picture. False when the stream holds no report this program reads (no magic
+    // text, a version above REPORT_FILE_VERSION). Where the head is cut short after the
+    // version, what was read is kept and `whole` (when given) is false.
+    static bool readHeader(QDataStream &stream, QString &name, QImage &preview,
+                           bool *whole = nullptr);
 
     // The canvas's return to normal zoom; the document itself has nothing to do.
     virtual void OnZoomNormal() {}

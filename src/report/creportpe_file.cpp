@@ -10,6 +10,7 @@
 #include <QDataStream>
 #include <QPainter>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -17,6 +18,20 @@ namespace {
 // The magic's characters and its terminating zero byte.
 const char reportMagic[] = "FolioShelfkeepReportFile->";
 constexpr int reportMagicLength = sizeof(reportMagic); // 27
+
+// Reads the length word and the magic text every report file starts with.
+bool readMagic(QDataStream &stream)
+{
+    quint32 magicLength = 0;
+    stream >> magicLength;
+    char magic[reportMagicLength];
+    for (int i = 0; i < reportMagicLength; ++i) {
+        qint8 byte = 0;
+        stream >> byte;
+        magic[i] = char(byte);
+    }
+    return CStreamFormat::ok(stream) && memcmp(magic, reportMagic, reportMagicLength) == 0;
+}
 
 // The fewest bytes of a page record (version 256: size and element count), and of a group
 // (its page count).
@@ -79,20 +94,36 @@ int CReportPE::saveReport(QDataStream &stream)
     return 0;
 }
 
+bool CReportPE::readHeader(QDataStream &stream, QString &name, QImage &preview, bool *whole)
+{
+    CStreamFormat::apply(stream);
+    name.clear();
+    preview = QImage();
+    if (whole)
+        *whole = false;
+    if (!readMagic(stream))
+        return false;
+    qint32 version = 0;
+    stream >> version;
+    if (!CStreamFormat::ok(stream) || version > REPORT_FILE_VERSION)
+        return false;
+    QString text;
+    qint32 constant = 0;
+    stream >> text >> constant;
+    if (!CStreamFormat::ok(stream))
+        return true;
+    name = text;
+    const bool pictureRead = CReportStream::readImage(stream, preview);
+    if (whole)
+        *whole = pictureRead;
+    return true;
+}
+
 int CReportPE::loadReport(QDataStream &stream)
 {
     CStreamFormat::apply(stream);
     currentPage = nullptr;
-
-    quint32 magicLength = 0;
-    stream >> magicLength;
-    char magic[reportMagicLength];
-    for (int i = 0; i < reportMagicLength; ++i) {
-        qint8 byte = 0;
-        stream >> byte;
-        magic[i] = char(byte);
-    }
-    if (!CStreamFormat::ok(stream) || memcmp(magic, reportMagic, reportMagicLength) != 0)
+    if (!readMagic(stream))
         return -1;
 
     qint32 version = 0;
