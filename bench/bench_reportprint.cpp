@@ -8,6 +8,7 @@
 #include "cdatafile.h"
 #include "creportpe.h"
 #include "cstorage.h"
+#include "reportfixtures.h"
 #include "skcollectionbuilder.h"
 #include "sreportitem.h"
 #include "sreportpage.h"
@@ -52,26 +53,6 @@ qint64 peakKb()
     return 0;
 }
 
-sReportItem *place(sReportPage *page, int kind, const QString &key, const QRectF &rect)
-{
-    auto *container = new sReportItem(page->collection);
-    container->setKind(sReportItem::ITEM_CONTAINER);
-    QPainterPath outline;
-    outline.addRect(0, 0, rect.width(), rect.height());
-    container->setPath(outline);
-    container->setSize(rect.size());
-    container->setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
-    container->fixedContent = true;
-    auto *content = new sReportItem(page->collection);
-    content->setKind(kind);
-    content->key = key;
-    content->setSize(rect.size());
-    content->container = container;
-    container->content = content;
-    page->addItem(container);
-    return content;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,11 +87,11 @@ int main(int argc, char **argv)
     row->name = QStringLiteral("Row");
     const double rowHeight = 1100.0 / rows;
     row->setSize(QSizeF(800, rowHeight));
-    place(row, sReportItem::ITEM_FIELD, QStringLiteral("title"), QRectF(0, 0, 500, rowHeight));
-    place(row, sReportItem::ITEM_FIELD, QStringLiteral("authors"), QRectF(500, 0, 300, rowHeight));
+    ReportFixture::place(row, sReportItem::ITEM_FIELD, QStringLiteral("title"), QRectF(0, 0, 500, rowHeight));
+    ReportFixture::place(row, sReportItem::ITEM_FIELD, QStringLiteral("authors"), QRectF(500, 0, 300, rowHeight));
     report.blocks << row;
     for (int r = 0; r < rows; ++r) {
-        sReportItem *block = place(report.currentPage, sReportItem::ITEM_BLOCK, CReportPE::blockIdentity(row),
+        sReportItem *block = ReportFixture::place(report.currentPage, sReportItem::ITEM_BLOCK, CReportPE::blockIdentity(row),
                                    QRectF(20, 40 + r * rowHeight, 800, rowHeight));
         block->block = row;
         block->blockOrder = r;

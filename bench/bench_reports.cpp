@@ -15,6 +15,7 @@
 #include "creportpagerun.h"
 #include "creportpe.h"
 #include "cstorage.h"
+#include "reportfixtures.h"
 #include "seditorpictures.h"
 #include "sreportitem.h"
 #include "sreportpage.h"
@@ -59,27 +60,6 @@ int usage(int code)
                "  bench_reports --help\n"
             << Qt::endl;
     return code;
-}
-
-// A container at rect holding a content of the given kind and key.
-sReportItem *place(sReportPage *page, int kind, const QString &key, const QRectF &rect)
-{
-    auto *container = new sReportItem(page->collection);
-    container->setKind(sReportItem::ITEM_CONTAINER);
-    QPainterPath outline;
-    outline.addRect(0, 0, rect.width(), rect.height());
-    container->setPath(outline);
-    container->setSize(rect.size());
-    container->setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
-    container->fixedContent = true;
-    auto *content = new sReportItem(page->collection);
-    content->setKind(kind);
-    content->key = key;
-    content->setSize(rect.size());
-    content->container = container;
-    container->content = content;
-    page->addItem(container);
-    return content;
 }
 
 void setText(CDataFile &file, CDataFile::slinedata *item, const char *key, const QString &text)
@@ -142,30 +122,30 @@ void makeReport(CReportPE &report, CDataFile *file)
             sReportItem *c;
             switch (e % 8) {
             case 0:
-                c = place(page, sReportItem::ITEM_BARCODE, QStringLiteral("id"), rect);
+                c = ReportFixture::place(page, sReportItem::ITEM_BARCODE, QStringLiteral("id"), rect);
                 c->barcodeType = e % 16 == 0 ? sReportItem::BARCODE_EAN13 : sReportItem::BARCODE_QR;
                 break;
             case 1:
-                c = place(page, sReportItem::ITEM_CAPTION, QStringLiteral("title"), rect);
+                c = ReportFixture::place(page, sReportItem::ITEM_CAPTION, QStringLiteral("title"), rect);
                 break;
             case 2:
-                c = place(page, sReportItem::ITEM_CAPTION, QStringLiteral("#pagenumber"), rect);
+                c = ReportFixture::place(page, sReportItem::ITEM_CAPTION, QStringLiteral("#pagenumber"), rect);
                 break;
             case 3:
-                c = place(page, sReportItem::ITEM_TEXT, QString(), rect);
+                c = ReportFixture::place(page, sReportItem::ITEM_TEXT, QString(), rect);
                 c->setText(QStringLiteral("Fixed text %1").arg(e));
                 break;
             case 4:
-                c = place(page, sReportItem::ITEM_FIELD, QStringLiteral("notes"), rect);
+                c = ReportFixture::place(page, sReportItem::ITEM_FIELD, QStringLiteral("notes"), rect);
                 break;
             case 5:
-                c = place(page, sReportItem::ITEM_FIELD, QStringLiteral("price"), rect);
+                c = ReportFixture::place(page, sReportItem::ITEM_FIELD, QStringLiteral("price"), rect);
                 break;
             case 6:
-                c = place(page, sReportItem::ITEM_FIELD, QStringLiteral("publ"), rect);
+                c = ReportFixture::place(page, sReportItem::ITEM_FIELD, QStringLiteral("publ"), rect);
                 break;
             default:
-                c = place(page, sReportItem::ITEM_FIELD, QStringLiteral("title"), rect);
+                c = ReportFixture::place(page, sReportItem::ITEM_FIELD, QStringLiteral("title"), rect);
                 c->frame = 1;
                 break;
             }
@@ -353,7 +333,7 @@ int figures()
     CReportPE big(&collection, nullptr);
     for (int e = 0; e < 500; ++e) {
         const QRectF rect(10 + (e % 10) * 82, 10 + (e / 10) * 23, 80, 21);
-        sReportItem *c = place(big.currentPage,
+        sReportItem *c = ReportFixture::place(big.currentPage,
                                e % 3 == 0 ? sReportItem::ITEM_CAPTION : sReportItem::ITEM_FIELD,
                                QStringLiteral("title"),
                                rect);

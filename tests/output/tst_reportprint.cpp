@@ -4,16 +4,17 @@
 #include "coutputdialogs.h"
 #include "coutputfile.h"
 #include "coutputscope.h"
-#include "creportdlg.h"
-#include "creportdlgwin.h"
 #include "creportcanvas.h"
 #include "creportcreator.h"
 #include "creportcreatorwin.h"
+#include "creportdlg.h"
+#include "creportdlgwin.h"
 #include "creportpe.h"
 #include "cstreamformat.h"
 #include "curlrecorder.h"
-#include "skmodalscript.h"
+#include "reportfixtures.h"
 #include "sklookcheck.h"
+#include "skmodalscript.h"
 #include "sktestenv.h"
 #include "sreportitem.h"
 #include "sreportpage.h"
@@ -32,27 +33,6 @@
 using SkTest::ModalScript;
 
 namespace {
-
-// A container holding one content element, placed as the designer places it.
-sReportItem *place(sReportPage *page, int kind, const QString &key, const QRectF &rect)
-{
-    auto *container = new sReportItem(page->collection);
-    container->setKind(sReportItem::ITEM_CONTAINER);
-    QPainterPath outline;
-    outline.addRect(0, 0, rect.width(), rect.height());
-    container->setPath(outline);
-    container->setSize(rect.size());
-    container->setTransform(QTransform::fromTranslate(rect.left(), rect.top()));
-    container->fixedContent = true;
-    auto *content = new sReportItem(page->collection);
-    content->setKind(kind);
-    content->key = key;
-    content->setSize(rect.size());
-    content->container = container;
-    container->content = content;
-    page->addItem(container);
-    return content;
-}
 
 QString run(const QString &program, const QStringList &arguments)
 {
@@ -113,7 +93,7 @@ class TestReportPrint : public QObject
         CReportPE report(books.get(), settings.get());
         report.reportName = name;
         report.currentPage->repeatCount = repeat;
-        sReportItem *element = place(report.currentPage, kind, key, QRectF(40, 40, 760, 300));
+        sReportItem *element = ReportFixture::place(report.currentPage, kind, key, QRectF(40, 40, 760, 300));
         element->font = QFont(QStringLiteral("DejaVu Sans"), 24);
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
