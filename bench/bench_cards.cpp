@@ -35,18 +35,6 @@ const char usage[] =
 
 QTextStream out(stdout);
 
-qint64 statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 QImage cover(int n)
 {
     QImage image(90, 128, QImage::Format_RGB32);
@@ -173,12 +161,12 @@ int main(int argc, char **argv)
     for (int v = 0; v <= bar->maximum(); v += step) {
         bar->setValue(v);
         drawScreen(views.cardView, &screen);
-        peakRss = qMax(peakRss, statusKb("VmRSS:"));
+        peakRss = qMax(peakRss, benchStatusKb("VmRSS:"));
     }
     out << "whole wall scrolled (" << bar->maximum() / qMax(1, step) + 1 << " screens): "
         << timer.elapsed() << " ms" << Qt::endl;
     out << "resident memory while scrolling: highest " << peakRss / 1024 << " MB, peak of the run "
-        << statusKb("VmHWM:") / 1024 << " MB; card cache " << views.cardDelegate->cachedKb() / 1024
+        << benchStatusKb("VmHWM:") / 1024 << " MB; card cache " << views.cardDelegate->cachedKb() / 1024
         << " MB in " << views.cardDelegate->cachedCards() << " cards" << Qt::endl;
     return 0;
 }

@@ -3,6 +3,7 @@
 // watching the resident memory: files are streamed in pieces, never held whole. Prints one
 // line per figure.
 
+#include "benchstart.h"
 #include "cfakecloudserver.h"
 #include "ccloudendpoints.h"
 #include "csyncstream.h"
@@ -29,26 +30,15 @@ void figure(const QString &name, double value, const QString &unit)
     out << name << ": " << QString::number(value, 'f', 1) << ' ' << unit << Qt::endl;
 }
 
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 // Samples the resident memory while transfers run in their nested event loops.
 class MemoryWatch : public QObject
 {
 public:
-    qint64 start = residentKiB();
+    qint64 start = benchStatusKb("VmRSS:");
     qint64 peak = start;
     MemoryWatch()
     {
-        connect(&timer, &QTimer::timeout, this, [this] { peak = qMax(peak, residentKiB()); });
+        connect(&timer, &QTimer::timeout, this, [this] { peak = qMax(peak, benchStatusKb("VmRSS:")); });
         timer.start(20);
     }
     double aboveStartMiB() const { return double(peak - start) / 1024.0; }

@@ -34,26 +34,6 @@ void figure(const QString &name, double value, const QString &unit)
     out << name << ": " << QString::number(value, 'f', 1) << ' ' << unit << Qt::endl;
 }
 
-// Resident set size and its peak, in kB, from /proc.
-qint64 procStatus(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 const char *const kWords[] = {"the",    "shadow",  "river", "winter", "glass", "kingdom", "silent",
                               "garden", "stone",   "night", "of",     "and",   "fire",    "letters",
                               "house",  "journey", "north", "summer", "last",  "city",    "dream",
@@ -390,11 +370,11 @@ int runSize(int count, const QString &folder)
 int loadPeak(const QString &path)
 {
     CDataFile file(nullptr, nullptr);
-    const qint64 before = procStatus("VmRSS:");
-    resetPeak();
+    const qint64 before = benchStatusKb("VmRSS:");
+    benchResetPeak();
     if (loadFile(file, path) != 0)
         return 1;
-    out << procStatus("VmHWM:") - before << Qt::endl;
+    out << benchStatusKb("VmHWM:") - before << Qt::endl;
     return 0;
 }
 

@@ -48,25 +48,6 @@ int fail(const QString &message)
     return 1;
 }
 
-qint64 procStatus(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 const char *const kWords[] = {"the",   "shadow", "river", "winter", "glass",   "kingdom", "silent",
                               "garden", "stone", "night", "of",     "and",     "fire",    "letters",
                               "house", "journey", "north", "summer", "last",   "city",    "dream"};
@@ -242,8 +223,8 @@ void timed(int count)
     QFile source(csv);
     source.open(QIODevice::ReadOnly);
     const QByteArray bytes = source.readAll();
-    resetPeak();
-    const qint64 before = procStatus("VmRSS:");
+    benchResetPeak();
+    const qint64 before = benchStatusKb("VmRSS:");
     clock.restart();
     {
         CCsvImporter importer(&copy, nullptr);
@@ -253,10 +234,10 @@ void timed(int count)
         importer.commit();
     }
     figure(QStringLiteral("import %1 rows").arg(count), clock.nsecsElapsed() / 1e6, QStringLiteral("ms"));
-    figure(QStringLiteral("import %1 rows, peak resident").arg(count), procStatus("VmHWM:") / 1024.0,
+    figure(QStringLiteral("import %1 rows, peak resident").arg(count), benchStatusKb("VmHWM:") / 1024.0,
            QStringLiteral("MB"));
     figure(QStringLiteral("import %1 rows, resident growth").arg(count),
-           (procStatus("VmRSS:") - before) / 1024.0, QStringLiteral("MB"));
+           (benchStatusKb("VmRSS:") - before) / 1024.0, QStringLiteral("MB"));
 
     CCatManagerDlg manager(&file, nullptr, nullptr);
     manager.selectField(file.findFieldByKey(QStringLiteral("subj")));

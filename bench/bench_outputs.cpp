@@ -37,18 +37,6 @@ const char usage[] =
 
 QTextStream out(stdout);
 
-qint64 statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 QImage cover(int n)
 {
     QImage image(90, 128, QImage::Format_RGB32);
@@ -105,7 +93,7 @@ void pdfList(CDataFile *data, QTableWidget *grid, const QString &folder, const Q
         CPdfListReport::print(&document, &printer, folder + QStringLiteral("/list.pdf"));
     }
     out << "PDF list " << label << ": " << timer.elapsed() / 1000.0 << " s, peak resident "
-        << statusKb("VmHWM:") / 1024 << " MB" << Qt::endl;
+        << benchStatusKb("VmHWM:") / 1024 << " MB" << Qt::endl;
 }
 
 } // namespace
@@ -211,11 +199,11 @@ int main(int argc, char **argv)
             CPdfPageRenderer::render(&web, &printer, &painter);
             QCoreApplication::processEvents();
             if (i == 99)
-                at100 = statusKb("VmRSS:");
+                at100 = benchStatusKb("VmRSS:");
         }
         painter.end();
         out << "full PDF of " << qMin(pages, items) << " item pages: " << timer.elapsed() / 1000.0
-            << " s, resident " << at100 / 1024 << " MB after 100, " << statusKb("VmRSS:") / 1024 << " MB at the end"
+            << " s, resident " << at100 / 1024 << " MB after 100, " << benchStatusKb("VmRSS:") / 1024 << " MB at the end"
             << Qt::endl;
     }
     Q_UNUSED(notes);

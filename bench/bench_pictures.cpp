@@ -22,27 +22,6 @@
 
 namespace {
 
-// Resident memory in bytes, now (VmRSS) or at its peak since the last reset (VmHWM).
-qint64 memoryKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 QImage photo(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -60,13 +39,13 @@ QImage photo(int width, int height)
 // copies of the photo (the photo itself, kept by the caller, not counted).
 void figure(const char *name, double photoKb, const std::function<void()> &step)
 {
-    const qint64 before = memoryKb("VmRSS");
-    resetPeak();
+    const qint64 before = benchStatusKb("VmRSS:");
+    benchResetPeak();
     QElapsedTimer clock;
     clock.start();
     step();
     const qint64 ms = clock.elapsed();
-    const qint64 peak = memoryKb("VmHWM");
+    const qint64 peak = benchStatusKb("VmHWM:");
     std::printf("%-44s %6lld ms   peak %5.2f photo copies above the start\n", name,
                 static_cast<long long>(ms), (peak - before) / photoKb);
 }
@@ -86,7 +65,7 @@ int main(int argc, char **argv)
     {
         const QImage big = photo(6000, 4000);
         const double photoKb = 6000.0 * 4000 * 4 / 1024;
-        const qint64 start = memoryKb("VmRSS");
+        const qint64 start = benchStatusKb("VmRSS:");
         auto *window = new CImgAdj(nullptr, nullptr, &settings);
         figure("load into the window (rasters and preview)", photoKb, [&] { window->setImage(&big); });
         window->pageList->setCurrentRow(4); // HSV
@@ -97,7 +76,7 @@ int main(int argc, char **argv)
         window->pageList->setCurrentRow(1);
         figure("quarter turn clockwise, both pairs", photoKb, [&] { window->OnBut54(); });
         std::printf("%-44s %6.2f photo copies held by the window\n", "after the steps",
-                    (memoryKb("VmRSS") - start) / photoKb);
+                    (benchStatusKb("VmRSS:") - start) / photoKb);
         delete window;
     }
 

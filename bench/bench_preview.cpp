@@ -44,18 +44,6 @@ const char usage[] =
 
 QTextStream out(stdout);
 
-qint64 residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 void renderFigure(const QString &root, int fieldCount, int pictures)
 {
     CAppSettings settings;
@@ -203,11 +191,11 @@ void steppingFigure(const QString &root, int rows)
             QCoreApplication::processEvents();
             if (row == 100) {
                 malloc_trim(0);
-                after100 = residentKb();
+                after100 = benchStatusKb("VmRSS:");
             }
         }
         malloc_trim(0);
-        const qint64 last = residentKb();
+        const qint64 last = benchStatusKb("VmRSS:");
         const QString mode = fastEdit ? QStringLiteral("fast edit") : QStringLiteral("page shown");
         out << "stepping " << grid->rowCount() << " rows, " << mode << ": "
             << QString::number(timer.nsecsElapsed() / 1e6 / qMax(1, grid->rowCount() - 1), 'f', 2)

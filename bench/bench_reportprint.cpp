@@ -41,18 +41,6 @@ int argument(const QStringList &args, const QString &name, int fallback)
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
 }
 
-qint64 peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -115,7 +103,7 @@ int main(int argc, char **argv)
     const int printed = CCustomReport::renderPages(&report, records, &printer, &painter, nullptr);
     painter.end();
     out << "checklist report of " << printed << " pages (" << items << " items): " << timer.elapsed() / 1000.0
-        << " s, " << QFileInfo(pdf).size() / 1024 << " KB, peak resident " << peakKb() / 1024 << " MB"
+        << " s, " << QFileInfo(pdf).size() / 1024 << " KB, peak resident " << benchStatusKb("VmHWM:") / 1024 << " MB"
         << Qt::endl;
     return 0;
 }

@@ -103,26 +103,6 @@ bool measureApart(const QString &program, const QStringList &options, int items)
     return true;
 }
 
-qint64 statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// The peak resident size starts again from the current size.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 bool isShown(int field)
 {
     // title, thumbnail, authors, publisher, year, rating
@@ -265,7 +245,7 @@ void run(int items, int columns)
     QTemporaryDir dir;
     writeCollection(dir.path(), items, columns);
     malloc_trim(0);
-    resetPeak();
+    benchResetPeak();
 
     FS window;
     window.resize(1400, 900);
@@ -287,12 +267,12 @@ void run(int items, int columns)
     figure(QStringLiteral("open to a filled grid"), items, timer.elapsed(), "ms");
     figure(QStringLiteral("peak resident memory while opening"),
            items,
-           statusKb("VmHWM:") / 1024.0,
+           benchStatusKb("VmHWM:") / 1024.0,
            "MB");
     malloc_trim(0);
     figure(QStringLiteral("resident memory with the grid"),
            items,
-           statusKb("VmRSS:") / 1024.0,
+           benchStatusKb("VmRSS:") / 1024.0,
            "MB");
 
     // What the rows take: a refill into an empty grid.
@@ -300,12 +280,12 @@ void run(int items, int columns)
     shelf->refillGrid(true);
     shelf->dataFile->updateGridColumns();
     malloc_trim(0);
-    const qint64 empty = statusKb("VmRSS:");
+    const qint64 empty = benchStatusKb("VmRSS:");
     timer.restart();
     shelf->refillGrid(true);
     grid->viewport()->repaint();
     const double refill = timer.nsecsElapsed() / 1e6;
-    figure(QStringLiteral("grid rows' memory"), items, (statusKb("VmRSS:") - empty) / 1024.0, "MB");
+    figure(QStringLiteral("grid rows' memory"), items, (benchStatusKb("VmRSS:") - empty) / 1024.0, "MB");
     figure(QStringLiteral("grid refill"), items, qMin(refill, bestOf([&](int) {
                shelf->refillGrid(true);
                grid->viewport()->repaint();
