@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cappsettings.h"
+#include "cloopbackhttpserver.h"
 #include "cdatafile.h"
 #include "cparserdata.h"
 #include "cprogressdialog.h"
@@ -63,6 +64,16 @@ inline QByteArray picture(const QColor &colour, const QString &format = QStringL
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format.toLatin1().constData());
     return bytes;
+}
+
+// The small, medium and large cover of the fixture book (Open Library cover 240001).
+inline void serveCovers(CLoopbackHttpServer &server)
+{
+    for (const char *size : {"S", "M", "L"})
+        server.setResponse(QStringLiteral("/b/id/240001-%1.jpg").arg(QLatin1String(size)),
+                           picture(Qt::darkRed),
+                           200,
+                           "image/png");
 }
 
 inline QByteArray fixture(const QString &name)

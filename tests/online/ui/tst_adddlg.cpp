@@ -101,18 +101,7 @@ class TestAddDlg : public QObject
                            OnlineTest::fixture("openlibrary-books-isbn.json"),
                            200,
                            json);
-        server.setResponse(QStringLiteral("/b/id/240001-S.jpg"),
-                           OnlineTest::picture(Qt::darkRed),
-                           200,
-                           "image/png");
-        server.setResponse(QStringLiteral("/b/id/240001-L.jpg"),
-                           OnlineTest::picture(Qt::darkRed),
-                           200,
-                           "image/png");
-        server.setResponse(QStringLiteral("/b/id/240001-M.jpg"),
-                           OnlineTest::picture(Qt::darkRed),
-                           200,
-                           "image/png");
+        OnlineTest::serveCovers(server);
     }
 
     void servePages()

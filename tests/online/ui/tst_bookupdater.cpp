@@ -124,18 +124,7 @@ private slots:
                               }
                               return response;
                           });
-        server.setResponse(QStringLiteral("/b/id/240001-L.jpg"),
-                           OnlineTest::picture(Qt::darkRed),
-                           200,
-                           "image/png");
-        server.setResponse(QStringLiteral("/b/id/240001-M.jpg"),
-                           OnlineTest::picture(Qt::darkRed),
-                           200,
-                           "image/png");
-        server.setResponse(QStringLiteral("/b/id/240001-S.jpg"),
-                           OnlineTest::picture(Qt::darkRed),
-                           200,
-                           "image/png");
+        OnlineTest::serveCovers(server);
         settings = OnlineTest::makeSettings();
         CStorage::settings s;
         s.imageFolder = folder.path() + QStringLiteral("/img/");

@@ -43,11 +43,7 @@ private slots:
                            OnlineTest::fixture("openlibrary-books-isbn.json"),
                            200,
                            json);
-        for (const char *size : {"S", "M", "L"})
-            server.setResponse(QStringLiteral("/b/id/240001-%1.jpg").arg(QLatin1String(size)),
-                               OnlineTest::picture(Qt::darkRed),
-                               200,
-                               "image/png");
+        OnlineTest::serveCovers(server);
     }
 
     void findAddSaveReopen()
