@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -57,8 +58,36 @@ void CSafeSave::cancel()
 {
     if (tempFile.isOpen())
         tempFile.close();
-    if (!committed && !contentComplete)
+    // Complete new content is kept only while it is the one whole copy: when a failed rename
+    // left no file under the path. Otherwise the collection in memory still holds it.
+    if (!committed && (!contentComplete || QFileInfo::exists(targetPath)))
         QFile::remove(tempFile.fileName());
+}
+
+QString CSafeSave::writeError()
+{
+    // A write that fills the disk is cut short without an error of its own, and Qt then
+    // reports "Unknown error". Writing one byte more at the end shows the system's reason;
+    // the working file is dropped afterwards anyway. A size limit would raise SIGXFSZ for
+    // it, which must not end the program.
+    if (tempFile.isOpen() && tempFile.handle() >= 0) {
+        struct stat info;
+        if (::fstat(tempFile.handle(), &info) == 0) {
+            struct sigaction ignore = {}, previous = {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGXFSZ, &ignore, &previous);
+            const char zero = 0;
+            const ssize_t written = ::pwrite(tempFile.handle(), &zero, 1, info.st_size);
+            const int code = errno;
+            ::sigaction(SIGXFSZ, &previous, nullptr);
+            if (written < 0)
+                return QString::fromLocal8Bit(std::strerror(code));
+        }
+    }
+    if (tempFile.error() != QFileDevice::NoError)
+        return tempFile.errorString();
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
@@ -85,8 +114,7 @@ bool CSafeSave::commit()
     if (written && ::fsync(tempFile.handle()) != 0)
         written = false;
     if (!written) {
-        fail(tempFile.errorString().isEmpty() ? QString::fromLocal8Bit(std::strerror(errno))
-                                              : tempFile.errorString());
+        fail(writeError());
         cancel();
         return false;
     }

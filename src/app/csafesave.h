@@ -7,7 +7,8 @@
 // written to the path with ".tmp" added; only once all of it has reached the disk is the
 // previous file renamed to the path with ".000" added (the older generation there is
 // replaced) and the new one renamed into place. When any step fails the file at the path
-// keeps its previous content and commit() says so.
+// keeps its previous content, commit() says so and why, and
+// no working file stays once the object is gone.
 // A path that is a symbolic link is saved through: the file it leads to is replaced (its ".tmp"
 // and ".000" stand beside that file) and the link stays. The new file keeps the permissions of
 // the file it replaces.
@@ -28,8 +29,12 @@ public:
     // Flushes the new content to the disk and replaces the file. False when the content could
     // not be written completely or the file could not be replaced.
     bool commit();
-    // Drops the new content unless it was complete (a failed rename keeps it in ".tmp").
+    // Drops the working file; complete new content stays in ".tmp" only when a failed
+    // rename left no file under the path.
     void cancel();
+    // The system's reason why writing to the working file failed ("No space left on
+    // device"), for a write reported as failed.
+    QString writeError();
 
     QString errorString() const { return error; }
     // The file that is replaced: the given path with symbolic links followed.

@@ -303,10 +303,20 @@ void CShelfkeep::OnImportCSV()
         progress.hide();
     }
 
-    CInfoDlgWin::message(translate(langTable, QStringLiteral("Import")),
-                         QString::number(added) + QLatin1Char(' ')
-                                 + translate(langTable, QStringLiteral("items successfully imported")),
-                         settings, this);
+    QString summary = QString::number(added) + QLatin1Char(' ')
+                      + translate(langTable, QStringLiteral("items successfully imported"));
+    if (!importer.notPictures.isEmpty()) {
+        // Entries of picture cells that name no picture file were left out: say which.
+        summary += QStringLiteral("\n\n")
+                   + translate(langTable,
+                               QStringLiteral("%1 entries of picture cells name no picture file and were left out:"))
+                             .arg(importer.notPictures.size());
+        for (const QString &name : importer.notPictures.mid(0, 5))
+            summary += QLatin1Char('\n') + name;
+        if (importer.notPictures.size() > 5)
+            summary += QStringLiteral("\n...");
+    }
+    CInfoDlgWin::message(translate(langTable, QStringLiteral("Import")), summary, settings, this);
     if (!importer.pictureFailures.isEmpty()) {
         QString text;
         for (const QString &failed : importer.pictureFailures.mid(0, 5))

@@ -145,18 +145,20 @@ bool CShelfkeep::writeCollectionFile(bool structureOnly)
         dataFile->idText = identityStash[2];
         dataFile->name = identityStash[3];
     };
-    auto failed = [this, &putBackIdentity] {
-        CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
-                             translate(langTable, QStringLiteral("Can't save DB!")),
-                             settings,
-                             this);
+    CSafeSave out(info.filePath());
+    // The working file goes before the message shows, and the message says why.
+    auto failed = [this, &putBackIdentity, &out](const QString &reason) {
+        out.cancel();
+        QString text = translate(langTable, QStringLiteral("Can't save DB!"));
+        if (!reason.isEmpty())
+            text += QStringLiteral("\n") + reason;
+        CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")), text, settings, this);
         putBackIdentity();
         return false;
     };
 
-    CSafeSave out(info.filePath());
     if (!out.open())
-        return failed();
+        return failed(out.errorString());
 
     // The view state travels in the collection's option map.
     if (outerSplitter && innerSplitter) {
@@ -190,8 +192,10 @@ bool CShelfkeep::writeCollectionFile(bool structureOnly)
                    info.fileName(),
                    structureOnly,
                    true);
-    if (stream.status() != QDataStream::Ok || !out.commit())
-        return failed();
+    if (stream.status() != QDataStream::Ok)
+        return failed(out.writeError());
+    if (!out.commit())
+        return failed(out.errorString());
 
     if (structureOnly) {
         putBackIdentity();

@@ -152,11 +152,53 @@ QByteArray CCsvFormat::encode(const QString &text, const QString &codecName)
     return encoder->fromUnicode(text);
 }
 
+namespace {
+
+// The line (from 1) on which the character at `at` stands; CR LF, CR and LF end a line.
+int lineAt(const QString &text, int at)
+{
+    int line = 1;
+    for (int i = 0; i < at && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n')
+            || (c == QLatin1Char('\r') && (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n'))))
+            ++line;
+    }
+    return line;
+}
+
+// The first character that no text file holds: a control character other than tab and line
+// ends, or half of a surrogate pair without its other half (the UTF-16 codec passes those
+// through, and they could not be written back). -1 when there is none.
+int firstNonText(const QString &text)
+{
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (u < 0x20 && u != '\t' && u != '\r' && u != '\n')
+            return i;
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= size || !text.at(i + 1).isLowSurrogate())
+                return i;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
 bool CCsvFormat::decode(const QByteArray &bytes,
                         const QString &codecName,
                         QString *text,
-                        QString *error)
+                        QString *error,
+                        int *errorLine)
 {
+    if (errorLine)
+        *errorLine = 0;
     QByteArray name = codecName.toLatin1();
     int skip = 0;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -186,15 +228,22 @@ bool CCsvFormat::decode(const QByteArray &bytes,
     }
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString decoded = codec->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
-    bool isText = state.invalidChars == 0 && state.remainingChars == 0;
-    for (int i = 0; isText && i < decoded.size(); ++i) {
-        const ushort c = decoded.at(i).unicode();
-        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n')
-            isText = false;
+    int bad = firstNonText(decoded);
+    if (state.invalidChars > 0) {
+        // The codec puts the replacement character where it could not read.
+        const int replaced = decoded.indexOf(QChar(QChar::ReplacementCharacter));
+        if (replaced >= 0 && (bad < 0 || replaced < bad))
+            bad = replaced;
+        else if (bad < 0)
+            bad = decoded.size();
+    } else if (bad < 0 && state.remainingChars != 0) {
+        bad = decoded.size();
     }
-    if (!isText) {
+    if (bad >= 0) {
         if (error)
             *error = QStringLiteral("The file is not a text file in the chosen encoding.");
+        if (errorLine)
+            *errorLine = lineAt(decoded, bad);
         return false;
     }
     if (text)
@@ -230,8 +279,9 @@ QChar CCsvFormat::detectDelimiter(const QString &text)
     return delimiter;
 }
 
-QList<CCsvFormat::Row> CCsvFormat::parse(const QString &text, QChar delimiter)
+QList<CCsvFormat::Row> CCsvFormat::parse(const QString &text, QChar delimiter, int *unclosedQuoteLine)
 {
+    int quoteLine = 0;
     QList<Row> rows;
     Row row;
     QString cell;
@@ -292,6 +342,7 @@ QList<CCsvFormat::Row> CCsvFormat::parse(const QString &text, QChar delimiter)
             endCell();
         } else if (c == QLatin1Char('"') && !cellStarted) {
             quoted = true;
+            quoteLine = line;
             cellStarted = true;
         } else {
             cell += c;
@@ -299,5 +350,7 @@ QList<CCsvFormat::Row> CCsvFormat::parse(const QString &text, QChar delimiter)
         }
     }
     endRow();
+    if (unclosedQuoteLine)
+        *unclosedQuoteLine = quoted ? quoteLine : 0;
     return rows;
 }

@@ -49,15 +49,20 @@ public:
     // Encodes text for a file in the named encoding, without byte-order mark.
     static QByteArray encode(const QString &text, const QString &codecName);
     // Decodes the bytes of a file. A byte-order mark selects the Unicode encoding it marks and
-    // is dropped. False, with a message, when the bytes are not text in that encoding.
+    // is dropped. False, with a message and the line (counted from 1) of the first fault where
+    // it is known, when the bytes are not text in that encoding: bytes the codec cannot read,
+    // control characters, or halves of UTF-16 surrogate pairs standing alone.
     static bool decode(const QByteArray &bytes,
                        const QString &codecName,
                        QString *text,
-                       QString *error);
+                       QString *error,
+                       int *errorLine = nullptr);
     // The delimiter that the first line of the decoded text uses most (outside quotes): the
     // tab, the semicolon or the comma; ties go to the tab, then the semicolon.
     static QChar detectDelimiter(const QString &text);
     // Splits decoded text into rows: quoted cells may hold the delimiter, quotes (doubled) and
-    // line breaks; blank lines are skipped; a last line without a line end still counts.
-    static QList<Row> parse(const QString &text, QChar delimiter);
+    // line breaks; blank lines are skipped; a last line without a line end still counts. When
+    // the text ends inside a quoted cell, `unclosedQuoteLine` (when given) is the line on which
+    // that cell opened, otherwise 0.
+    static QList<Row> parse(const QString &text, QChar delimiter, int *unclosedQuoteLine = nullptr);
 };

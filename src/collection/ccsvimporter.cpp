@@ -82,8 +82,15 @@ bool CCsvImporter::isTitlesRow(const QStringList &cells, const QList<int> &colum
 
 QString CCsvImporter::picturePath(const QString &name, bool *outside) const
 {
-    const QString folder = QDir::cleanPath(csvFolder);
-    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+    // Symbolic links are followed before the folder is compared: a link inside the folder to
+    // a file elsewhere names a picture outside it. The resolved path is the one loaded, so
+    // that a link changed after the question cannot lead elsewhere.
+    auto resolved = [](const QString &path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+    };
+    const QString folder = resolved(QDir::cleanPath(csvFolder));
+    const QString path = resolved(QDir(QDir::cleanPath(csvFolder)).absoluteFilePath(name));
     *outside = !path.startsWith(folder + QLatin1Char('/'));
     return path;
 }
@@ -95,18 +102,29 @@ bool CCsvImporter::prepare(const QByteArray &bytes)
     problemCount = 0;
     outsidePictures.clear();
     outsideSet.clear();
+    notPictures.clear();
 
     QString text;
     QString decodeError;
-    if (!CCsvFormat::decode(bytes, codecName, &text, &decodeError)) {
+    int badLine = 0;
+    if (!CCsvFormat::decode(bytes, codecName, &text, &decodeError, &badLine)) {
         errorText = tr(decodeError.toUtf8().constData());
+        if (badLine > 0)
+            problem(badLine, -1, tr("The line holds bytes that are not text in the chosen encoding."));
         return false;
     }
     usedDelimiter = delimiter == QLatin1String("Auto") || delimiter.isEmpty()
                             ? CCsvFormat::detectDelimiter(text)
                             : delimiter.at(0);
-    const QList<CCsvFormat::Row> rows = CCsvFormat::parse(text, usedDelimiter);
+    int unclosedLine = 0;
+    const QList<CCsvFormat::Row> rows = CCsvFormat::parse(text, usedDelimiter, &unclosedLine);
     text.clear();
+    // Without its closing quote a cell would swallow the rest of the file.
+    if (unclosedLine > 0) {
+        errorText = tr("The file was not imported: a quoted cell is not closed.");
+        problem(unclosedLine, -1, tr("The quote that opens a cell on this line is never closed."));
+        return false;
+    }
     if (rows.isEmpty()) {
         errorText = tr("The file holds no lines.");
         return false;
@@ -249,8 +267,12 @@ bool CCsvImporter::convert(const QString &cell, int field, int line, Pending &ro
         for (QString part : cell.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             part.remove(QLatin1Char('\r'));
             part = part.trimmed();
-            if (part.isEmpty() || !isPictureName(part) || paths.size() >= MaxPictures)
+            if (part.isEmpty() || paths.size() >= MaxPictures)
                 continue;
+            if (!isPictureName(part)) {
+                notPictures << part;
+                continue;
+            }
             bool outside = false;
             const QString path = picturePath(part, &outside);
             if (outside && !outsideSet.contains(path)) {
@@ -423,7 +445,10 @@ int CCsvImporter::commit(const std::function<void(int done, int total)> &progres
                 if (outsideSet.contains(path) && !loadOutsidePictures)
                     continue;
                 CDataFile::simageitem image;
-                if (storage && QFileInfo(path).isFile())
+                // The path was resolved when the file was read; a link put in its place since
+                // is not followed.
+                const QFileInfo info(path);
+                if (storage && info.isFile() && info.canonicalFilePath() == path)
                     image = storage->addImageFile(path);
                 if (image.id < 0) {
                     pictureFailures << path;

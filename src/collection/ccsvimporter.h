@@ -56,6 +56,8 @@ public:
     int problemCount = 0;
     // Pictures that could not be read when they were loaded.
     QStringList pictureFailures;
+    // Entries of picture cells that name no picture file (no picture suffix); left out.
+    QStringList notPictures;
     QChar usedDelimiter;
 
 private:

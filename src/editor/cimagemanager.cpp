@@ -6,6 +6,7 @@
 #include "cimgadj.h"
 #include "cimgadjwin.h"
 #include "cinfodlgwin.h"
+#include "cpicturelimit.h"
 #include "cprogressdialog.h"
 #include "cstorage.h"
 #include "cthemeresources.h"
@@ -303,7 +304,7 @@ bool CImageManager::addFile(const QString &path)
         // reader waiting for data that never comes.
         QImage picture;
         if (info.isFile())
-            picture.load(path);
+            picture = CPictureLimit::readFile(path);
         if (picture.isNull() || !canStore()) {
             wait.release();
             showCorrupted(path, this);

@@ -1,5 +1,6 @@
 #include "cstorage.h"
 
+#include "cpicturelimit.h"
 #include "cprogress.h"
 
 #include <QCryptographicHash>
@@ -132,7 +133,8 @@ CImageItem CStorage::addImageFile(const QString &path)
 {
     WaitCursor wait;
     CImageItem item;
-    if (!workImage.load(path) || workImage.isNull())
+    workImage = CPictureLimit::readFile(path);
+    if (workImage.isNull())
         return item;
     item.id = storeWorkImage();
     if (item.id >= 0)
@@ -144,9 +146,10 @@ CImageItem CStorage::addImage(const QImage &image, const QString &caption)
 {
     WaitCursor wait;
     CImageItem item;
-    workImage = image;
-    if (workImage.isNull())
+    // Pictures decoded elsewhere (a web page, the camera) are held to the same limit as files.
+    if (image.isNull() || !CPictureLimit::fits(image.size()))
         return item;
+    workImage = image;
     item.id = storeWorkImage();
     if (item.id >= 0)
         item.caption = caption.isEmpty() ? QString::number(item.id) : caption;

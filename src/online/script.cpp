@@ -5,6 +5,7 @@
 #include "chtmlpagereader.h"
 #include "clookupnetwork.h"
 #include "clookupscripthost.h"
+#include "cpicturelimit.h"
 #include "cscriptrunner.h"
 #include "ctranslate.h"
 #include "onlinelog.h"
@@ -721,7 +722,7 @@ void Script::fetchPicture(const QString &url, bool second)
 void Script::imreplyFinished(QNetworkReply *reply)
 {
     if (reply->error() == QNetworkReply::NoError) {
-        const QImage image = QImage::fromData(reply->readAll());
+        const QImage image = CPictureLimit::readData(reply->readAll());
         if (!image.isNull())
             found.pictures.append(image);
     }
@@ -766,7 +767,7 @@ QImage Script::downloadPixmap(const QString &url)
     waitFor(reply, pixmapWaitMs);
     QImage image;
     if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
-        image = QImage::fromData(reply->readAll());
+        image = CPictureLimit::readData(reply->readAll());
     reply->abort();
     delete reply;
     return image;

@@ -1,6 +1,7 @@
 #include "viewitemdelegate.h"
 
 #include "cappsettings.h"
+#include "creportgeometry.h"
 #include "itemview.h"
 #include "viewlistitemwidget.h"
 
@@ -40,7 +41,8 @@ QSize viewItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
     if (!entry || !entry->cardWidth || !entry->cardHeight || !entry->zoom)
         return QSize(0, 0);
     const double factor = *entry->zoom * uiScale(entry);
-    return QSize(int(*entry->cardWidth * factor), int(*entry->cardHeight * factor));
+    return QSize(CReportGeometry::trunc(*entry->cardWidth * factor),
+                 CReportGeometry::trunc(*entry->cardHeight * factor));
 }
 
 void viewItemDelegate::paint(QPainter *painter,
@@ -88,8 +90,10 @@ void viewItemDelegate::paint(QPainter *painter,
             surface->emitSelected();
         }
         const double factor = (entry->zoom ? *entry->zoom : 1.0) * uiScale(entry);
-        const int w = entry->cardWidth ? int(*entry->cardWidth * factor - 1) : size.width() - 1;
-        const int h = entry->cardHeight ? int(*entry->cardHeight * factor - 1) : size.height() - 1;
+        const int w = entry->cardWidth ? CReportGeometry::trunc(*entry->cardWidth * factor - 1)
+                                       : size.width() - 1;
+        const int h = entry->cardHeight ? CReportGeometry::trunc(*entry->cardHeight * factor - 1)
+                                        : size.height() - 1;
         painter->setBrush(QColor(100, 100, 100, 20));
         painter->setPen(QColor(150, 150, 150));
         painter->drawRect(0, 0, w, h);

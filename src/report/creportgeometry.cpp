@@ -15,6 +15,13 @@ int CReportGeometry::trunc(double value)
     return int(value);
 }
 
+int CReportGeometry::pixels(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int(std::lround(std::clamp(value, double(-maxPixels), double(maxPixels))));
+}
+
 double CReportGeometry::fitScale(int w, int h, int W, int H, int *dx, int *dy)
 {
     if (dx)

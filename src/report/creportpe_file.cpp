@@ -1,5 +1,6 @@
 #include "creportpe.h"
 
+#include "creportlimits.h"
 #include "creportstream.h"
 #include "cstreamformat.h"
 #include "seditorpictures.h"
@@ -10,6 +11,7 @@
 #include <QDataStream>
 #include <QPainter>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -154,7 +156,10 @@ int CReportPE::loadReport(QDataStream &stream)
             stream >> boundaries;
         stream >> stepX >> stepY;
     }
-    bool ok = CStreamFormat::ok(stream);
+    auto stepFits = [](double step) {
+        return std::isfinite(step) && step >= 0 && step <= CReportLimits::maxPageSide;
+    };
+    bool ok = CStreamFormat::ok(stream) && stepFits(stepX) && stepFits(stepY);
     if (ok && version >= 258) {
         qint32 blockCount = 0;
         stream >> blockCount;

@@ -1,5 +1,6 @@
 #include "creportstream.h"
 
+#include "cpicturelimit.h"
 #include "cstreamformat.h"
 
 #include <QDataStream>
@@ -119,8 +120,8 @@ bool CReportStream::readImage(QDataStream &stream, QImage &image)
         }
         const quint32 width = uint32At(bytes, 20);
         const quint32 height = uint32At(bytes, 24);
-        if (width == 0 || height == 0 || width > quint32(maxPictureSide)
-            || height > quint32(maxPictureSide) || qint64(width) * height > maxPicturePixels) {
+        if (width > quint32(CPictureLimit::maxSide) || height > quint32(CPictureLimit::maxSide)
+            || !CPictureLimit::fits(QSize(int(width), int(height)))) {
             refuse(stream);
             return false;
         }

@@ -14,10 +14,6 @@ class QPainterPath;
 class CReportStream
 {
 public:
-    // Largest picture accepted from a file, in pixels per side and in total.
-    static constexpr int maxPictureSide = 32767;
-    static constexpr qint64 maxPicturePixels = qint64(64) * 1024 * 1024;
-
     static bool readPath(QDataStream &stream, QPainterPath &path);
     static bool readImage(QDataStream &stream, QImage &image);
     // Marks the stream as damaged.

@@ -1,9 +1,12 @@
 #include "sreportitem.h"
 
+#include "creportlimits.h"
 #include "creportstream.h"
 #include "cstreamformat.h"
 
 #include <QDataStream>
+
+#include <cmath>
 
 namespace {
 
@@ -47,8 +50,17 @@ bool sReportItem::read(QDataStream &stream, int version)
     double r = 0;
     stream >> r >> itemSize;
     itemRotation = r;
-    if (!CReportStream::readPath(stream, itemPath))
+    // Nothing of an element is painted before its geometry is known to be one the designer
+    // can make: an extreme shear or scale makes the font rasteriser fail inside Qt.
+    if (!CStreamFormat::ok(stream) || !CReportLimits::transformFits(itemTransform)
+        || !std::isfinite(r) || std::fabs(r) > 360 || !CReportLimits::elementSizeFits(itemSize)) {
+        CReportStream::refuse(stream);
         return false;
+    }
+    if (!CReportStream::readPath(stream, itemPath) || !CReportLimits::pathFits(itemPath)) {
+        CReportStream::refuse(stream);
+        return false;
+    }
     stream >> color >> reservedSize;
     if (!CReportStream::readImage(stream, picture))
         return false;
@@ -69,6 +81,11 @@ bool sReportItem::read(QDataStream &stream, int version)
     qint32 style = 1, idx = 0, frm = 0, mode = 1;
     double width = 1.0;
     stream >> font >> align >> style >> width >> penColor >> idx >> frm >> frameColor >> mode;
+    if (!CReportLimits::fontFits(font) || !std::isfinite(width) || width < 0
+        || width > CReportLimits::maxPageSide) {
+        CReportStream::refuse(stream);
+        return false;
+    }
     alignment = int(align);
     penStyle = style;
     penWidth = width;

@@ -2,6 +2,7 @@
 
 #include "cdatafile.h"
 #include "creportgeometry.h"
+#include "creportlimits.h"
 #include "creportpe.h"
 #include "cstorage.h"
 #include "seditorpictures.h"
@@ -136,6 +137,12 @@ void sReportItem::paint(QPainter *painter,
         return;
     painter->save();
     painter->setTransform(itemTransform, true);
+    // Blocks nest, and each level multiplies its stretch into the painter's: past what the
+    // rasteriser takes, the element is left out rather than crash the painter.
+    if (!CReportLimits::paintable(painter->deviceTransform())) {
+        painter->restore();
+        return;
+    }
     const QFont f = screenCorrectedFont(font);
     const QSizeF s = size();
     const QRectF r(0, 0, s.width(), s.height());

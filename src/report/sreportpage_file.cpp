@@ -1,5 +1,6 @@
 #include "sreportpage.h"
 
+#include "creportlimits.h"
 #include "creportstream.h"
 #include "cstreamformat.h"
 #include "sreportitem.h"
@@ -33,6 +34,11 @@ bool sReportPage::read(QDataStream &stream, int version)
     double width = 0, height = 0;
     stream >> width >> height;
     pageSize = QSizeF(width, height);
+    // A page the page dialog cannot make: nothing sensible can be printed on it.
+    if (!CStreamFormat::ok(stream) || !CReportLimits::pageSizeFits(pageSize)) {
+        CReportStream::refuse(stream);
+        return false;
+    }
     if (version >= 258) {
         qint32 repeat = 0, spare = 0;
         stream >> name >> repeat >> spare;
@@ -63,6 +69,13 @@ bool sReportPage::read(QDataStream &stream, int version)
         if (marker == 1) {
             auto *content = new sReportItem(collection);
             if (!content->read(stream, version)) {
+                delete content;
+                delete container;
+                return false;
+            }
+            // The content is painted with its container's transform on top of its own.
+            if (!CReportLimits::transformFits(content->transform() * container->transform())) {
+                CReportStream::refuse(stream);
                 delete content;
                 delete container;
                 return false;

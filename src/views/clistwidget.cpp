@@ -7,6 +7,8 @@
 #include "creportcanvas.h"
 #include "creportcreator.h"
 #include "creportcreatorwin.h"
+#include "creportgeometry.h"
+#include "creportlimits.h"
 #include "ctranslate.h"
 #include "sreportpage.h"
 #include "viewitemdelegate.h"
@@ -21,18 +23,13 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QString zoomSeparator = QStringLiteral("[,]");
 
 // A card page the view can draw: between one unit and 5 m a side (A4 is 840 units wide).
-bool usableCardSize(const QSizeF &size)
-{
-    const double limit = 20000;
-    return size.width() >= 1 && size.width() <= limit && size.height() >= 1 && size.height() <= limit;
-}
-
 QString percentText(int value)
 {
     return QString::number(value) + QStringLiteral("%");
@@ -246,7 +243,7 @@ void CListWidget::setDataFile(CDataFile *data)
         const QByteArray bytes = data->cardTemplates.at(t);
         QDataStream stream(bytes);
         if (canvas->loadReport(stream) == 0 && canvas->currentPage
-            && usableCardSize(canvas->currentPage->size()))
+            && CReportLimits::pageSizeFits(canvas->currentPage->size()))
             shownTemplate = t;
         else
             canvas->newReport();
@@ -254,8 +251,8 @@ void CListWidget::setDataFile(CDataFile *data)
     if (shownTemplate < 0)
         buildBuiltInCard();
     const QSizeF pageSize = canvas->currentPage ? canvas->currentPage->size() : QSizeF(150, 150);
-    *cardWidth = int(pageSize.width() / 1.334);
-    *cardHeight = int(pageSize.height() / 1.334);
+    *cardWidth = CReportGeometry::pixels(std::trunc(pageSize.width() / 1.334));
+    *cardHeight = CReportGeometry::pixels(std::trunc(pageSize.height() / 1.334));
 
     // One card per grid row, in grid order, up to the first row whose item is gone. Items
     // are found by id through one table rather than a search per row.

@@ -10,6 +10,7 @@
 #include "sktestenv.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTemporaryDir>
 
 using SkTest::ModalScript;
@@ -220,7 +221,8 @@ private slots:
         const QString path = dir->filePath("csv/outside.csv");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\"title\",\"images\"\r\n\"One\",\"../elsewhere/a.jpg\r\n\"\r\n"
+        file.write("\"title\",\"images\"\r\n\"Three\",\"/dev/zero\"\r\n"
+                   "\"One\",\"../elsewhere/a.jpg\r\n\"\r\n"
                    "\"Two\",\"" + dir->filePath("elsewhere/b.png").toUtf8() + "\"\r\n");
         file.close();
         const int images = data->findFieldByKey("images");
@@ -230,16 +232,25 @@ private slots:
                     .then(ModalScript::choosePath(path))
                     .then(ModalScript::expectMessage(QStringLiteral("Question"),
                                                      QStringLiteral("outside its folder"), answer))
-                    .then(ModalScript::expectMessage(QStringLiteral("Import"),
-                                                     QStringLiteral("2 items successfully imported"),
-                                                     QStringLiteral("Ok")));
+                    .then([](QWidget *summary) {
+                        // An entry that names no picture file is not read, and is listed.
+                        QString text;
+                        for (const QLabel *label : summary->findChildren<QLabel *>())
+                            text += label->text();
+                        QVERIFY2(text.contains(QStringLiteral("name no picture file"))
+                                         && text.contains(QStringLiteral("/dev/zero")),
+                                 qPrintable(text));
+                        ModalScript::expectMessage(QStringLiteral("Import"),
+                                                   QStringLiteral("3 items successfully imported"),
+                                                   QStringLiteral("Ok"))(summary);
+                    });
             script.start();
             shelf->OnImportCSV();
             SkTest::verifyFinished(script);
             const int loaded = static_cast<CDataFile::ImageList *>(data->records.last()->values[images])->size();
             QCOMPARE(loaded, answer == QLatin1String("Yes") ? 1 : 0);
         }
-        QCOMPARE(data->records.size(), 5);
+        QCOMPARE(data->records.size(), 7);
     }
 
     // A collection handed over by a later start while the import runs opens once the import

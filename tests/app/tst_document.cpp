@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 using SkTest::ModalScript;
 
 // The document commands of the central widget: open, save, autosave.
@@ -161,10 +164,16 @@ private slots:
             QVERIFY(QDir(dir->path()).mkpath("alpha.zfk.tmp/inside"));
         change();
         ModalScript script;
-        script.then([this](QWidget *message) {
+        script.then([this, cause](QWidget *message) {
             // An autosave tick while the message shows adds no second attempt and message.
             tick();
-            ModalScript::expectMessage("Error", "Can't save DB!", "Ok")(message);
+            // The message says why, and no working file is left beside the collection.
+            if (cause == "disk full")
+                QVERIFY(!QFile::exists(alpha + ".tmp"));
+            const QString reason = cause == "disk full"
+                                           ? QString::fromLocal8Bit(std::strerror(EFBIG))
+                                           : QString();
+            ModalScript::expectMessage("Error", "Can't save DB!\n" + reason, "Ok")(message);
         });
         script.start();
         {

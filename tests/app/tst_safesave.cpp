@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +73,8 @@ private slots:
             for (int i = 0; i < 8; ++i)
                 out.device()->write(block);
             QVERIFY(!out.commit());
-            QVERIFY(!out.errorString().isEmpty());
+            // The system's reason, not Qt's "Unknown error" for a write cut short.
+            QCOMPARE(out.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
         }
         QCOMPARE(readAll(path), QByteArray("old content"));
         QCOMPARE(readAll(path + ".000"), QByteArray("older content"));
@@ -101,6 +105,10 @@ private slots:
         QVERIFY(!out.commit());
         QCOMPARE(readAll(path), QByteArray("old content"));
         QCOMPARE(readAll(path + ".tmp"), QByteArray("new content"));
+        // The file kept its content, and the collection in memory still holds the new one:
+        // once given up, the working file goes.
+        out.cancel();
+        QVERIFY(!QFile::exists(path + ".tmp"));
     }
 
     // A path that is a symbolic link is saved through: the file it leads to gets the new

@@ -3,9 +3,11 @@
 #include "ccsvimporter.h"
 #include "cstorage.h"
 #include "skcollectionbuilder.h"
+#include "skhugepng.h"
 #include "sktestenv.h"
 #include "filesizelimit.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -445,6 +447,20 @@ private slots:
         QTest::newRow("no field keys") << QByteArray("\"x\",\"y\"\r\n\"1\",\"2\"\r\n")
                                        << "names no field";
         QTest::newRow("not text") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "not a text file";
+        // Half of a surrogate pair cannot be written back in any encoding.
+        const QString good = QString::fromUtf8(head) + "\"a\",\"1\",\"\",\"\",\"\",\"\",\"\"\r\n";
+        const QString lone = good + "\"b" + QChar(0xD800) + "\",\"1\",\"\",\"\",\"\",\"\",\"\"\r\n";
+        QTest::newRow("lone surrogate, UTF-16")
+                << QByteArray("\xFF\xFE") + CCsvFormat::encode(lone, "UTF-16LE") << "Line 4";
+        const QString trailing = good + "\"c" + QChar(0xDC00) + "\"";
+        QTest::newRow("lone low surrogate at the end, UTF-16BE")
+                << QByteArray("\xFE\xFF") + CCsvFormat::encode(trailing, "UTF-16BE") << "Line 4";
+        QTest::newRow("invalid UTF-8 on line 3")
+                << head + "\"a\xC3\x28\",\"1\",\"\",\"\",\"\",\"\",\"\"\r\n" << "Line 3";
+        // Without its closing quote a cell would take the rest of the file.
+        QTest::newRow("unclosed quote")
+                << good.toUtf8() + "\"b\",\"2,\"\",\"\",\"\",\"\",\"\"\r\n\"c\",\"3\",\"\",\"\",\"\",\"\",\"\"\r\n"
+                << "Line 4";
     }
     void badInput()
     {
@@ -558,11 +574,45 @@ private slots:
             other.csvFolder = out;
             QVERIFY(other.prepare(outside));
             QCOMPARE(other.outsidePictures.size(), 2);
+            QCOMPARE(other.notPictures, QStringList {"notes.txt"});
             other.loadOutsidePictures = allow;
             QCOMPARE(other.commit(), 1);
             QCOMPARE(static_cast<CDataFile::ImageList *>(file.records.last()->values[images])->size(),
                      allow ? 2 : 0);
         }
+
+        // A symbolic link inside the folder to a picture elsewhere is a picture outside it;
+        // entries that name no picture file are listed, not read.
+        QVERIFY(QFile::link(store + "img00000001.jpg", out + "linked.jpg"));
+        QVERIFY(QFile::link(out, out + "loop"));
+        const QByteArray linked = "images\r\nimages\r\n\"linked.jpg\r\nloop/linked.jpg\r\n"
+                                  "/dev/zero\r\n../../etc/passwd\r\nimg00000001.jpg\"\r\n";
+        for (const bool allow : {false, true}) {
+            CCsvImporter other(&file, &storage);
+            other.csvFolder = out;
+            QVERIFY(other.prepare(linked));
+            QCOMPARE(other.outsidePictures, QStringList {QFileInfo(store + "img00000001.jpg").canonicalFilePath()});
+            QCOMPARE(other.notPictures, QStringList({"/dev/zero", "../../etc/passwd"}));
+            other.loadOutsidePictures = allow;
+            QCOMPARE(other.commit(), 1);
+            QCOMPARE(static_cast<CDataFile::ImageList *>(file.records.last()->values[images])->size(),
+                     allow ? 3 : 1);
+        }
+
+        // A picture above the pixel limit is reported without being decoded.
+        {
+            QFile huge(out + "huge.png");
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            huge.write(SkTest::hugePng(23000, 23000));
+        }
+        CCsvImporter hugeImport(&file, &storage);
+        hugeImport.csvFolder = out;
+        QVERIFY(hugeImport.prepare("images\r\nimages\r\nhuge.png\r\n"));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(hugeImport.commit(), 1);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(hugeImport.pictureFailures, QStringList {QFileInfo(out + "huge.png").canonicalFilePath()});
 
         // No Icon, no Image List field: the other columns still import.
         CDataFile bare(&storage, nullptr);

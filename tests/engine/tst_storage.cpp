@@ -1,7 +1,10 @@
+#include "cpicturelimit.h"
 #include "cstorage.h"
+#include "skhugepng.h"
 #include "sktestenv.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -29,6 +32,7 @@ private slots:
     void removingAnItemMovesLaterPreviews();
     void sweepRemovesStalePreviews();
     void fullPicturesThroughSlots();
+    void hugePicturesAreRefused();
 
 private:
     CStorage::settings settingsFor(int slotCount = 0) const
@@ -275,4 +279,48 @@ void TestStorage::fullPicturesThroughSlots()
 }
 
 SK_TEST_MAIN_CORE(TestStorage)
+// A file that claims more pixels than the limit is refused from its header, before its
+// pixels are decoded; so is a picture decoded elsewhere (a web page, the camera).
+void TestStorage::hugePicturesAreRefused()
+{
+    CStorage store(nullptr, settingsFor());
+    const QString small = m_dir->path() + QStringLiteral("/small.png");
+    const QString huge = m_dir->path() + QStringLiteral("/huge.png");
+    const QString wide = m_dir->path() + QStringLiteral("/wide.png");
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(small, SkTest::hugePng(300, 200));
+    const QByteArray hugeBytes = SkTest::hugePng(10001, 10001);
+    QVERIFY(hugeBytes.size() < 100 * 1024);
+    write(huge, hugeBytes);
+    write(wide, SkTest::hugePng(40000, 8));
+
+    // The same kind of file within the limit is a picture.
+    const CImageItem stored = store.addImageFile(small);
+    QVERIFY(stored.id >= 0);
+    QCOMPARE(QImage(store.getImagePath(stored.id)).size(), QSize(300, 200));
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(store.addImageFile(huge).id, -1);
+    QCOMPARE(store.addImageFile(wide).id, -1);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/coll")).entryList(QDir::Files).size(), 1);
+
+    bool tooLarge = false;
+    QVERIFY(CPictureLimit::readData(hugeBytes, &tooLarge).isNull());
+    QVERIFY(tooLarge);
+    QVERIFY(!CPictureLimit::readData(SkTest::hugePng(300, 200), &tooLarge).isNull());
+    QVERIFY(!tooLarge);
+    QVERIFY(CPictureLimit::readData("not a picture", &tooLarge).isNull());
+    QVERIFY(!tooLarge);
+
+    QImage decoded(10001, 10001, QImage::Format_Mono);
+    QVERIFY(!decoded.isNull());
+    QCOMPARE(store.addImage(decoded, QString()).id, -1);
+}
+
 #include "tst_storage.moc"

@@ -1,4 +1,5 @@
 #include "creportcanvas.h"
+#include "creportgeometry.h"
 #include "designertestsupport.h"
 #include "skmodalscript.h"
 #include "sreportitem.h"
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+
+#include <cmath>
 
 using SkTest::ModalScript;
 
@@ -134,6 +137,34 @@ private slots:
         QCOMPARE(canvas->verticalScrollBar()->maximum(), qRound(3000 * 0.75 + 20) - vh);
         canvas->verticalScrollBar()->setValue(100);
         QCOMPARE(canvas->pageOrigin().y(), 10.0 - 100);
+    }
+
+    // Sizes no dialog makes (a page from a damaged card template, 1e12 units) are held to a
+    // range whose sums stay ints instead of overflowing into negative scroll ranges.
+    void absurdPageSizesStayInRange_data()
+    {
+        QTest::addColumn<double>("side");
+        QTest::newRow("1e12") << 1e12;
+        QTest::newRow("-1e12") << -1e12;
+        QTest::newRow("NaN") << std::nan("");
+        QTest::newRow("infinite") << HUGE_VAL;
+    }
+    void absurdPageSizesStayInRange()
+    {
+        QFETCH(double, side);
+        canvas->currentPage->setSize(QSizeF(side, side));
+        canvas->zoom = 2.0;
+        canvas->refresh();
+        for (const QScrollBar *bar : {canvas->horizontalScrollBar(), canvas->verticalScrollBar()}) {
+            QVERIFY(bar->maximum() >= 0);
+            QVERIFY(bar->maximum() <= CReportGeometry::maxPixels);
+        }
+        const QPointF origin = canvas->pageOrigin();
+        QVERIFY(std::isfinite(origin.x()) && std::isfinite(origin.y()));
+        QCOMPARE(CReportGeometry::pixels(1e12 * 2.0 + 20), CReportGeometry::maxPixels);
+        QCOMPARE(CReportGeometry::pixels(-1e12), -CReportGeometry::maxPixels);
+        QCOMPARE(CReportGeometry::pixels(std::nan("")), 0);
+        QCOMPARE(CReportGeometry::pixels(170.5), 171);
     }
 
     void snapPoint_data()

@@ -11,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
+#include <cmath>
+#include <functional>
+
 using namespace ReportFixture;
 
 namespace {
@@ -34,7 +37,7 @@ public:
             out << qint32(0) << qint32(0);
             if (version >= 262)
                 out << qint32(0);
-            out << 7.0 << 8.0;
+            out << gridStep << 8.0;
         }
         return *this;
     }
@@ -45,7 +48,7 @@ public:
     }
     HandMade &page(const QString &name, int repeat, int elements)
     {
-        out << 400.0 << 300.0;
+        out << pageSize.width() << pageSize.height();
         if (version >= 258)
             out << name << qint32(repeat) << qint32(0);
         if (version >= 259)
@@ -62,9 +65,9 @@ public:
                       const QPainterPath &path = QPainterPath())
     {
         out << qint32(kind) << flags.at(0) << flags.at(1) << QString("reserved") << key
-            << QTransform::fromTranslate(10, 20) << 0.0 << QSizeF(100, 40) << path
+            << transform << rotation << size << path
             << QColor(Qt::blue) << QSizeF(1, 2) << QImage() << flags.at(2) << flags.at(3)
-            << text << QFont("Times", 16) << qint64(1) << qint32(1) << 1.0 << QColor(Qt::black)
+            << text << font << qint64(1) << qint32(1) << penWidth << QColor(Qt::black)
             << qint32(index) << qint32(0) << QColor(Qt::black) << qint32(1);
         if (version >= 258)
             out << qint32(5);
@@ -83,6 +86,14 @@ public:
     const int version;
     QByteArray bytes;
     QDataStream out;
+    // What the next header, page and element records hold.
+    double gridStep = 7.0;
+    QSizeF pageSize = QSizeF(400, 300);
+    QTransform transform = QTransform::fromTranslate(10, 20);
+    double rotation = 0;
+    QSizeF size = QSizeF(100, 40);
+    QFont font = QFont("Times", 16);
+    double penWidth = 1.0;
 };
 
 QPainterPath rectPath(double w, double h)
@@ -468,6 +479,89 @@ private slots:
             QTest::newRow("picture size") << f.bytes + QByteArray(64, '\0');
         }
     }
+    // Geometry the designer cannot make is refused before anything of the file is painted:
+    // a strong shear or stretch once made the font rasteriser fail and the painter crash, and
+    // a page of 1e5 units printed nothing and reported success.
+    void hostileGeometryIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const double nan = std::nan("");
+        auto file = [](int version, const std::function<void(HandMade &)> &change,
+                       bool withContent = false) {
+            HandMade f(version);
+            change(f);
+            f.header();
+            if (version >= 258)
+                f.count(0);
+            f.count(1).count(1).page("P", 0, 1);
+            f.element(sReportItem::ITEM_CONTAINER, "", "", 0, {1, 1, 1, 1}, rectPath(100, 40));
+            f.marker(withContent ? 1 : 0);
+            if (withContent)
+                f.element(sReportItem::ITEM_CAPTION, "", "#text");
+            return f.bytes;
+        };
+        auto withTransform = [&file](const QTransform &t) {
+            return file(256, [t](HandMade &f) { f.transform = t; });
+        };
+        QTest::newRow("shear m12 131072") << withTransform(QTransform(1, 131072, 0, 1, 10, 20));
+        QTest::newRow("shear m12 1e6") << withTransform(QTransform(1, 1e6, 0, 1, 10, 20));
+        QTest::newRow("shear m21 131072") << withTransform(QTransform(1, 0, 131072, 1, 10, 20));
+        QTest::newRow("squashed") << withTransform(QTransform(2000, 0, 0, 0.001, 10, 20));
+        QTest::newRow("scale 1e5") << withTransform(QTransform(1e5, 0, 0, 1e5, 0, 0));
+        QTest::newRow("flat") << withTransform(QTransform(1, 0, 0, 0, 0, 0));
+        QTest::newRow("perspective") << withTransform(QTransform(1, 0, 0.01, 0, 1, 0, 0, 0, 1));
+        QTest::newRow("offset 1e9") << withTransform(QTransform::fromTranslate(1e9, 0));
+        QTest::newRow("offset NaN") << withTransform(QTransform::fromTranslate(nan, 0));
+        // Each within bounds, but the content is painted with both.
+        QTest::newRow("content stretched past the limit by its container")
+                << file(262, [](HandMade &f) { f.transform = QTransform::fromScale(200, 200); }, true);
+        QTest::newRow("rotation NaN") << file(262, [nan](HandMade &f) { f.rotation = nan; });
+        QTest::newRow("element 1e9 wide") << file(262, [](HandMade &f) { f.size = QSizeF(1e9, 10); });
+        QTest::newRow("font 1e6 points")
+                << file(262, [](HandMade &f) { f.font.setPointSizeF(1e6); }, true);
+        QTest::newRow("font 100000 pixels")
+                << file(262, [](HandMade &f) { f.font.setPixelSize(100000); }, true);
+        QTest::newRow("pen width NaN") << file(262, [nan](HandMade &f) { f.penWidth = nan; });
+        QTest::newRow("grid step NaN") << file(262, [nan](HandMade &f) { f.gridStep = nan; });
+        for (const double side : {1e5, 1e9, 5.0, 0.0, -400.0, nan}) {
+            QTest::addRow("page side %g", side)
+                    << file(256, [side](HandMade &f) { f.pageSize = QSizeF(side, 300); });
+        }
+        QTest::addRow("page side 1e5 tall")
+                << file(262, [](HandMade &f) { f.pageSize = QSizeF(400, 1e5); });
+    }
+    void hostileGeometryIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        CReportPE report(nullptr, nullptr);
+        QCOMPARE(load(report, bytes), -1);
+        QVERIFY(!report.currentPage);
+    }
+
+    // What the designer makes at its extremes still loads: the largest and smallest page
+    // sides of the page dialog, an outline of 15 units stretched over the largest page one
+    // way and squeezed the other, a turned content, the largest typed font.
+    void designerExtremesLoad()
+    {
+        HandMade f(262);
+        f.pageSize = QSizeF(50 * 101.6, 0.1 * 101.6);
+        f.transform = QTransform(5080.0 / 15, 0, 0, 15.0 / 5080, 0, 0);
+        f.header().count(0).count(1).count(1).page("P", 0, 1);
+        f.element(sReportItem::ITEM_CONTAINER, "", "", 0, {1, 1, 1, 1}, rectPath(15, 5080));
+        f.marker(1);
+        f.transform = QTransform().translate(7.5, 2540).rotate(33).translate(-7.5, -2540);
+        f.font.setPointSize(1638);
+        f.element(sReportItem::ITEM_CAPTION, "", "#text");
+        CReportPE report(nullptr, nullptr);
+        QCOMPARE(load(report, f.bytes), 0);
+        QVERIFY(report.currentPage);
+        QCOMPARE(report.currentPage->size(), QSizeF(5080, 10.16));
+        QImage image(300, 200, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        sReportRenderFlags flags(nullptr);
+        report.currentPage->render(&painter, image.rect(), &flags, report.editorPictures, true);
+    }
+
     void hostileCountsAreRefused()
     {
         QFETCH(QByteArray, bytes);

@@ -7,6 +7,7 @@
 #include "cgriddelegate.h"
 #include "clookupnetwork.h"
 #include "cparsersettings.h"
+#include "cpicturelimit.h"
 #include "cstorage.h"
 #include "cthemeresources.h"
 #include "ctranslate.h"
@@ -645,7 +646,7 @@ void CBookUpdateDlg::pageFinished()
 
 void CBookUpdateDlg::imreplyFinished(QNetworkReply *reply)
 {
-    const QImage picture = QImage::fromData(reply->readAll());
+    const QImage picture = CPictureLimit::readData(reply->readAll());
     reply->deleteLater();
     // An answer for an item whose wait has ended is dropped, never applied to the next item.
     if (reply->property(serialProperty).toInt() != pictureSerial || pendingPictures <= 0)

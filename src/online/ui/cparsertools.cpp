@@ -5,6 +5,7 @@
 #include "clookupnetwork.h"
 #include "cparsersettings.h"
 #include "cparsertoolsscripthost.h"
+#include "cpicturelimit.h"
 #include "cscriptrunner.h"
 #include "ctranslate.h"
 
@@ -250,7 +251,7 @@ void CParserTools::appendToAhrefpx()
     loop.exec();
     QPixmap picture;
     if (reply->isFinished() && reply->error() == QNetworkReply::NoError)
-        picture.loadFromData(reply->readAll());
+        picture = QPixmap::fromImage(CPictureLimit::readData(reply->readAll()));
     ahrefpx.append(picture);
     reply->abort();
     pictureReply = nullptr;
@@ -284,7 +285,7 @@ void CParserTools::getImg2(const QString &url)
 
 void CParserTools::takePicture(QNetworkReply *reply)
 {
-    const QImage picture = QImage::fromData(reply->readAll());
+    const QImage picture = CPictureLimit::readData(reply->readAll());
     reply->deleteLater();
     if (pendingPictures <= 0 || reply->property("skLookupSerial").toInt() != pictureSerial)
         return; // an answer of a lookup that was given up

@@ -2,6 +2,7 @@
 
 #include "cappsettings.h"
 #include "cinfodlgwin.h"
+#include "creportgeometry.h"
 #include "cthemeresources.h"
 #include "ctranslate.h"
 #include "seditorpictures.h"
@@ -78,8 +79,8 @@ void CReportCanvas::refresh()
     QScrollBar *h = horizontalScrollBar();
     QScrollBar *v = verticalScrollBar();
     const QSizeF size = currentPage ? currentPage->size() : QSizeF();
-    const int contentWidth = qRound(size.width() * zoom + 2 * margin);
-    const int contentHeight = qRound(size.height() * zoom + 2 * margin);
+    const int contentWidth = CReportGeometry::pixels(size.width() * zoom + 2 * margin);
+    const int contentHeight = CReportGeometry::pixels(size.height() * zoom + 2 * margin);
     const int vw = viewport()->width();
     const int vh = viewport()->height();
     h->setRange(0, qMax(0, contentWidth - vw));
@@ -96,8 +97,8 @@ void CReportCanvas::refresh()
 QPointF CReportCanvas::pageOrigin() const
 {
     const QSizeF size = currentPage ? currentPage->size() : QSizeF();
-    const int contentWidth = qRound(size.width() * zoom + 2 * margin);
-    const int contentHeight = qRound(size.height() * zoom + 2 * margin);
+    const int contentWidth = CReportGeometry::pixels(size.width() * zoom + 2 * margin);
+    const int contentHeight = CReportGeometry::pixels(size.height() * zoom + 2 * margin);
     const double x = margin - horizontalScrollBar()->value()
                      + qMax(0, (viewport()->width() - contentWidth) / 2);
     const double y = margin - verticalScrollBar()->value()

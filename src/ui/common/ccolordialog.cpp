@@ -3,6 +3,7 @@
 #include "cappsettings.h"
 #include "cinfodlgwin.h"
 #include "cmodlabel.h"
+#include "cpicturelimit.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -416,7 +417,7 @@ void CColorDialog::slotLoadImage()
             caption("Image Files (*.png *.jpg *.jpeg *.tiff *.tif *.bmp)"));
     if (file.isEmpty())
         return;
-    ground.image = fitLoadedImage(QImage(file));
+    ground.image = fitLoadedImage(CPictureLimit::readFile(file));
     slotSetImage();
 }
 

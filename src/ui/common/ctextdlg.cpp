@@ -193,7 +193,8 @@ void CTextDlg::OnOk()
     int size = sizeBox->currentText().toInt(&ok);
     if (!ok || size <= 0)
         size = 16;
-    chosenFont.setPointSize(size);
+    // Report files hold no larger text: a size beyond it is taken as the largest.
+    chosenFont.setPointSize(qMin(size, maxPointSize));
     result = 0;
     if (parentWidget())
         parentWidget()->close();

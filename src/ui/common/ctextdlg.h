@@ -16,6 +16,8 @@ class CTextDlg : public QWidget
 {
     Q_OBJECT
 public:
+    // The largest size that can be typed.
+    static constexpr int maxPointSize = 1638;
     CTextDlg(CAppSettings *settings, QWidget *parent);
 
     void setFont(QFont font);
