@@ -403,7 +403,7 @@ private slots:
             QDataStream stream(&in);
             QCOMPARE(designer.content->canvas->loadReport(stream), 0);
         }
-        designer.resize(900, 1250);
+        designer.resize(1700, 1250);
         designer.content->refresh();
         designer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&designer));
