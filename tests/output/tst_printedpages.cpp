@@ -9,9 +9,6 @@
 #include "creportpe.h"
 #include "cstorage.h"
 #include "cstreamformat.h"
-#include "cwclcontainer.h"
-#include "cwclcontainerwidget.h"
-#include "cwclitem.h"
 #include "cwizardcontentlist.h"
 #include "cwizardcontentlistwin.h"
 #include "printedpagecheck.h"
@@ -24,8 +21,8 @@
 #include "sreportpage.h"
 #include "sreportrenderflags.h"
 #include "uitestsettings.h"
+#include "wizardfixtures.h"
 
-#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QSpinBox>
@@ -132,18 +129,6 @@ class TestPrintedPages : public QObject
         return folder + name;
     }
 
-    static std::unique_ptr<CReportPE> readReport(CDataFile *file, const QString &path)
-    {
-        std::unique_ptr<CReportPE> report(new CReportPE(file, file->settings));
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            return nullptr;
-        QDataStream stream(&in);
-        if (report->loadReport(stream) != 0 || !report->currentPage)
-            return nullptr;
-        return report;
-    }
-
     // The PDF command of the "Choose Report" window on the report file over the items.
     bool printPdfCommand(const QString &reportFile, const QList<int> &records, const QString &pdf)
     {
@@ -209,20 +194,15 @@ class TestPrintedPages : public QObject
         }
     }
 
-    // Drags a field's chip into the wizard's "Field order".
-    static bool choose(CWizardContentList *wizard, const QString &key)
+    // The report a wizard of that kind writes for the title and the year.
+    QString wizardReport(int kind)
     {
-        CWCLContainerWidget *available = wizard->lists.at(CWizardContentList::LIST_AVAILABLE)->content;
-        CWCLContainerWidget *order = wizard->lists.at(CWizardContentList::LIST_ORDER)->content;
-        const int field = wizard->collection->findFieldByKey(key);
-        for (const CWCLItem *chip : qAsConst(available->chips)) {
-            if (!chip || chip->fieldIndex != field)
-                continue;
-            QMimeData payload;
-            payload.setData(QLatin1String(CWCLContainerWidget::MimeType), CWCLContainerWidget::encodeChip(chip));
-            return order->dropPayload(&payload, available, QPoint(10, order->height() - 2));
-        }
-        return false;
+        CWizardContentListWin window(books.get(), settings.get(), kind, nullptr);
+        CWizardContentList *wizard = window.content;
+        if (!WizardFixture::choose(wizard, QStringLiteral("title")) || !WizardFixture::choose(wizard, QStringLiteral("date")))
+            return QString();
+        wizard->OnOk();
+        return wizard->resultCode == 0 ? wizard->reportPath : QString();
     }
 
     // The block elements of the page in the order they take items.
@@ -425,17 +405,9 @@ private slots:
     // and year inside its own line at their size, column after column, page after page.
     void checklistWizardPdf()
     {
-        QString path;
-        {
-            CWizardContentListWin window(books.get(), settings.get(), CWizardContentList::KIND_CHECKLIST, nullptr);
-            CWizardContentList *wizard = window.content;
-            QVERIFY(choose(wizard, QStringLiteral("title")));
-            QVERIFY(choose(wizard, QStringLiteral("date")));
-            wizard->OnOk();
-            QCOMPARE(wizard->resultCode, 0);
-            path = wizard->reportPath;
-        }
-        auto report = readReport(books.get(), path);
+        const QString path = wizardReport(CWizardContentList::KIND_CHECKLIST);
+        QVERIFY(!path.isEmpty());
+        auto report = WizardFixture::readBack(books.get(), path);
         QVERIFY(report);
         const int perPage = blocksInOrder(report->pageGroups.first().first()).size();
         QCOMPARE(perPage, 2 * 24);
@@ -452,18 +424,10 @@ private slots:
     // title inside its field, and the bar codes of the first page read back in card order.
     void cardsWizardPdf()
     {
-        QString path;
+        const QString path = wizardReport(CWizardContentList::KIND_CARDS);
+        QVERIFY(!path.isEmpty());
         {
-            CWizardContentListWin window(books.get(), settings.get(), CWizardContentList::KIND_CARDS, nullptr);
-            CWizardContentList *wizard = window.content;
-            QVERIFY(choose(wizard, QStringLiteral("title")));
-            QVERIFY(choose(wizard, QStringLiteral("date")));
-            wizard->OnOk();
-            QCOMPARE(wizard->resultCode, 0);
-            path = wizard->reportPath;
-        }
-        {
-            auto report = readReport(books.get(), path);
+            auto report = WizardFixture::readBack(books.get(), path);
             QVERIFY(report);
             sReportPage *block = report->blocks.first();
             QCOMPARE(block->size(), QSizeF(397, 187));
@@ -474,7 +438,7 @@ private slots:
             QFile::remove(path);
             writeReportFile(*report, QFileInfo(path).fileName());
         }
-        auto report = readReport(books.get(), path);
+        auto report = WizardFixture::readBack(books.get(), path);
         QVERIFY(report);
         const int perPage = blocksInOrder(report->pageGroups.first().first()).size();
         QCOMPARE(perPage, 10);
