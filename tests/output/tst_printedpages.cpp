@@ -86,7 +86,7 @@ class TestPrintedPages : public QObject
         report.reportName = QStringLiteral("Sample");
         sReportPage *page = report.currentPage;
         page->repeatCount = 1;
-        struct Spec
+        struct Sample
         {
             int kind;
             const char *key;
@@ -95,7 +95,7 @@ class TestPrintedPages : public QObject
             QColor colour;
             QString shown;
         };
-        const QList<Spec> specs = {
+        const QList<Sample> samples = {
                 {sReportItem::ITEM_TEXT, "#text", QRectF(60, 60, 500, 70), 10, QColor(210, 0, 0), QStringLiteral("Fixed words")},
                 {sReportItem::ITEM_FIELD, "title", QRectF(60, 180, 720, 90), 16, QColor(0, 150, 0), bookTitle(0)},
                 {sReportItem::ITEM_FIELD, "notes", QRectF(60, 330, 720, 120), 14, QColor(0, 0, 210),
@@ -105,15 +105,15 @@ class TestPrintedPages : public QObject
                 {sReportItem::ITEM_FIELD, "publ", QRectF(60, 700, 400, 50), 8, QColor(0, 0, 0),
                  QStringLiteral("Northwind Press")},
         };
-        for (const Spec &spec : specs) {
-            sReportItem *element = ReportFixture::place(page, spec.kind, QLatin1String(spec.key), spec.rect);
-            element->font = QFont(QStringLiteral("DejaVu Sans"), spec.points);
-            element->color = spec.colour;
+        for (const Sample &sample : samples) {
+            sReportItem *element = ReportFixture::place(page, sample.kind, QLatin1String(sample.key), sample.rect);
+            element->font = QFont(QStringLiteral("DejaVu Sans"), sample.points);
+            element->color = sample.colour;
             element->alignment = Qt::AlignLeft;
-            if (spec.kind == sReportItem::ITEM_TEXT)
-                element->setText(spec.shown);
+            if (sample.kind == sReportItem::ITEM_TEXT)
+                element->setText(sample.shown);
             if (expected)
-                *expected << Expected {spec.shown.split(QLatin1Char(' ')), spec.rect, element->font};
+                *expected << Expected {sample.shown.split(QLatin1Char(' ')), sample.rect, element->font};
         }
     }
 
@@ -326,7 +326,7 @@ private slots:
 
     // The screen path (a page drawn into a picture, as cards and previews are) puts every
     // element's ink where the printed PDF has it; the PDF next to the designer's view of the
-    // same page is kept for review.
+    // same page is kept to look at.
     void screenMatchesPdf()
     {
         CReportPE report(books.get(), settings.get());
@@ -375,7 +375,7 @@ private slots:
                                         .arg(onPaper.right()).arg(onPaper.bottom())));
         }
 
-        // For review: the designer's view of the page beside the printed page.
+        // To look at: the designer's view of the page beside the printed page.
         CReportCreatorWin designer(books.get(), settings.get(), nullptr, CReportCreator::DESIGNER_REPORT);
         {
             QFile in(file);
