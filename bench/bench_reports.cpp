@@ -4,12 +4,14 @@
 //
 //   bench_reports                                         the figures
 //   bench_reports --render REPORT.fsr COLLECTION.zfk OUT.pdf
-//                        every item of the collection through the report into a PDF
+//                        every item of the collection through the report into an A4 PDF,
+//                        by the code of the program's PDF command
 //   bench_reports --roundtrip IN.fsr OUT.fsr              load a report and save it again
 //
 // Exit code 0 on success, 1 for wrong arguments, 2 for a report file that is refused, 3 for a
 // collection that is refused, 4 when the output cannot be written.
 
+#include "ccustomreport.h"
 #include "cdatafile.h"
 #include "cdefaulttemplate.h"
 #include "creportpagerun.h"
@@ -27,12 +29,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -239,49 +241,32 @@ int render(const QString &reportPath, const QString &collectionPath, const QStri
     if (!loadReportFile(report, reportPath))
         return 2;
 
-    QPdfWriter writer(pdfPath);
-    writer.setResolution(300);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(report.reportName);
+    // What the PDF command does once its questions are answered: A4 (turned for a page that
+    // is wider than high) at the default margins, the pages painted by the command's own code.
+    QPrinter printer(QPrinter::HighResolution);
+    CCustomReport::preparePdfPrinter(&printer, collection.name, QMarginsF(5, 5, 5, 5));
+    const QSizeF first = report.currentPage->size();
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                      first.width() > first.height() ? QPageLayout::Landscape
+                                                                     : QPageLayout::Portrait,
+                                      QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
     QList<int> records;
     for (int i = 0; i < collection.records.size(); ++i)
         records << i;
-    CReportPageRun run(&report, records);
-    sReportRenderFlags flags(&collection);
-    flags.dataMode = true;
-    QPainter painter;
-    QImage image;
-    int pages = 0;
     QElapsedTimer clock;
     clock.start();
-    while (sReportPage *page = run.next()) {
-        // Page units are quarter millimetres.
-        writer.setPageSize(QPageSize(page->size() / 4, QPageSize::Millimeter));
-        if (pages == 0) {
-            if (!painter.begin(&writer)) {
-                err << "cannot write " << pdfPath << Qt::endl;
-                return 4;
-            }
-        } else {
-            writer.newPage();
-        }
-        // As printing does: the page is painted into a picture of the printable area, which
-        // then covers the page; fonts keep the size they have on screen and in cards.
-        const QSize pixels = writer.pageLayout().paintRectPixels(writer.resolution()).size();
-        if (image.size() != pixels)
-            image = QImage(pixels, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter imagePainter(&image);
-        page->render(&imagePainter, QRectF(image.rect()), &flags, report.editorPictures, true);
-        imagePainter.end();
-        painter.drawImage(QPoint(0, 0), image);
-        ++pages;
-    }
-    if (pages == 0 && !painter.begin(&writer)) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
         err << "cannot write " << pdfPath << Qt::endl;
         return 4;
     }
-    painter.end();
+    const int pages = CCustomReport::renderPages(&report, records, &printer, &painter, nullptr);
+    if (!painter.end()) {
+        err << "cannot write " << pdfPath << Qt::endl;
+        return 4;
+    }
     figure(QStringLiteral("pages"), pages, QStringLiteral("pages"));
     figure(QStringLiteral("render"), clock.nsecsElapsed() / 1e6, QStringLiteral("ms"));
     return 0;
@@ -370,7 +355,7 @@ int main(int argc, char *argv[])
     // No display is needed: pages are painted off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")))
         return usage(0);

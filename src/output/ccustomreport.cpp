@@ -306,6 +306,7 @@ void CCustomReport::OnEdit()
         if (!loadDocument(path, canvas))
             return;
         designer.content->refresh();
+        designer.content->takeAsSaved();
         designer.exec();
     }
     scanFolder();
@@ -373,6 +374,14 @@ bool CCustomReport::collectGridRecords()
     if (!COutputScope::scopeRows(gridHost, settings, this, &rows))
         return false;
     return COutputScope::rowRecords(gridHost, collection, rows, &printRecords);
+}
+
+void CCustomReport::preparePdfPrinter(QPrinter *printer, const QString &docName, const QMarginsF &margins)
+{
+    printer->setPageMargins(margins, QPageLayout::Millimeter);
+    printer->setResolution(300);
+    printer->setDocName(docName);
+    printer->setOutputFormat(QPrinter::NativeFormat);
 }
 
 int CCustomReport::renderPages(CReportPE *report,
@@ -445,9 +454,7 @@ void CCustomReport::printReport(int pdf)
     printer.setPageMargins(margins, QPageLayout::Millimeter);
     std::unique_ptr<COutputFile> output;
     if (pdf == 1) {
-        printer.setResolution(300);
-        printer.setDocName(collection->name);
-        printer.setOutputFormat(QPrinter::NativeFormat);
+        preparePdfPrinter(&printer, collection->name, margins);
         if (!COutputDialogs::pageSetup(&printer, this))
             return;
         const QMarginsF chosen = printer.pageLayout().margins(QPageLayout::Millimeter);

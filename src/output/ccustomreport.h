@@ -4,6 +4,7 @@
 #include "sdbfile.h"
 
 #include <QList>
+#include <QMarginsF>
 #include <QWidget>
 
 #include <functional>
@@ -45,6 +46,9 @@ public:
 
     // 0 prints, 1 writes a PDF.
     void printReport(int pdf);
+    // Sets a printer up as the PDF command does before it asks for the page: 300 dpi, the
+    // margins in millimetres and the document name.
+    static void preparePdfPrinter(QPrinter *printer, const QString &docName, const QMarginsF &margins);
     // Prints the items through the report onto a printer that is ready, one report page per
     // printed page, each rendered into the printable area at the printer's resolution.
     // pageDone runs after each page with the next unused item position and returns false to

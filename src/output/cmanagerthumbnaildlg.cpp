@@ -224,6 +224,7 @@ void CManagerThumbnailDlg::OnEdit()
         QDataStream stream(bytes);
         designer.content->canvas->loadReport(stream);
         designer.content->refresh();
+        designer.content->takeAsSaved();
         designer.exec();
     }
     OnUpdateSettingList();

@@ -9,13 +9,36 @@
 #include <QWebPage>
 #include <QWebSettings>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-// The slicing rectangle: the paper less 100 device pixels left, top and right and 450 at the
-// bottom.
+// The slicing rectangle in the painter's coordinates, whose origin is the corner of the
+// printable area: the paper less 100 device pixels left, top and right and 450 at the bottom,
+// kept inside the printable area. Measured from the paper's corner without that, the content
+// lay a margin's width too far right and down and ran past the printable area.
 QRect slicingRect(QPrinter *printer)
 {
-    return printer->pageLayout().fullRectPixels(printer->resolution()).adjusted(100, 100, -100, -450);
+    const QPageLayout layout = printer->pageLayout();
+    const int dpi = printer->resolution();
+    const QRect printable = layout.paintRectPixels(dpi); // in the paper's coordinates
+    return layout.fullRectPixels(dpi)
+            .adjusted(100, 100, -100, -450)
+            .intersected(printable)
+            .translated(-printable.topLeft());
+}
+
+// The slicing rectangle less room for the overlap above and below it, which is drawn too.
+QRect sliceRect(QPrinter *printer, double scale)
+{
+    const QPageLayout layout = printer->pageLayout();
+    const int bottom = layout.paintRectPixels(printer->resolution()).height();
+    const int room = int(std::ceil(CPdfPageRenderer::overlap * scale));
+    QRect r = slicingRect(printer);
+    r.setTop(std::max(r.top(), room));
+    r.setBottom(std::min(r.bottom(), bottom - 1 - room));
+    return r;
 }
 
 } // namespace
@@ -40,14 +63,15 @@ double CPdfPageRenderer::scaleFor(QPrinter *printer)
 
 int CPdfPageRenderer::sliceHeight(QPrinter *printer)
 {
-    const int h = int(slicingRect(printer).height() / scaleFor(printer));
+    const double scale = scaleFor(printer);
+    const int h = int(sliceRect(printer, scale).height() / scale);
     return qMax(overlap * 2 + 1, h);
 }
 
 int CPdfPageRenderer::render(QWebPage *page, QPrinter *printer, QPainter *painter)
 {
-    const QRect r = slicingRect(printer);
     const double scale = scaleFor(printer);
+    const QRect r = sliceRect(printer, scale);
     const int pageHeight = sliceHeight(printer);
     const double xOffset = r.x() / scale;
     const double yOffset = r.y() / scale;

@@ -11,9 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -30,19 +28,35 @@ const QColor searchHighlight(QStringLiteral("#F6CA29"));
 int blockDepth = 0;
 constexpr int maxBlockDepth = 4;
 
-QFont screenCorrectedFont(const QFont &font)
+QFont textFont(const QFont &font)
 {
     QFont f = font;
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        Q_UNUSED(app)
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const int dpi = G::trunc(screen->physicalDotsPerInchX());
-            if (dpi > 0 && dpi != 96 && f.pointSize() > 0)
-                f.setPointSize(int(std::max<qint64>(1, qint64(f.pointSize()) * 96 / dpi)));
-        }
-    }
     f.setStyleStrategy(QFont::PreferAntialias);
     return f;
+}
+
+// Type sizes are designed on a 96 dpi screen, where a point is 96 / 72 page units. QPainter
+// turns points into pixels at the resolution of the device it paints on (300 or 1200 dpi on a
+// printer) before the page's own scale applies, which would make texts that many times larger
+// on paper. Texts are therefore drawn in a frame scaled by 96 / resolution: the painter is
+// scaled and the returned factor turns element coordinates into that frame. A font sized in
+// pixels is in page units already on every device.
+double enterDesignResolution(QPainter *painter, const QFont &font)
+{
+    if (font.pointSizeF() <= 0)
+        return 1.0;
+    const QPaintDevice *device = painter->device();
+    const int dpi = device ? device->logicalDpiY() : 96;
+    if (dpi <= 0 || dpi == 96)
+        return 1.0;
+    const double k = dpi / 96.0;
+    painter->scale(1 / k, 1 / k);
+    return k;
+}
+
+QRectF scaled(const QRectF &r, double k)
+{
+    return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
 }
 
 Qt::PenStyle penStyleOf(int style)
@@ -143,7 +157,7 @@ void sReportItem::paint(QPainter *painter,
         painter->restore();
         return;
     }
-    const QFont f = screenCorrectedFont(font);
+    const QFont f = textFont(font);
     const QSizeF s = size();
     const QRectF r(0, 0, s.width(), s.height());
     const QColor boundary = pictures ? pictures->boundaryColor : QColor(180, 180, 180);
@@ -178,12 +192,13 @@ void sReportItem::paint(QPainter *painter,
         break;
     case ITEM_TEXT: {
         textPen();
+        const double k = enterDesignResolution(painter, painter->font());
         const QRectF b = painter->boundingRect(QRectF(), alignment, text);
-        const QPointF c = r.center();
-        painter->drawText(QRectF(c.x() - b.width() / 2 - 1,
-                                 c.y() - b.height() / 2 - 1,
-                                 b.width() + 2,
-                                 b.height() + 2),
+        const QPointF c = scaled(r, k).center();
+        painter->drawText(QRectF(c.x() - b.width() / 2 - k,
+                                 c.y() - b.height() / 2 - k,
+                                 b.width() + 2 * k,
+                                 b.height() + 2 * k),
                           alignment,
                           text);
         break;
@@ -207,6 +222,7 @@ void sReportItem::paint(QPainter *painter,
             if (mark)
                 t = CDataFile::highlightText(collection, t, searchHighlight);
             painter->setClipRect(QRectF(0, 0, width, height), Qt::IntersectClip);
+            const double k = enterDesignResolution(painter, f);
             if (!t.contains(QLatin1Char('<')) && !t.contains(QLatin1Char('&'))) {
                 // Plain text shows as its HTML form would, without parsing any: blanks
                 // collapse, lines break at "\n" and wrap at words, the block is centred
@@ -231,17 +247,17 @@ void sReportItem::paint(QPainter *painter,
                 painter->setFont(plain);
                 painter->setPen(QPen(QColor(color.rgb()), 1, Qt::SolidLine));
                 const QString joined = lines.join(QLatin1Char('\n'));
-                const QRectF box(0, 0, width, height);
+                const QRectF box = scaled(QRectF(0, 0, width, height), k);
                 // Centred when it fits; a text taller than the element starts at its top.
                 const QFontMetricsF metrics = painter->fontMetrics();
-                const bool oneLine = lines.size() == 1 && metrics.horizontalAdvance(joined) <= width;
+                const bool oneLine = lines.size() == 1 && metrics.horizontalAdvance(joined) <= box.width();
                 const double needed = oneLine ? metrics.height()
-                                              : painter->boundingRect(QRectF(0, 0, width, 0),
+                                              : painter->boundingRect(QRectF(0, 0, box.width(), 0),
                                                                       horizontal | Qt::TextWordWrap,
                                                                       joined)
                                                         .height();
                 painter->drawText(box,
-                                  horizontal | (needed <= height ? Qt::AlignVCenter : Qt::AlignTop)
+                                  horizontal | (needed <= box.height() ? Qt::AlignVCenter : Qt::AlignTop)
                                           | Qt::TextWordWrap,
                                   joined);
                 break;
@@ -249,42 +265,43 @@ void sReportItem::paint(QPainter *painter,
             const QString html = CDataFile::makeHtmlText(t, alignment, color, f);
             // What a word-wrapping label of the element's size on a transparent ground
             // shows: the text laid out to the width, centred vertically, cut at the edges.
+            // Laid out at the resolution it is drawn at, in the same frame as plain texts.
             QTextDocument document;
+            document.documentLayout()->setPaintDevice(painter->device());
             document.setDocumentMargin(0);
             document.setDefaultFont(f);
             document.setHtml(html);
-            document.setTextWidth(width);
-            const double docHeight = document.size().height();
+            document.setTextWidth(width * k);
+            const double docHeight = document.size().height() / k;
             // As a label centres its text: never above its top.
-            painter->translate(0, G::trunc(std::max(0.0, (height - docHeight) / 2)));
+            painter->translate(0, G::trunc(std::max(0.0, (height - docHeight) / 2)) * k);
             QAbstractTextDocumentLayout::PaintContext context;
             context.palette.setColor(QPalette::Text, color);
             document.documentLayout()->draw(painter, context);
         } else {
             textPen();
             painter->drawImage(QPointF(0, 0), icon(sEditorPictures::DataFieldI));
-            painter->drawText(QRectF(18, 0, r.width() - 18, r.height()),
+            const double k = enterDesignResolution(painter, painter->font());
+            painter->drawText(scaled(QRectF(18, 0, r.width() - 18, r.height()), k),
                               alignment | Qt::TextWordWrap,
                               text);
         }
         break;
-    case ITEM_CAPTION:
+    case ITEM_CAPTION: {
         textPen();
+        QRectF box;
         if (freeText) {
-            painter->drawText(QRectF(2, 2, r.width() - 3, r.height() - 3),
-                              alignment | Qt::TextWordWrap,
-                              text);
+            box = QRectF(2, 2, r.width() - 3, r.height() - 3);
         } else if (flags->cardMode || flags->dataMode) {
-            painter->drawText(QRectF(1, 0, r.width() - 2, r.height()),
-                              alignment | Qt::TextWordWrap,
-                              text);
+            box = QRectF(1, 0, r.width() - 2, r.height());
         } else {
             painter->drawImage(QPointF(0, 0), icon(sEditorPictures::DataFieldTitleI));
-            painter->drawText(QRectF(18, 0, r.width() - 18, r.height()),
-                              alignment | Qt::TextWordWrap,
-                              text);
+            box = QRectF(18, 0, r.width() - 18, r.height());
         }
+        const double k = enterDesignResolution(painter, painter->font());
+        painter->drawText(scaled(box, k), alignment | Qt::TextWordWrap, text);
         break;
+    }
     case ITEM_SHAPE:
         painter->fillPath(itemPath, color);
         if (penWidth > 0) {
@@ -304,8 +321,10 @@ void sReportItem::paint(QPainter *painter,
                 image = *stored;
         }
         paintPicture(painter, image, false);
-        if (!flags->dataMode)
-            painter->drawText(r, QString::number(qint64(index) + 1), QTextOption());
+        if (!flags->dataMode) {
+            const double k = enterDesignResolution(painter, painter->font());
+            painter->drawText(scaled(r, k), QString::number(qint64(index) + 1), QTextOption());
+        }
         break;
     }
     case ITEM_BLOCK:
@@ -328,14 +347,15 @@ void sReportItem::paint(QPainter *painter,
                 painter->drawImage(r, *preview);
                 painter->setOpacity(opacity);
             }
-            painter->setFont(QFont(QStringLiteral("Arial"), 24));
-            painter->drawText(r,
-                              QLatin1Char('#') + QString::number(qint64(blockOrder) + 1),
-                              QTextOption());
             if (frame == 0) {
                 painter->setBrush(Qt::NoBrush);
                 painter->drawRect(r);
             }
+            painter->setFont(QFont(QStringLiteral("Arial"), 24));
+            const double k = enterDesignResolution(painter, painter->font());
+            painter->drawText(scaled(r, k),
+                              QLatin1Char('#') + QString::number(qint64(blockOrder) + 1),
+                              QTextOption());
         }
         break;
     case ITEM_RECORD_PICTURES: {

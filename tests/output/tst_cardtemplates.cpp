@@ -206,7 +206,11 @@ private slots:
 
         manager.templateList->setCurrentRow(1);
         ModalScript leave;
-        leave.then([](QWidget *designer) { QTimer::singleShot(0, designer, &QWidget::close); });
+        // An edit, so that Close asks.
+        leave.then([](QWidget *designer) {
+            designer->findChild<CReportCreator *>()->canvas->OnGrid();
+            QTimer::singleShot(0, designer, &QWidget::close);
+        });
         leave.then(ModalScript::click(QStringLiteral("No")));
         leave.start();
         manager.OnEdit();

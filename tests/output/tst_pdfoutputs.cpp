@@ -152,8 +152,9 @@ private slots:
         QTest::newRow("A4 portrait 96 dpi") << int(QPageLayout::Portrait) << 96;
         QTest::newRow("A4 portrait 40 dpi") << int(QPageLayout::Portrait) << 40;
     }
-    // The page width of 860 pixels fills the slicing width exactly, whatever the paper and
-    // resolution, and never collapses to nothing.
+    // The page width of 860 pixels fills the slicing width exactly (the paper less 100 device
+    // pixels a side, within the printable area), whatever the paper and resolution, and never
+    // collapses to nothing.
     void scale()
     {
         QFETCH(int, orientation);
@@ -166,8 +167,10 @@ private slots:
         const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
         const double scale = CPdfPageRenderer::scaleFor(&printer);
         QVERIFY(scale > 0);
-        if (paper.width() > 200)
-            QVERIFY(qAbs(scale * 860 - (paper.width() - 200)) < 1e-6);
+        const QRect slicing = paper.adjusted(100, 100, -100, -450)
+                                      .intersected(printer.pageLayout().paintRectPixels(printer.resolution()));
+        if (slicing.width() > 0)
+            QVERIFY(qAbs(scale * 860 - slicing.width()) < 1e-6);
         QVERIFY(CPdfPageRenderer::sliceHeight(&printer) > 2 * CPdfPageRenderer::overlap);
     }
 

@@ -437,6 +437,60 @@ private slots:
         QCOMPARE(file.readAll(), damaged);
     }
 
+    // The designer opened on a report file asks "Save changes?" on Close only when the
+    // document differs from what was last loaded or saved; a setting switched and switched
+    // back is no change.
+    void editAsksOnlyAfterChanges()
+    {
+        const QString path = writeReport(QStringLiteral("report1.fsr"), QStringLiteral("Titles"));
+        CCustomReportWin window(books.get(), settings.get(), nullptr);
+        auto designerOf = [](QWidget *dialog) { return dialog->findChild<CReportCreator *>(); };
+
+        ModalScript untouched;
+        untouched.graceMs = 1000;
+        untouched.then([&](QWidget *dialog) {
+            CReportCreator *designer = designerOf(dialog);
+            designer->canvas->OnGrid();
+            designer->canvas->OnGrid();
+            designer->closeButton->click();
+        });
+        untouched.start();
+        window.content->OnEdit();
+        SkTest::verifyFinished(untouched);
+
+        ModalScript savedThenToggled;
+        savedThenToggled.graceMs = 1000;
+        savedThenToggled.then([&](QWidget *dialog) {
+            CReportCreator *designer = designerOf(dialog);
+            designer->canvas->OnSnap();
+            designer->saveButton->click();
+            designer->canvas->OnGrid();
+            designer->canvas->OnGrid();
+            designer->closeButton->click();
+        });
+        savedThenToggled.start();
+        window.content->OnEdit();
+        SkTest::verifyFinished(savedThenToggled);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        file.close();
+        ModalScript changed;
+        changed.then([&](QWidget *dialog) {
+            CReportCreator *designer = designerOf(dialog);
+            designer->canvas->OnSnap();
+            designer->closeButton->click();
+        });
+        changed.then(ModalScript::expectMessage(QStringLiteral("Warning"), QStringLiteral("Save changes?"),
+                                                QStringLiteral("No")));
+        changed.start();
+        window.content->OnEdit();
+        SkTest::verifyFinished(changed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved);
+    }
+
     // Stop ends the job after the page being made; nothing is left under the chosen name and
     // a file that was there keeps its content.
     void stopLeavesNoFile()

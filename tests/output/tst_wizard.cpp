@@ -11,6 +11,7 @@
 #include "sklookcheck.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
+#include "wizardfixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QSpinBox>
 
 using SkTest::ModalScript;
+using WizardFixture::choose;
+using WizardFixture::readBack;
 
 // The checklist and cards wizard: the field chip lists it is built on, the reports it lays
 // out and saves, and its windows in two themes.
@@ -31,35 +34,6 @@ class TestWizard : public QObject
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<CStorage> storage;
     std::unique_ptr<CDataFile> data;
-
-    // Drags a field's chip from "Available fields" into "Field order", as the user does.
-    static bool choose(CWizardContentList *wizard, const QString &key)
-    {
-        CWCLContainerWidget *available = wizard->lists.at(CWizardContentList::LIST_AVAILABLE)->content;
-        CWCLContainerWidget *order = wizard->lists.at(CWizardContentList::LIST_ORDER)->content;
-        const int field = wizard->collection->findFieldByKey(key);
-        for (const CWCLItem *chip : qAsConst(available->chips)) {
-            if (!chip || chip->fieldIndex != field)
-                continue;
-            QMimeData payload;
-            payload.setData(QLatin1String(CWCLContainerWidget::MimeType), CWCLContainerWidget::encodeChip(chip));
-            return order->dropPayload(&payload, available, QPoint(10, order->height() - 2));
-        }
-        return false;
-    }
-
-    // The report the wizard wrote, read back through the report format.
-    static std::unique_ptr<CReportPE> readBack(CDataFile *file, const QString &path)
-    {
-        std::unique_ptr<CReportPE> report(new CReportPE(file, file->settings));
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            return nullptr;
-        QDataStream stream(&in);
-        if (report->loadReport(stream) != 0 || !report->currentPage)
-            return nullptr;
-        return report;
-    }
 
     static QList<sReportItem *> contents(const sReportPage *page, int kind)
     {

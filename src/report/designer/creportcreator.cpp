@@ -331,7 +331,32 @@ bool CReportCreator::save()
     }
     result = 0;
     modified = false;
+    savedDocument = bytes;
     return true;
+}
+
+QByteArray CReportCreator::documentBytes() const
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    if (canvas->saveReport(stream) != 0 || stream.status() != QDataStream::Ok)
+        return QByteArray();
+    return bytes;
+}
+
+void CReportCreator::takeAsSaved()
+{
+    savedDocument = documentBytes();
+    modified = false;
+}
+
+bool CReportCreator::changedSinceSaved() const
+{
+    if (savedDocument.isNull())
+        return true;
+    // Edits that were undone by hand, or settings set again to what they were, leave the
+    // document as it was: only a real difference counts.
+    return modified && documentBytes() != savedDocument;
 }
 
 void CReportCreator::OnOk()
@@ -341,7 +366,7 @@ void CReportCreator::OnOk()
 
 bool CReportCreator::confirmClose()
 {
-    if (result == 0 && !modified)
+    if (!changedSinceSaved())
         return true;
     if (CInfoDlgWin::question(caption("Warning"), caption("Save changes?"), settings, this) == 0)
         return save();

@@ -59,16 +59,22 @@ public:
     void applyFieldRow(sReportItem *element, CPropertiesWidget *grid, int row, bool *changed);
     // The window asks before closing; false when it must stay open.
     bool confirmClose();
+    // The document as it stands counts as saved: callers call this once they have loaded an
+    // existing report or card template into the canvas.
+    void takeAsSaved();
 
     int kind;
     background designerBackground;
     int cardTemplateIndex = -1;
     // The saved mark callers read: -1 until the first successful Save, 0 afterwards.
     int result = -1;
-    // The document differs from what was last saved (or was never saved).
+    // Something was edited since the document was last saved or loaded; Close then compares
+    // the document with that state.
     bool modified = false;
     // Set while the window closes on the designer's own behalf.
     bool closing = false;
+    // The document as last saved or loaded; null while it was neither.
+    QByteArray savedDocument;
     CDataFile *collection;
     CAppSettings *settings;
     const CTranslationTable *translations;
@@ -133,6 +139,10 @@ private:
     QPushButton *makeToolButton(const char *icon, const QString &tip);
     void buildPalette();
     void markModified();
+    // The document in its file form; empty when it cannot be written.
+    QByteArray documentBytes() const;
+    // True when the document differs from what was last saved or loaded, or was neither.
+    bool changedSinceSaved() const;
     void closeWindow();
     void refreshTile(CILItem *tile, const sReportPage *page, bool withCount);
     static QString repeatText(int count);
