@@ -19,6 +19,18 @@ ModalScript::ModalScript(QObject *parent)
     connect(&timer, &QTimer::timeout, this, &ModalScript::poll);
 }
 
+ModalScript::~ModalScript()
+{
+    if (!failsOnWindowsLeftOpen || problems.size() <= reported)
+        return;
+    const QString text = QStringLiteral("modal windows left unanswered: ")
+                         + problems.mid(reported).join(QStringLiteral("; "));
+    if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(text), __FILE__, __LINE__);
+    else
+        qWarning("%s", qPrintable(text));
+}
+
 ModalScript &ModalScript::then(Step step)
 {
     steps.append(std::move(step));
@@ -35,9 +47,9 @@ void ModalScript::poll()
 {
     QWidget *dialog = QApplication::activeModalWidget();
     if (!dialog) {
+        // The timer goes on after the last step: a window that the code under test opens
+        // later must still be closed, or the test would wait for ever.
         idleMs = 0;
-        if (steps.isEmpty())
-            timer.stop();
         return;
     }
     // A progress window closes by itself when its work is done: the steps are for the windows
@@ -190,6 +202,7 @@ ModalScript::Step ModalScript::expectMessage(const QString &title,
 void verifyFinished(ModalScript &script, int timeoutMs)
 {
     QTRY_VERIFY_WITH_TIMEOUT(script.finished(), timeoutMs);
+    script.reported = script.problems.size();
     QVERIFY2(script.problems.isEmpty(),
              qPrintable(script.problems.join(QStringLiteral("; ")) + QStringLiteral(" / seen: ")
                         + script.seen.join(QStringLiteral(", "))));
