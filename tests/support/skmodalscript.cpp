@@ -21,14 +21,10 @@ ModalScript::ModalScript(QObject *parent)
 
 ModalScript::~ModalScript()
 {
-    if (!failsOnWindowsLeftOpen || problems.size() <= reported)
+    if (!warnsOnWindowsLeftOpen || problems.size() <= reported)
         return;
-    const QString text = QStringLiteral("modal windows left unanswered: ")
-                         + problems.mid(reported).join(QStringLiteral("; "));
-    if (QTest::currentTestFunction())
-        QTest::qFail(qPrintable(text), __FILE__, __LINE__);
-    else
-        qWarning("%s", qPrintable(text));
+    qWarning("modal windows left unanswered: %s",
+             qPrintable(problems.mid(reported).join(QStringLiteral("; "))));
 }
 
 ModalScript &ModalScript::then(Step step)

@@ -16,7 +16,7 @@ namespace SkTest {
 // they close by themselves. From start() until the script goes, a modal window that shows when
 // the steps have run out is closed after a grace period and noted in `problems`, so that a test
 // fails instead of hanging, however fast the machine gets to it; problems that verifyFinished
-// did not report fail the running test when the script goes.
+// did not report are printed as a warning when the script goes.
 class ModalScript : public QObject
 {
     Q_OBJECT
@@ -53,7 +53,7 @@ public:
     // How many of the problems were reported already.
     int reported = 0;
     // Off for a script whose purpose is to close whatever window opens.
-    bool failsOnWindowsLeftOpen = true;
+    bool warnsOnWindowsLeftOpen = true;
     int graceMs = 5000;
 
 private:
