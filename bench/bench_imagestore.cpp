@@ -65,7 +65,9 @@ void run(int pictures)
     file.fields.append(images);
     for (int id = 1; id <= used; ++id) {
         auto *record = new CDataFile::slinedata;
-        record->values.append(new CDataFile::ImageList {CImageItem {id, QString()}});
+        void *list = file.newValue(CDataFile::FT_IMAGELIST);
+        static_cast<CDataFile::ImageList *>(list)->append(CImageItem {id, QString()});
+        record->values.append(list);
         file.records.append(record);
     }
 
@@ -93,12 +95,6 @@ void run(int pictures)
                 pictures,
                 (long long) unused);
     std::fflush(stdout);
-
-    for (auto *record : qAsConst(file.records)) {
-        delete static_cast<CDataFile::ImageList *>(record->values[0]);
-        delete record;
-    }
-    file.records.clear();
 }
 
 } // namespace

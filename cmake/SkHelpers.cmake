@@ -56,15 +56,29 @@ function(sk_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${SK_TEST_RUNTIME_DIR};QT_LOGGING_RULES=qt.qpa.*=false")
     if(SK_SANITIZE)
         # Leaks inside Debian's Qt libraries are not ours; undefined behaviour fails the test.
+        # The instrumented programs run a few times slower: each test function gets longer too.
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
             "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-qt.supp:fast_unwind_on_malloc=0"
-            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+            "QTEST_FUNCTION_TIMEOUT=900000")
+        if(A_TIMEOUT)
+            math(EXPR A_TIMEOUT "${A_TIMEOUT} * 4")
+        endif()
     endif()
     if(A_TIMEOUT)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
     endif()
     if(A_LOCK)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${A_LOCK})
+    endif()
+    # The tests of the main window and its commands (those that link the program's shell) carry
+    # the label "window" and are built together by the target window_tests.
+    if("sk_app" IN_LIST A_LIBS)
+        set_property(TEST ${name} APPEND PROPERTY LABELS window)
+        if(NOT TARGET window_tests)
+            add_custom_target(window_tests)
+        endif()
+        add_dependencies(window_tests ${name})
     endif()
 endfunction()
 

@@ -248,7 +248,6 @@ CShelfkeep::~CShelfkeep()
     settings->splitterSizes[3] = inner.value(1);
     settings->save();
 
-    // The item editor window is a child of this widget and goes with it.
     for (QAction *action : qAsConst(cardSetActions)) {
         disconnect(action, &QAction::triggered, this, &CShelfkeep::OnCatChange);
         delete action;
@@ -256,11 +255,35 @@ CShelfkeep::~CShelfkeep()
     cardSetActions.clear();
     delete cardSetGroup;
     cardSetGroup = nullptr;
+
+    // The windows, views and panels (the item editor with its camera panel among them, and
+    // the ribbon beside this widget) keep plain pointers to the collection, the image store,
+    // the settings and members of this widget, and use them while they go: the camera panel
+    // parks its open camera in the settings. So everything this widget made goes first, while
+    // those objects still exist, and they go last, in the order they use each other.
+    delete ribbon;
+    ribbon = nullptr;
+    QList<QPointer<QObject>> made;
+    for (QObject *child : children()) {
+        if (child->isWidgetType())
+            made.append(child);
+    }
+    for (QObject *child : children()) {
+        if (!child->isWidgetType() && child != settings && child != storage)
+            made.append(child);
+    }
+    for (const QPointer<QObject> &child : qAsConst(made))
+        delete child.data();
+    entryDlgWin = nullptr;
     delete dataFile;
     dataFile = nullptr;
     dbHeader = dbState = nullptr;
+    delete storage;
+    storage = nullptr;
     delete storageSettings;
     storageSettings = nullptr;
+    delete settings;
+    settings = nullptr;
 }
 
 QWidget *CShelfkeep::mainWindow() const

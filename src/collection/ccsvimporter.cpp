@@ -251,7 +251,7 @@ bool CCsvImporter::convert(const QString &cell, int field, int line, Pending &ro
             problem(line, field, tr("The date \"%1\" is out of range.").arg(cell));
             return false;
         }
-        *static_cast<int *>(value) = year * 65536 + month * 256 + day;
+        *static_cast<int *>(value) = CDataFile::packDate(year, month, day);
         return true;
     }
     case CDataFile::FT_STRING:

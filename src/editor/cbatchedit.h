@@ -23,6 +23,6 @@ public:
                       CDataFile::slinedata *target);
 
     // The neutral values where selected items differ.
-    static constexpr int NeutralDate = (2000 << 16) | (1 << 8) | 1;
+    static constexpr int NeutralDate = CDataFile::packDate(2000, 1, 1);
     static constexpr int NeutralRating = 1;
 };

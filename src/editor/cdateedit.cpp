@@ -1,5 +1,6 @@
 #include "cdateedit.h"
 
+#include "cdatafile.h"
 #include "ceditmarker.h"
 
 #include <QCalendarWidget>
@@ -61,31 +62,16 @@ void CDateEdit::createCalendarButton()
 
 // --- the stored value ---
 
-int CDateEdit::packDate(int year, int month, int day)
-{
-    return day + month * 256 + year * 65536;
-}
-
-void CDateEdit::unpackDate(int packed, int *year, int *month, int *day)
-{
-    // The low 16 bits are month and day; what is above them is the year with its sign.
-    // Dividing the whole value would round a negative year toward zero.
-    const int low = packed & 0xFFFF;
-    *year = (packed - low) / 65536;
-    *month = (low >> 8) & 0xFF;
-    *day = low & 0xFF;
-}
-
 int CDateEdit::packedDate() const
 {
-    return packDate(yearMissing ? 0 : value.year(), monthMissing ? 0 : value.month(),
+    return CDataFile::packDate(yearMissing ? 0 : value.year(), monthMissing ? 0 : value.month(),
                     dayMissing ? 0 : value.day());
 }
 
 void CDateEdit::setPackedDate(int packed)
 {
     int year = 0, month = 0, day = 0;
-    unpackDate(packed, &year, &month, &day);
+    CDataFile::unpackDate(packed, &year, &month, &day);
     setDate(year, month, day);
 }
 

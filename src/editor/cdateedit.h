@@ -11,7 +11,7 @@ class QPushButton;
 // (1998/-/-). Typing is checked keystroke by keystroke; a button opens a calendar.
 //
 // Outside the editor a date is one int: year << 16 | month << 8 | day, 0 for a missing part;
-// negative years are kept (decode with unpackDate, never by division).
+// negative years are kept (CDataFile::packDate and CDataFile::unpackDate).
 class CDateEdit : public QLineEdit
 {
     Q_OBJECT
@@ -33,9 +33,6 @@ public:
     // accepted input, so a caller that saves should refuse while this is false.
     bool textIsValid() const;
 
-    // Packing of the stored int form.
-    static int packDate(int year, int month, int day);
-    static void unpackDate(int packed, int *year, int *month, int *day);
     // The stored date packed, missing parts as 0; 0 when all are missing.
     int packedDate() const;
     // setDate from the packed form (0 parts missing).

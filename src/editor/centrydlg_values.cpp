@@ -235,7 +235,7 @@ void CEntryDlg::loadEditor(int k, const void *value, bool isNew, bool defaults)
             int year = 0;
             int month = 0;
             int day = 0;
-            CDateEdit::unpackDate(v, &year, &month, &day);
+            CDataFile::unpackDate(v, &year, &month, &day);
             e->setDate(year, month, day);
         }
         break;
@@ -638,7 +638,7 @@ void CEntryDlg::OnOk(bool keepOpen)
             for (int f = 0; f < item->values.size() && f < dataFile->fields.size(); ++f) {
                 if (edited.contains(f))
                     continue;
-                dataFile->deleteValue(item->values[f], dataFile->fields.at(f).type);
+                CDataFile::deleteValue(item->values[f]);
                 item->values[f] = nullptr;
             }
         }

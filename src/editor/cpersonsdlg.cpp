@@ -92,7 +92,7 @@ void CPersonsDlg::sortPersons(QVector<CPersonData> &persons)
 int CPersonsDlg::readDate(const CDateEdit *edit)
 {
     const QDate date = edit->date();
-    return CDateEdit::packDate(edit->yearMissing ? 0 : date.year(),
+    return CDataFile::packDate(edit->yearMissing ? 0 : date.year(),
                                edit->monthMissing ? 0 : date.month(),
                                edit->dayMissing ? 0 : date.day());
 }
@@ -106,7 +106,7 @@ void CPersonsDlg::showDate(CDateEdit *edit, int packed)
     // The year keeps its sign: a date before the common era must not come back a year late
     // with a garbled month and day, as dividing the packed value would give.
     int year = 0, month = 0, day = 0;
-    CDateEdit::unpackDate(packed, &year, &month, &day);
+    CDataFile::unpackDate(packed, &year, &month, &day);
     edit->setDate(year, month, day);
 }
 

@@ -3,10 +3,12 @@
 #include "cappsettings.h"
 #include "cstorage.h"
 
+#include <cstddef>
+#include <new>
 #include <type_traits>
 
 namespace {
-constexpr int kDefaultDate = (2000 << 16) | (1 << 8) | 1;
+constexpr int kDefaultDate = CDataFile::packDate(2000, 1, 1);
 } // namespace
 
 CDataFile::CDataFile(CStorage *storage, CAppSettings *settings, bool headerOnly)
@@ -154,12 +156,41 @@ void forValueType(CDataFile::VALUE_KIND kind, F &&f)
 
 template<typename T>
 using ValueType = std::remove_pointer_t<T>;
+
+// Every value object is made behind a small header that names its kind, so that it is freed
+// as what it was made whatever the field list says by then: a field list emptied, shortened or
+// retyped while items still hold values must neither leak them nor free them as another type.
+// The header is as large as the strictest alignment of the value objects.
+constexpr std::size_t kValueHeader = 8;
+
+void *makeValue(CDataFile::VALUE_KIND kind)
+{
+    void *value = nullptr;
+    forValueType(kind, [kind, &value](auto *type) {
+        using T = ValueType<decltype(type)>;
+        static_assert(alignof(T) <= kValueHeader, "the header keeps the value aligned");
+        char *block = static_cast<char *>(::operator new(kValueHeader + sizeof(T)));
+        new (block) CDataFile::VALUE_KIND(kind);
+        try {
+            value = new (block + kValueHeader) T();
+        } catch (...) {
+            ::operator delete(block);
+            throw;
+        }
+    });
+    return value;
+}
+
+CDataFile::VALUE_KIND kindOf(const void *value)
+{
+    return *reinterpret_cast<const CDataFile::VALUE_KIND *>(static_cast<const char *>(value)
+                                                             - kValueHeader);
+}
 } // namespace
 
 void *CDataFile::newValue(int type) const
 {
-    void *value = nullptr;
-    forValueType(valueKind(type), [&value](auto *kind) { value = new ValueType<decltype(kind)>(); });
+    void *value = makeValue(valueKind(type));
     switch (type) {
     case FT_DATE:
         *static_cast<int *>(value) = kDefaultDate;
@@ -176,10 +207,15 @@ void *CDataFile::newValue(int type) const
     return value;
 }
 
-void CDataFile::deleteValue(void *value, int type) const
+void CDataFile::deleteValue(void *value)
 {
-    forValueType(valueKind(type),
-                 [value](auto *kind) { delete static_cast<decltype(kind)>(value); });
+    if (!value)
+        return;
+    forValueType(kindOf(value), [value](auto *type) {
+        using T = ValueType<decltype(type)>;
+        static_cast<T *>(value)->~T();
+    });
+    ::operator delete(static_cast<char *>(value) - kValueHeader);
 }
 
 void CDataFile::initRecord(slinedata *record)
@@ -192,10 +228,10 @@ void CDataFile::initRecord(slinedata *record)
     record->modified = QDateTime::currentDateTimeUtc();
 }
 
-void CDataFile::clearRecord(QVector<void *> &values) const
+void CDataFile::clearRecord(QVector<void *> &values)
 {
-    for (int i = 0; i < values.size() && i < fields.size(); ++i)
-        deleteValue(values[i], fields[i].type);
+    for (void *value : qAsConst(values))
+        deleteValue(value);
     values.clear();
 }
 

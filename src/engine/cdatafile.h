@@ -117,7 +117,8 @@ public:
     // double (Number), int (Integer, Date, Rating, 12, Time), QString (String, Text, Category,
     // Fixed Category), ImageList, QList<int> (Tags: indexes into the field's values),
     // siconvalue, QStringList (Authors), sformulavalue, slocationvalue; null for code 5 and
-    // unknown codes. Made by newValue and freed by deleteValue.
+    // unknown codes. Made by newValue only, and freed by deleteValue, which knows each value's
+    // kind without the field list.
     struct slinedata
     {
         QVector<void *> values;
@@ -222,9 +223,11 @@ public:
     bool isNull() const;
     bool isEmpty() const;
     void *newValue(int type) const;
-    void deleteValue(void *value, int type) const;
+    // Frees a value made by newValue as the kind it was made (null does nothing).
+    static void deleteValue(void *value);
     void initRecord(slinedata *record);
-    void clearRecord(QVector<void *> &values) const;
+    // Frees every value of the item, whatever the field list holds now.
+    static void clearRecord(QVector<void *> &values);
     void copyRecord(const QVector<void *> &source, QVector<void *> &target);
     int findRecordIndex(int itemId) const;
     int findFieldByKey(const QString &key) const;
@@ -266,6 +269,14 @@ public:
     // --- value texts, dates and number formats ---
     QString getValueText(const QVector<void *> &values, int fieldIndex, bool currency) const;
     static QString formatPartialDate(int year, int month, int day, const QString &mask);
+    // A date as one int: year << 16 | month << 8 | day, 0 for a missing part. The year keeps its
+    // sign, so the parts are shifted as unsigned numbers (shifting a negative int left is
+    // undefined) and read back with unpackDate, never by division.
+    static constexpr int packDate(int year, int month, int day)
+    {
+        return int((unsigned(year) << 16) | (unsigned(month) << 8) | unsigned(day));
+    }
+    static void unpackDate(int packed, int *year, int *month, int *day);
     double parseNumber(const QString &text) const;
     // The same reading in double precision (filters compare numbers with it).
     static double parseNumberExact(const QString &text);

@@ -870,7 +870,7 @@ void CDataFile::writeRecord(QDataStream &stream, const slinedata *record) const
             void *fallback = newValue(type);
             if (fallback)
                 writeValue(stream, type, fallback);
-            deleteValue(fallback, type);
+            deleteValue(fallback);
         }
     }
 }

@@ -185,7 +185,7 @@ bool CDataFile::checkCondition(sfiltercond &condition, const QVector<void *> &va
         case FT_DATE: {
             itemNumber = *static_cast<const int *>(value);
             const QDate date = QDate::fromString(text, dateFormat);
-            number = date.isValid() ? (date.year() << 16) | (date.month() << 8) | date.day() : 0;
+            number = date.isValid() ? packDate(date.year(), date.month(), date.day()) : 0;
             break;
         }
         case FT_TIME: {

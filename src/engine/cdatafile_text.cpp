@@ -112,6 +112,16 @@ QString CDataFile::getValueText(const QVector<void *> &values, int fieldIndex, b
     }
 }
 
+void CDataFile::unpackDate(int packed, int *year, int *month, int *day)
+{
+    // The low 16 bits are month and day; what is above them is the year with its sign.
+    // Dividing the whole value would round a negative year toward zero.
+    const int low = packed & 0xFFFF;
+    *year = (packed - low) / 65536;
+    *month = (low >> 8) & 0xFF;
+    *day = low & 0xFF;
+}
+
 QString CDataFile::formatPartialDate(int year, int month, int day, const QString &mask)
 {
     QStringList parts = mask.toUpper().split(QLatin1Char('/'));

@@ -88,7 +88,7 @@ bool CFoundValueWriter::readDate(const QString &text, int *packed)
     static const QRegularExpression year(QStringLiteral("^\\d{4}$"));
     static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
     if (year.match(t).hasMatch()) {
-        *packed = t.toInt() << 16;
+        *packed = CDataFile::packDate(t.toInt(), 0, 0);
         return true;
     }
     const QRegularExpressionMatch ym = yearMonth.match(t);
@@ -96,13 +96,13 @@ bool CFoundValueWriter::readDate(const QString &text, int *packed)
         const int month = ym.captured(2).toInt();
         if (month < 1 || month > 12)
             return false;
-        *packed = (ym.captured(1).toInt() << 16) | (month << 8);
+        *packed = CDataFile::packDate(ym.captured(1).toInt(), month, 0);
         return true;
     }
     const QDate date = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
         return false;
-    *packed = (date.year() << 16) | (date.month() << 8) | date.day();
+    *packed = CDataFile::packDate(date.year(), date.month(), date.day());
     return true;
 }
 

@@ -13,11 +13,6 @@
 
 namespace {
 
-int packDate(int year, int month, int day)
-{
-    return (year << 16) | (month << 8) | day;
-}
-
 bool isTextType(int type)
 {
     return type == CDataFile::FT_STRING || type == CDataFile::FT_TEXT
@@ -100,14 +95,14 @@ int CTemplateApply::readDate(const QString &text, const QString &dateFormat)
         if (good && year && month && day)
             good = QDate(year, month, day).isValid();
         if (good)
-            return packDate(year, month, day);
+            return CDataFile::packDate(year, month, day);
     }
     const QDate dotted = QDate::fromString(trimmed, QStringLiteral("dd.MM.yyyy"));
     if (dotted.isValid())
-        return packDate(dotted.year(), dotted.month(), dotted.day());
+        return CDataFile::packDate(dotted.year(), dotted.month(), dotted.day());
     static const QRegularExpression yearOnly(QStringLiteral("^\\d{4}$"));
     if (yearOnly.match(trimmed).hasMatch())
-        return packDate(trimmed.toInt(), 0, 0);
+        return CDataFile::packDate(trimmed.toInt(), 0, 0);
     return 0;
 }
 
@@ -318,7 +313,7 @@ CTemplateApply::Outcome CTemplateApply::apply(CDataFile *file,
                 if (clamped)
                     ++clampedCount;
             }
-            file->deleteValue(old, before.type);
+            CDataFile::deleteValue(old);
             record->values[index] = made;
         });
         target.type = source.type;
@@ -341,11 +336,10 @@ CTemplateApply::Outcome CTemplateApply::apply(CDataFile *file,
     for (int index = file->fields.size() - 1; index >= 0; --index) {
         if (keys.contains(file->fields.at(index).key))
             continue;
-        const int type = file->fields.at(index).type;
-        forEachRecord([file, index, type](CDataFile::slinedata *record, bool) {
+        forEachRecord([index](CDataFile::slinedata *record, bool) {
             if (index >= record->values.size())
                 return;
-            file->deleteValue(record->values[index], type);
+            CDataFile::deleteValue(record->values[index]);
             record->values.remove(index);
         });
         file->fields.remove(index);

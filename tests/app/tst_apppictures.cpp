@@ -77,6 +77,7 @@ std::unique_ptr<FS> TestAppPictures::openWindow()
     [&] { QVERIFY(QTest::qWaitForWindowExposed(window.get())); }();
     SkTest::ModalScript closer;
     closer.graceMs = 300;
+    closer.warnsOnWindowsLeftOpen = false;
     closer.start();
     central->dataFile->fileName = QFileInfo(collectionPath).fileName();
     central->dataFile->folder = QFileInfo(collectionPath).absolutePath();

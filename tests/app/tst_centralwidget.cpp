@@ -307,6 +307,7 @@ static SkTest::ModalScript *makeCloser()
 {
     auto *script = new SkTest::ModalScript;
     script->graceMs = 300;
+    script->warnsOnWindowsLeftOpen = false;
     script->start();
     return script;
 }

@@ -121,6 +121,7 @@ void TestMainWindow::screenshot()
     // As the program does with a collection named on its command line.
     SkTest::ModalScript closeAll;
     closeAll.graceMs = 2000;
+    closeAll.warnsOnWindowsLeftOpen = false;
     closeAll.start();
     FS window;
     window.mainWidget->dataFile->fileName = QStringLiteral("room.zfk");

@@ -1,3 +1,4 @@
+#include "cdatafile.h"
 #include "cdateedit.h"
 #include "ceditmarker.h"
 #include "editortestsettings.h"
@@ -50,8 +51,8 @@ private slots:
         QTest::addColumn<QString>("mask");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("packed");
-        const int date = CDateEdit::packDate(1998, 5, 7);
-        const int fallback = CDateEdit::packDate(2000, 1, 1);
+        const int date = CDataFile::packDate(1998, 5, 7);
+        const int fallback = CDataFile::packDate(2000, 1, 1);
         QTest::newRow("new editor") << QString() << "2000/01/01" << fallback;
         QTest::newRow("day first") << "DD/MM/YYYY" << "07/05/1998" << date;
         QTest::newRow("lower case") << "dd/mm/yyyy" << "07/05/1998" << date;
@@ -99,9 +100,11 @@ private slots:
         QFETCH(int, month);
         QFETCH(int, day);
         QFETCH(QString, shown);
-        const int packed = CDateEdit::packDate(year, month, day);
+        const int packed = CDataFile::packDate(year, month, day);
+        // The stored form that collection files hold, negative years included.
+        QCOMPARE(packed, year * 65536 + month * 256 + day);
         int y = 1, m = 1, d = 1;
-        CDateEdit::unpackDate(packed, &y, &m, &d);
+        CDataFile::unpackDate(packed, &y, &m, &d);
         QCOMPARE(y, year);
         QCOMPARE(m, month);
         QCOMPARE(d, day);
@@ -127,38 +130,38 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("packed");
-        const int start = CDateEdit::packDate(2000, 1, 1);
+        const int start = CDataFile::packDate(2000, 1, 1);
         QTest::newRow("fifth year digit") << start << 4 << "5" << "2000/01/01" << start;
         QTest::newRow("letter") << start << 7 << "a" << "2000/01/01" << start;
         QTest::newRow("month 13") << start << 7 << "<BS><BS>13" << "2000/1/01" << start;
         QTest::newRow("day 32") << start << 10 << "<BS><BS>32" << "2000/01/3"
-                                << CDateEdit::packDate(2000, 1, 3);
+                                << CDataFile::packDate(2000, 1, 3);
         QTest::newRow("30 February stays, not stored")
-                << CDateEdit::packDate(2001, 2, 1) << 10 << "<BS><BS>30" << "2001/02/30"
-                << CDateEdit::packDate(2001, 2, 3);
+                << CDataFile::packDate(2001, 2, 1) << 10 << "<BS><BS>30" << "2001/02/30"
+                << CDataFile::packDate(2001, 2, 3);
         QTest::newRow("leaving the part rewrites it")
-                << CDateEdit::packDate(2001, 2, 1) << 10 << "<BS><BS>30<Left><Left><Left><Left>"
-                << "2001/02/03" << CDateEdit::packDate(2001, 2, 3);
+                << CDataFile::packDate(2001, 2, 1) << 10 << "<BS><BS>30<Left><Left><Left><Left>"
+                << "2001/02/03" << CDataFile::packDate(2001, 2, 3);
         QTest::newRow("year 5 padded on leaving")
-                << start << 4 << "<BS><BS><BS><BS>5<Right>" << "0005/01/01" << CDateEdit::packDate(5, 1, 1);
+                << start << 4 << "<BS><BS><BS><BS>5<Right>" << "0005/01/01" << CDataFile::packDate(5, 1, 1);
         QTest::newRow("negative year") << start << 0 << "-" << "-2000/01/01"
-                                       << CDateEdit::packDate(-2000, 1, 1);
+                                       << CDataFile::packDate(-2000, 1, 1);
         QTest::newRow("month made missing")
-                << start << 7 << "<BS><BS>-" << "2000/-/01" << CDateEdit::packDate(2000, 0, 1);
+                << start << 7 << "<BS><BS>-" << "2000/-/01" << CDataFile::packDate(2000, 0, 1);
         QTest::newRow("missing month does not step")
-                << CDateEdit::packDate(2000, 0, 1) << 6 << "<Up>" << "2000/-/01"
-                << CDateEdit::packDate(2000, 0, 1);
+                << CDataFile::packDate(2000, 0, 1) << 6 << "<Up>" << "2000/-/01"
+                << CDataFile::packDate(2000, 0, 1);
         QTest::newRow("refused key keeps the missing mark")
-                << CDateEdit::packDate(2000, 0, 1) << 6 << "<BS>x" << "2000//01"
-                << CDateEdit::packDate(2000, 0, 1);
-        QTest::newRow("up past day 31") << CDateEdit::packDate(2000, 1, 31) << 10 << "<Up>"
-                                        << "2000/01/31" << CDateEdit::packDate(2000, 1, 31);
-        QTest::newRow("up past month 12") << CDateEdit::packDate(2000, 12, 15) << 7 << "<Up>"
-                                          << "2000/12/15" << CDateEdit::packDate(2000, 12, 15);
+                << CDataFile::packDate(2000, 0, 1) << 6 << "<BS>x" << "2000//01"
+                << CDataFile::packDate(2000, 0, 1);
+        QTest::newRow("up past day 31") << CDataFile::packDate(2000, 1, 31) << 10 << "<Up>"
+                                        << "2000/01/31" << CDataFile::packDate(2000, 1, 31);
+        QTest::newRow("up past month 12") << CDataFile::packDate(2000, 12, 15) << 7 << "<Up>"
+                                          << "2000/12/15" << CDataFile::packDate(2000, 12, 15);
         QTest::newRow("up on the year") << start << 4 << "<Up><Up>" << "2002/01/01"
-                                        << CDateEdit::packDate(2002, 1, 1);
-        QTest::newRow("down on the month") << CDateEdit::packDate(2000, 3, 15) << 7 << "<Down>"
-                                           << "2000/02/15" << CDateEdit::packDate(2000, 2, 15);
+                                        << CDataFile::packDate(2002, 1, 1);
+        QTest::newRow("down on the month") << CDataFile::packDate(2000, 3, 15) << 7 << "<Down>"
+                                           << "2000/02/15" << CDataFile::packDate(2000, 2, 15);
         QTest::newRow("deleting a separator") << start << 5 << "<BS>" << "2000/01/01" << start;
     }
     void typing()
@@ -269,7 +272,7 @@ private slots:
         QCOMPARE(edit.currentDateChecked, !showBox);
         QCOMPARE(edit.text(), pick ? QStringLiteral("1999/12/24") : QStringLiteral("1998/04/-"));
         QCOMPARE(edit.packedDate(),
-                 pick ? CDateEdit::packDate(1999, 12, 24) : CDateEdit::packDate(1998, 4, 0));
+                 pick ? CDataFile::packDate(1999, 12, 24) : CDataFile::packDate(1998, 4, 0));
     }
 
     void render()

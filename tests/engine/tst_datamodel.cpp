@@ -13,6 +13,8 @@ private slots:
     void newValueDefaults_data();
     void newValueDefaults();
     void copyRecordCopiesEveryType();
+    void valuesFreedWhateverTheFieldList_data();
+    void valuesFreedWhateverTheFieldList();
     void itemNumbering();
     void gridColumns();
     void clearKeepsNameAndIcon();
@@ -113,6 +115,52 @@ void TestDataModel::copyRecordCopiesEveryType()
     // Copies are independent.
     builder.set(source, QStringLiteral("f3"), QStringLiteral("changed"));
     QCOMPARE(file.getValueText(target->values, 3, false), QStringLiteral("s"));
+}
+
+void TestDataModel::valuesFreedWhateverTheFieldList_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("fields cleared") << "clear";
+    QTest::newRow("fields cut short") << "cut";
+    QTest::newRow("fields retyped") << "retype";
+}
+
+// The items' values are freed as what they were made, whatever became of the field list while
+// the items held them: none is left behind, none is freed as another type.
+void TestDataModel::valuesFreedWhateverTheFieldList()
+{
+    QFETCH(QString, change);
+    // Shared with the items' values: each is alone again once every item's value is freed.
+    const QString title = QStringLiteral("Dune, part %1").arg(1);
+    const QStringList authors {QStringLiteral("Frank Herbert")};
+    const QList<int> tags {0, 1};
+    {
+        CDataFile file(nullptr, nullptr);
+        SkCollectionBuilder builder(&file);
+        builder.emptyTemplate();
+        builder.addField(CDataFile::FT_NUMBER, QStringLiteral("price"));
+        builder.addField(CDataFile::FT_STRING, QStringLiteral("title"));
+        builder.addField(CDataFile::FT_AUTHORS, QStringLiteral("authors"));
+        builder.addField(CDataFile::FT_TAGS, QStringLiteral("tags"));
+        for (int n = 0; n < 3; ++n) {
+            CDataFile::slinedata *item = builder.addItem();
+            SkCollectionBuilder::value<QString>(item, 1) = title;
+            SkCollectionBuilder::value<QStringList>(item, 2) = authors;
+            SkCollectionBuilder::value<QList<int>>(item, 3) = tags;
+        }
+        QVERIFY(!title.isDetached() && !authors.isDetached() && !tags.isDetached());
+        if (change == QLatin1String("clear")) {
+            file.fields.clear();
+        } else if (change == QLatin1String("cut")) {
+            file.fields.resize(1);
+        } else {
+            for (int i = 1; i < file.fields.size(); ++i)
+                file.fields[i].type = CDataFile::FT_NUMBER;
+        }
+    }
+    QVERIFY(title.isDetached());
+    QVERIFY(authors.isDetached());
+    QVERIFY(tags.isDetached());
 }
 
 void TestDataModel::itemNumbering()

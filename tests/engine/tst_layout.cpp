@@ -228,7 +228,7 @@ void TestLayout::templateChangesReachLayouts()
     QVERIFY(m_file->layoutTexts.at(1).endsWith(QStringLiteral("&x.html")));
 
     // Price leaves the template, with its value in the default item.
-    m_file->deleteValue(m_file->defaultRecord->values.takeAt(3), CDataFile::FT_NUMBER);
+    CDataFile::deleteValue(m_file->defaultRecord->values.takeAt(3));
     m_file->fields.remove(3);
     m_file->convertLayouts(true);
     QList<CDataFile::layoutType> layouts;

@@ -144,7 +144,7 @@ private slots:
         QVector<CDataFile::slinedata *> holders = file->records;
         holders << file->defaultRecord;
         for (CDataFile::slinedata *item : holders) {
-            file->deleteValue(item->values.at(price), CDataFile::FT_NUMBER);
+            CDataFile::deleteValue(item->values.at(price));
             item->values.remove(price);
         }
         QCOMPARE(run(host, "DB.outRes(typeof f_price == 'undefined' ? 1 : 2)"), 1.0);

@@ -38,7 +38,7 @@ public:
         return *static_cast<T *>(item->values[index]);
     }
 
-    static int packDate(int year, int month, int day) { return (year << 16) | (month << 8) | day; }
+    static int packDate(int year, int month, int day) { return CDataFile::packDate(year, month, day); }
     static int packTime(int hour, int minute, int second = 0)
     {
         return (hour << 16) | (minute << 8) | second;

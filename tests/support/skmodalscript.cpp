@@ -19,6 +19,14 @@ ModalScript::ModalScript(QObject *parent)
     connect(&timer, &QTimer::timeout, this, &ModalScript::poll);
 }
 
+ModalScript::~ModalScript()
+{
+    if (!warnsOnWindowsLeftOpen || problems.size() <= reported)
+        return;
+    qWarning("modal windows left unanswered: %s",
+             qPrintable(problems.mid(reported).join(QStringLiteral("; "))));
+}
+
 ModalScript &ModalScript::then(Step step)
 {
     steps.append(std::move(step));
@@ -35,9 +43,9 @@ void ModalScript::poll()
 {
     QWidget *dialog = QApplication::activeModalWidget();
     if (!dialog) {
+        // The timer goes on after the last step: a window that the code under test opens
+        // later must still be closed, or the test would wait for ever.
         idleMs = 0;
-        if (steps.isEmpty())
-            timer.stop();
         return;
     }
     // A progress window closes by itself when its work is done: the steps are for the windows
@@ -190,6 +198,7 @@ ModalScript::Step ModalScript::expectMessage(const QString &title,
 void verifyFinished(ModalScript &script, int timeoutMs)
 {
     QTRY_VERIFY_WITH_TIMEOUT(script.finished(), timeoutMs);
+    script.reported = script.problems.size();
     QVERIFY2(script.problems.isEmpty(),
              qPrintable(script.problems.join(QStringLiteral("; ")) + QStringLiteral(" / seen: ")
                         + script.seen.join(QStringLiteral(", "))));

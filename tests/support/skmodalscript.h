@@ -13,9 +13,10 @@ namespace SkTest {
 // Scripted answers for the modal dialogs and file choosers that the code under test opens.
 // Each step acts on the active modal window when one is showing, in order; a step that leaves
 // the window open lets the next step act on the same window. Progress windows are passed over:
-// they close by themselves. A window that is still open when
-// the steps have run out is closed after a grace period and noted in `problems`, so that a
-// test fails instead of hanging.
+// they close by themselves. From start() until the script goes, a modal window that shows when
+// the steps have run out is closed after a grace period and noted in `problems`, so that a test
+// fails instead of hanging, however fast the machine gets to it; problems that verifyFinished
+// did not report are printed as a warning when the script goes.
 class ModalScript : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     using Step = std::function<void(QWidget *dialog)>;
 
     explicit ModalScript(QObject *parent = nullptr);
+    ~ModalScript() override;
 
     ModalScript &then(Step step);
     // Starts watching; call before the code that opens the dialogs.
@@ -48,6 +50,10 @@ public:
     // The windows the script acted on, by title, and what went wrong.
     QStringList seen;
     QStringList problems;
+    // How many of the problems were reported already.
+    int reported = 0;
+    // Off for a script whose purpose is to close whatever window opens.
+    bool warnsOnWindowsLeftOpen = true;
     int graceMs = 5000;
 
 private:

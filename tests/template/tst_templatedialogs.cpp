@@ -453,6 +453,7 @@ private slots:
     {
         CDataFile::sfielddata field = newField();
         field.type = CDataFile::FT_FORMULA;
+        field.title = QStringLiteral("Double weight");
         field.values = {QStringLiteral("1")};
         QVector<CDataFile::sfielddata> working = file->fields;
         CDataFile::sfielddata unapplied;
@@ -485,6 +486,7 @@ private slots:
         QCOMPARE(win->content->field.values, QVector<QString> {QStringLiteral("f_weight * 2")});
         win->content->valuesEdit->setPlainText(QStringLiteral("ignored"));
         win->content->OnOk();
+        QCOMPARE(win->content->result, 0);
         QCOMPARE(win->content->field.values, QVector<QString> {QStringLiteral("f_weight * 2")});
     }
 

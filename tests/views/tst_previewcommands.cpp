@@ -227,6 +227,48 @@ private slots:
         }
     }
 
+    // The main window goes while the item editor is open with its camera on, or while the
+    // editor sits in the fast-edit pane: the editor and its camera panel go while the settings
+    // still exist, hand the open camera back to them, and it is released with them.
+    void closingWithTheEditorOpen_data()
+    {
+        QTest::addColumn<bool>("fastEdit");
+        QTest::newRow("editor window") << false;
+        QTest::newRow("fast-edit pane") << true;
+    }
+
+    void closingWithTheEditorOpen()
+    {
+        QFETCH(bool, fastEdit);
+        open(writeFixture("closing.zfk", 3));
+        CFakeCameraDevices devices;
+        QImage frame(64, 48, QImage::Format_RGB32);
+        frame.fill(Qt::blue);
+        auto fake = std::make_shared<CFakeCamera>(QList<QImage> {frame});
+        const std::weak_ptr<CFakeCamera> held = fake;
+        devices.setCamera(0, fake);
+        fake.reset();
+        selectRow(1);
+        CEntryDlg *editor = nullptr;
+        if (fastEdit) {
+            shelf->OnFastEdit();
+            QVERIFY(shelf->preview->isFastEditActive());
+            editor = shelf->entryDlgWin->content;
+            QCOMPARE(shelf->preview->currentFastEditor(), static_cast<QWidget *>(editor));
+        } else {
+            editor = shelf->itemEditor();
+            shelf->entryDlgWin->show();
+            QVERIFY(QTest::qWaitForWindowExposed(shelf->entryDlgWin));
+        }
+        QVERIFY(editor->camera);
+        editor->camera->OnStartCam();
+        QVERIFY(editor->camera->capture);
+        QCOMPARE(held.use_count(), 2L);
+        window.reset();
+        // Only the test's camera list holds the camera now.
+        QCOMPARE(held.use_count(), 1L);
+    }
+
     // Browsing rows in fast edit writes nothing; a change is saved when the row changes, when
     // the pane goes back to Details and before the user is asked about the changes.
     void fastEditSavesOnlyChanges()
