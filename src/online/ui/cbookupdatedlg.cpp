@@ -1,4 +1,5 @@
 #include "cbookupdatedlg.h"
+#include "cscriptrunner.h"
 
 #include "cappsettings.h"
 #include "cdatagrid.h"
@@ -580,6 +581,7 @@ void CBookUpdateDlg::runEngineRoad(const QString &source,
 
 void CBookUpdateDlg::runPageRoad(const QString &key)
 {
+    CScriptRunner::beginLookup();
     entryIndex = pageEntry(sourceCombo->currentText(), localisationCombo->currentText());
     if (entryIndex < 0)
         entryIndex = 0;
