@@ -36,7 +36,7 @@ QString &workerSetting()
     return path;
 }
 
-int memoryMb = 1024;
+int memoryMb = 512;
 qint64 transferLimit = qint64(256) * 1024 * 1024;
 
 bool isNumber(const QVariant &value)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/prctl.h>
@@ -30,6 +31,24 @@ void limit(int resource, rlim_t value)
     setrlimit(resource, &bound);
 }
 
+// The process's current address space (VmSize), in kilobytes.
+long addressSpaceKb()
+{
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "VmSize:", 7) == 0) {
+            kb = std::strtol(line + 7, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kb;
+}
+
 QVariant toVariant(const QScriptValue &value)
 {
     // undefined and null arrive as an empty value; functions and other engine objects as
@@ -45,18 +64,24 @@ int CScriptWorker::run(int argc, char *argv[])
 {
     // The worker ends with the program, whatever happens to the program.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    long memoryMb = 0;
+    long cpuSeconds = 0;
     for (int i = 1; i + 1 < argc; ++i) {
-        const long value = std::strtol(argv[i + 1], nullptr, 10);
-        if (value <= 0)
-            continue;
         if (std::strcmp(argv[i], "--memory-mb") == 0)
-            limit(RLIMIT_AS, rlim_t(value) * 1024 * 1024);
+            memoryMb = std::strtol(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--cpu-seconds") == 0)
-            limit(RLIMIT_CPU, rlim_t(value));
+            cpuSeconds = std::strtol(argv[i + 1], nullptr, 10);
     }
     QCoreApplication app(argc, argv);
     CScriptWorker worker;
     current = &worker;
+    // The script engine reserves a large fixed range of address space for its compiled code
+    // when it first runs a script; the bound is what scripts may take beyond the idle engine.
+    worker.engine.evaluate(QStringLiteral("(function () { return 1; })()"));
+    if (memoryMb > 0)
+        limit(RLIMIT_AS, rlim_t(addressSpaceKb()) * 1024 + rlim_t(memoryMb) * 1024 * 1024);
+    if (cpuSeconds > 0)
+        limit(RLIMIT_CPU, rlim_t(cpuSeconds));
     return worker.serve();
 }
 
