@@ -8,6 +8,7 @@
 // Exit status 0 on a result, 1 on a failure.
 
 #include "benchstart.h"
+#include "cdatafile.h"
 #include "cloopbackhttpserver.h"
 #include "cscriptrunner.h"
 #include "cscriptsandbox.h"
@@ -57,7 +58,9 @@ int runPackage(const QString &path, const QString &words, const QString &isbn, c
     int status = 1;
     {
         ParserHtml::install();
-        Script engine(nullptr, nullptr);
+        // The add window's engine serves an open collection.
+        CDataFile collection(nullptr, nullptr);
+        Script engine(&collection, nullptr);
         engine.setParser(package);
         const QString source = wanted.isEmpty() ? engine.parserNames().value(0) : wanted;
         QString message;
