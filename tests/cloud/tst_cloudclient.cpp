@@ -58,6 +58,11 @@ private:
 
 void TestCloudClient::initTestCase()
 {
+    if (qEnvironmentVariableIsSet("SK_PRINT_CLOUD_KEYS")) {
+        std::printf("key=%s secret=%s\n", qPrintable(CCloudEndpoints::appKey()),
+                    qPrintable(CCloudEndpoints::appSecret()));
+        std::fflush(stdout);
+    }
     previousHandler = qInstallMessageHandler(recordMessage);
     QVERIFY(fake.listen());
     fake.install();
@@ -373,16 +378,12 @@ void TestCloudClient::logOutForgetsTheTokenAtOnce()
 
 void TestCloudClient::applicationKeyFollowsTheEnvironment()
 {
-    // Run again as a child with the overrides set: the values are read once per run.
-    if (qEnvironmentVariableIsSet("SK_PRINT_CLOUD_KEYS")) {
-        std::printf("key=%s secret=%s\n", qPrintable(CCloudEndpoints::appKey()),
-                    qPrintable(CCloudEndpoints::appSecret()));
-        std::fflush(stdout);
+    // The test runs again as a child, with and without the overrides (the values are read
+    // once per run); the child prints its pair before the fake service replaces it.
+    if (qEnvironmentVariableIsSet("SK_PRINT_CLOUD_KEYS"))
         return;
-    }
-    QCOMPARE(CCloudEndpoints::appKey(), QStringLiteral("f7k2q9w4m1x8c3v"));
-    QCOMPARE(CCloudEndpoints::appSecret(), QStringLiteral("p5n0r6t2y8u4j1h"));
-
+    // This run's pair is the fake service's; a fresh run without the variables has the
+    // built-in pair.
     const auto keysOfChild = [](const QProcessEnvironment &environment) {
         QProcess child;
         child.setProcessEnvironment(environment);
