@@ -4,7 +4,6 @@
 #include "onlinelog.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QObject>
 
 #include <limits>
@@ -18,16 +17,6 @@ int running = 0;
 qint64 lookupDeadline = std::numeric_limits<qint64>::max();
 QString reason;
 
-qint64 now()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
-}
-
 } // namespace
 
 void CScriptRunner::prepare(CScriptSandbox &engine, QObject *host)
@@ -40,7 +29,7 @@ void CScriptRunner::beginLookup()
 {
     if (running > 0)
         return;
-    lookupDeadline = now() + budgetMs;
+    lookupDeadline = CScriptSandbox::now() + budgetMs;
     reason.clear();
 }
 
@@ -57,7 +46,7 @@ QVariant CScriptRunner::run(CScriptSandbox &engine, const QString &script, bool 
         qCDebug(lcOnline) << "Script not run:" << reason;
         return QVariant();
     }
-    const qint64 start = now();
+    const qint64 start = CScriptSandbox::now();
     if (start >= lookupDeadline) {
         reason = QStringLiteral("The lookup was stopped: the parser scripts took too long.");
         qCDebug(lcOnline) << "Script not run:" << reason;

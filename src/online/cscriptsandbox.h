@@ -36,10 +36,11 @@ public:
     void setHost(QObject *host);
     // Every `ms` milliseconds of a wait the program's events are handled (0: never).
     void setProcessEventsInterval(int ms) { eventsMs = ms; }
-    // Runs a script; it is stopped when it is still running at `deadline` (a point on the
-    // monotonic clock of QElapsedTimer, in milliseconds).
+    // Runs a script; it is stopped when it is still running at `deadline` (a point of now()).
     Result evaluate(const QString &script, qint64 deadline);
     bool isEvaluating() const { return !waits.isEmpty(); }
+    // The clock of the deadlines, in milliseconds.
+    static qint64 now();
 
     // The worker program and its limits; tests and the benchmark change them.
     static QString workerPath();
@@ -61,7 +62,6 @@ private:
     Result wait(qint64 deadline);
     QVariantList serve(const QVariantList &message);
     QVariantList call(const QString &name, const QVariantList &arguments);
-    static qint64 now();
 
     QPointer<QObject> host;
     QProcess *worker = nullptr;

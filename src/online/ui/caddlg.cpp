@@ -1,11 +1,11 @@
 #include "caddlg.h"
-#include "cscriptrunner.h"
 
 #include "cappsettings.h"
 #include "ccamscanwidget.h"
 #include "cinfodlgwin.h"
 #include "clookupnetwork.h"
 #include "cparsersettings.h"
+#include "cscriptrunner.h"
 #include "cthemeresources.h"
 #include "ctranslate.h"
 #include "script.h"

@@ -1,5 +1,4 @@
 #include "cbookupdatedlg.h"
-#include "cscriptrunner.h"
 
 #include "cappsettings.h"
 #include "cdatagrid.h"
@@ -8,6 +7,7 @@
 #include "cgriddelegate.h"
 #include "clookupnetwork.h"
 #include "cparsersettings.h"
+#include "cscriptrunner.h"
 #include "cstorage.h"
 #include "cthemeresources.h"
 #include "ctranslate.h"
