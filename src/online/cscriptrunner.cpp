@@ -10,7 +10,7 @@
 
 namespace {
 int limitMs = 20000;
-int budgetMs = 60000;
+int budgetMs = 30000;
 int eventsMs = 5000;
 int running = 0;
 // No lookup has begun: only the limit of each script applies.

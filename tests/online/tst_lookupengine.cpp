@@ -578,6 +578,22 @@ void TestLookupEngine::refusesOtherSchemes()
     QVERIFY(engine.downloadPixmap(QStringLiteral("data:image/png;base64,") + png(Qt::red).toBase64()).isNull());
     // A site address setting sends a site to the loopback server.
     QVERIFY(!engine.downloadPixmap(QStringLiteral("https://books.example/ok.png")).isNull());
+
+    // A site that neither the package nor the settings name is never asked, not even by a
+    // redirection from a permitted one; a declared one is.
+    CLoopbackHttpServer other;
+    QVERIFY(other.listen());
+    other.setResponse(QStringLiteral("/ok.png"), png(Qt::blue), 200, "image/png");
+    CLoopbackHttpServer::Response jump;
+    jump.redirectTo = other.url(QStringLiteral("/ok.png")).toString();
+    server.setResponse(QStringLiteral("/jump.png"), jump);
+    QVERIFY(engine.downloadPixmap(other.url(QStringLiteral("/ok.png")).toString()).isNull());
+    QVERIFY(engine.downloadPixmap(QStringLiteral("https://books.example/jump.png")).isNull());
+    QVERIFY(other.requests().isEmpty());
+    CSiteAddresses::setDeclaredSites({other.url().toString()});
+    QVERIFY(!engine.downloadPixmap(QStringLiteral("https://books.example/jump.png")).isNull());
+    QCOMPARE(other.requests().size(), 1);
+    CSiteAddresses::setDeclaredSites({});
 }
 
 void TestLookupEngine::siteAddresses_data()
