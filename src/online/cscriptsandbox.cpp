@@ -124,8 +124,11 @@ CScriptSandbox::~CScriptSandbox()
 void CScriptSandbox::setHost(QObject *newHost)
 {
     host = newHost;
-    // The worker learns the host's calls when it starts.
+    // The worker learns the host's calls when it starts; it starts now, so that it has made
+    // its engine ready by the time the first script comes.
     stop();
+    if (host)
+        start();
 }
 
 qint64 CScriptSandbox::now()
