@@ -158,6 +158,7 @@ bool CScriptSandbox::start()
         return false;
     }
     ++generation;
+    ready = false;
     buffer.clear();
     QStringList methods;
     QStringList properties;
@@ -233,6 +234,15 @@ CScriptSandbox::Result CScriptSandbox::evaluate(const QString &script, qint64 de
         result.error = QStringLiteral("the script worker did not start");
         return result;
     }
+    // The time a new worker takes to set up its engine is not the script's.
+    const qint64 before = now();
+    if (!ready && !waitUntilReady()) {
+        stop();
+        result.outcome = WorkerFailed;
+        result.error = QStringLiteral("the script worker did not start");
+        return result;
+    }
+    deadline += now() - before;
     if (waits.isEmpty())
         transferred = 0;
     if (!send({CScriptChannel::Evaluate, script})) {
@@ -242,6 +252,25 @@ CScriptSandbox::Result CScriptSandbox::evaluate(const QString &script, qint64 de
         return result;
     }
     return wait(deadline);
+}
+
+bool CScriptSandbox::waitUntilReady()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (worker && clock.elapsed() < 30000) {
+        buffer += worker->readAllStandardOutput();
+        QVariantList message;
+        bool tooLarge = false;
+        if (CScriptChannel::take(buffer, message, 1024, &tooLarge)) {
+            ready = message.value(0).toInt() == CScriptChannel::Ready;
+            return ready;
+        }
+        if (tooLarge || worker->state() != QProcess::Running)
+            return false;
+        worker->waitForReadyRead(100);
+    }
+    return false;
 }
 
 CScriptSandbox::Result CScriptSandbox::wait(qint64 deadline)

@@ -56,6 +56,8 @@ public:
 
 private:
     bool start();
+    // Waits until a started worker has its engine ready; false when it never gets there.
+    bool waitUntilReady();
     void stop();
     bool send(const QVariantList &message);
     // Waits for the Done of the innermost script, serving the worker's calls meanwhile.
@@ -68,6 +70,7 @@ private:
     QByteArray buffer;
     QList<qint64> waits;
     int generation = 0;
+    bool ready = false;
     int callDepth = 0;
     int eventsMs = 5000;
     qint64 transferred = 0;

@@ -9,15 +9,16 @@
 //
 //   program -> worker: Init (method names, readable property names, writable property names),
 //                      Evaluate (script text), Return (ok, value or error text)
-//   worker -> program: Done (failed, error text, value), Call (method name, arguments),
-//                      Get (property name), Set (property name, value)
+//   worker -> program: Ready (once, when its engine is set up), Done (failed, error text,
+//                      value), Call (method name, arguments), Get (property name),
+//                      Set (property name, value)
 //
 // Either side, while it waits for the answer to its own request, serves the other side's
 // requests, so a host call may run a further script and a script may call the host.
 class CScriptChannel
 {
 public:
-    enum Kind { Init = 1, Evaluate, Return, Done, Call, Get, Set };
+    enum Kind { Init = 1, Evaluate, Return, Done, Call, Get, Set, Ready };
 
     static QByteArray encode(const QVariantList &message);
     // Takes one whole message from the front of `buffer`. False while the message is not

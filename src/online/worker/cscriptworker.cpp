@@ -82,6 +82,8 @@ int CScriptWorker::run(int argc, char *argv[])
         limit(RLIMIT_AS, rlim_t(addressSpaceKb()) * 1024 + rlim_t(memoryMb) * 1024 * 1024);
     if (cpuSeconds > 0)
         limit(RLIMIT_CPU, rlim_t(cpuSeconds));
+    if (!worker.send({CScriptChannel::Ready}))
+        return 0;
     return worker.serve();
 }
 
