@@ -2,3 +2,6 @@
 PTools.setParserList(["Open Library", "Library of Congress"]);
 PTools.setParserLang({"English": "en"});
 PTools.setParserIndex({"Books": "books"});
+// The sites its sources reach; the program asks no other.
+PTools.setParserSites(["https://openlibrary.org", "https://covers.openlibrary.org",
+                        "https://www.loc.gov", "https://tile.loc.gov"]);

@@ -417,12 +417,22 @@ void CShelfkeep::slotLoadParsersList(QNetworkReply *reply)
         if (packageFilesToFetch.isEmpty())
             return;
     } else {
-        // A package is kept only when the lookup engine can read it: an error page, a cut-off
-        // file or anything else never replaces a working package.
+        // A package is kept only when the lookup engine can read it and it carries the
+        // maker's signature, like the installer: an error page, a cut-off file, or scripts
+        // from anyone but the maker never replace a working package.
         bool tooLarge = false;
         const QByteArray body = boundedBody(reply, maxPackageBytes, &tooLarge);
-        if (answeredWhole(reply, body) && CAddOnIndex::isReadablePackage(body))
-            packageDownloads.append(body);
+        if (answeredWhole(reply, body) && CAddOnIndex::isReadablePackage(body)) {
+            const QString address = reply->request().url().toString();
+            bool signatureOk = false;
+            const QByteArray signature = downloadSync(address + QStringLiteral(".sig"),
+                                                      maxSignatureBytes,
+                                                      &signatureOk);
+            if (signatureOk && CUpdateSignature::verify(body, signature, CMakerAddresses::updateSigningKey()))
+                packageDownloads.append(body);
+            else
+                qWarning() << "add-on package refused: no valid signature" << address;
+        }
     }
     if (addOnCancelled)
         return;

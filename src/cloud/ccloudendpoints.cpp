@@ -35,17 +35,19 @@ QString &schemeValue()
     return value;
 }
 
-// The application's identity at the service: fixed values of this program (a desktop program
-// cannot keep its application secret from its users; what stays secret is the user's token).
+// The application's identity at the service: values of this program's registration (a desktop
+// program cannot keep its application secret from its users; what stays secret is the user's
+// token). A build registered under another name sets its own pair.
 QString &appKeyValue()
 {
-    static QString value = QStringLiteral("f7k2q9w4m1x8c3v");
+    static QString value = fromEnvironment("SHELFKEEP_CLOUD_APP_KEY", QStringLiteral("f7k2q9w4m1x8c3v"));
     return value;
 }
 
 QString &appSecretValue()
 {
-    static QString value = QStringLiteral("p5n0r6t2y8u4j1h");
+    static QString value
+        = fromEnvironment("SHELFKEEP_CLOUD_APP_SECRET", QStringLiteral("p5n0r6t2y8u4j1h"));
     return value;
 }
 

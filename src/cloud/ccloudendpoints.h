@@ -7,8 +7,9 @@
 // API host (account, metadata, folder operations), the content host (file transfers), the
 // web host (the page where the user allows access), and the application key and secret.
 // They live here and nowhere else. The environment variables SHELFKEEP_CLOUD_API_HOST,
-// SHELFKEEP_CLOUD_CONTENT_HOST, SHELFKEEP_CLOUD_WEB_HOST and SHELFKEEP_CLOUD_SCHEME override
-// them for a run; tests set them directly. A host may carry a port ("127.0.0.1:8080").
+// SHELFKEEP_CLOUD_CONTENT_HOST, SHELFKEEP_CLOUD_WEB_HOST, SHELFKEEP_CLOUD_SCHEME,
+// SHELFKEEP_CLOUD_APP_KEY and SHELFKEEP_CLOUD_APP_SECRET override them for a run; tests set
+// them directly. A host may carry a port ("127.0.0.1:8080").
 //
 // The scheme is "https". "http" is honoured only for loopback hosts, so that tests can run a
 // plain server on 127.0.0.1; any other host is always spoken to over https.

@@ -2,14 +2,18 @@
 
 #include "csiteaddresses.h"
 #include "onlinelog.h"
+#include "script.h"
 
 #include <QDebug>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 
 CLookupNetworkManager::CLookupNetworkManager(QObject *parent)
     : QNetworkAccessManager(parent)
 {
-    setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Every redirection is looked at: it is followed only to a permitted site, and never
+    // from https to http.
+    setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 namespace {
@@ -27,6 +31,15 @@ void CLookupNetworkManager::restrictToSiteOf(const QUrl &url)
     site = url.isEmpty() ? QString() : siteOf(CSiteAddresses::resolve(url));
 }
 
+bool CLookupNetworkManager::isPermittedSite(const QUrl &url)
+{
+    if (CSiteAddresses::isPermitted(url))
+        return true;
+    // The collectables catalogue site is a setting of its own.
+    const QUrl catalogue(Script::catalogueSite());
+    return siteOf(url) == siteOf(catalogue);
+}
+
 bool CLookupNetworkManager::isAllowed(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
@@ -39,7 +52,7 @@ QNetworkReply *CLookupNetworkManager::createRequest(Operation op,
                                                     QIODevice *outgoingData)
 {
     const QUrl target = CSiteAddresses::resolve(request.url());
-    if (!isAllowed(target) || (!site.isEmpty() && siteOf(target) != site)) {
+    if (!isAllowed(target) || !isPermittedSite(request.url()) || (!site.isEmpty() && siteOf(target) != site)) {
         qCDebug(lcOnline) << "refused:" << request.url().toString();
         // An address of no scheme gives an error reply that finishes on its own.
         QNetworkRequest refused(request);
@@ -50,5 +63,19 @@ QNetworkReply *CLookupNetworkManager::createRequest(Operation op,
     sent.setUrl(target);
     // Redirects are followed only to http and https.
     sent.setMaximumRedirectsAllowed(5);
-    return QNetworkAccessManager::createRequest(op, sent, outgoingData);
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(op, sent, outgoingData);
+    const QString restriction = site;
+    connect(reply, &QNetworkReply::redirected, reply, [reply, restriction](const QUrl &to) {
+        const QUrl from = reply->url();
+        const bool downgrade = from.scheme().toLower() == QLatin1String("https")
+                               && to.scheme().toLower() != QLatin1String("https");
+        if (isAllowed(to) && isPermittedSite(to) && !downgrade
+            && (restriction.isEmpty() || siteOf(to) == restriction)) {
+            emit reply->redirectAllowed();
+        } else {
+            qCDebug(lcOnline) << "redirection refused:" << to.toString();
+            reply->abort();
+        }
+    });
+    return reply;
 }

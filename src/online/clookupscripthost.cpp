@@ -1,5 +1,7 @@
 #include "clookupscripthost.h"
 
+#include "csiteaddresses.h"
+
 #include "cdatafile.h"
 #include "onlinelog.h"
 #include "script.h"
@@ -65,6 +67,14 @@ void CLookupScriptHost::setParserLang(const QVariantMap &all, const QVariantMap 
 void CLookupScriptHost::setParserLang(const QVariantMap &all)
 {
     setParserLangColnect(QVariantMap(), all);
+}
+
+void CLookupScriptHost::setParserSites(const QVariantList &sites)
+{
+    QStringList texts;
+    for (const QVariant &site : sites)
+        texts.append(site.toString());
+    CSiteAddresses::setDeclaredSites(texts);
 }
 
 void CLookupScriptHost::setParserList(const QVariantList &list)

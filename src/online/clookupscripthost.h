@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE void setParserLang(const QVariantMap &all, const QVariantMap &defaults);
     Q_INVOKABLE void setParserLang(const QVariantMap &all);
     Q_INVOKABLE void setParserList(const QVariantList &list);
+    // The sites ("https://host[:port]") that the package's sources reach; no other is asked for.
+    Q_INVOKABLE void setParserSites(const QVariantList &sites);
     Q_INVOKABLE void setParserIndex(const QVariantMap &map);
     Q_INVOKABLE void setParserListColnect(const QVariantMap &map);
     Q_INVOKABLE void setParserListAmazon(const QVariantMap &map);

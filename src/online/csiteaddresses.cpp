@@ -28,7 +28,50 @@ QMap<QString, QString> &addresses()
     return table;
 }
 
+// Scheme, host and port (the scheme's own port when none is given).
+QString siteOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+           + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+QStringList &declared()
+{
+    static QStringList sites;
+    return sites;
+}
+
 } // namespace
+
+void CSiteAddresses::setDeclaredSites(const QStringList &sites)
+{
+    declared().clear();
+    for (const QString &site : sites) {
+        const QUrl url(site.trimmed(), QUrl::StrictMode);
+        if (url.isValid() && !url.host().isEmpty())
+            declared().append(siteOf(url));
+    }
+}
+
+QStringList CSiteAddresses::declaredSites()
+{
+    return declared();
+}
+
+bool CSiteAddresses::isPermitted(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString site = siteOf(url);
+    if (declared().contains(site))
+        return true;
+    for (auto it = addresses().constBegin(); it != addresses().constEnd(); ++it) {
+        if (siteOf(QUrl(it.key())) == site || siteOf(QUrl(it.value())) == site)
+            return true;
+    }
+    return false;
+}
 
 void CSiteAddresses::setAddress(const QString &site, const QString &address)
 {

@@ -7,6 +7,7 @@
 #include "clookupscripthost.h"
 #include "cpicturelimit.h"
 #include "cscriptrunner.h"
+#include "csiteaddresses.h"
 #include "ctranslate.h"
 #include "onlinelog.h"
 #include "xmlsaxhandler.h"
@@ -131,6 +132,7 @@ bool Script::servesSource(const CParserData &package, const QString &source)
 
 void Script::setParser(const CParserData &newPackage)
 {
+    CScriptRunner::beginLookup();
     package = newPackage;
     indexEntries();
 }
@@ -145,6 +147,8 @@ void Script::indexEntries()
     entryIndex.clear();
     for (int i = 0; i < package.entries.size(); ++i)
         entryIndex.insert(package.entries.at(i).name, i);
+    // The package declares its sites anew; another package's declarations do not carry over.
+    CSiteAddresses::setDeclaredSites(QStringList());
     if (entryIndex.contains(QStringLiteral("Init")))
         runNamed(QStringLiteral("Init"), 0);
     const auto xml = entryIndex.constFind(QStringLiteral("ParserXml"));
@@ -180,6 +184,7 @@ QString Script::tr2(const QString &text) const
 
 void Script::setTypeOperation(const QString &source)
 {
+    CScriptRunner::beginLookup();
     if (entryIndex.contains(source)) {
         currentSource = source;
         runNamed(source, 0);
@@ -191,6 +196,7 @@ void Script::setTypeOperation(const QString &source)
 void Script::setLang(const QString &name)
 {
     qCDebug(lcOnline) << "setLang: " << name;
+    CScriptRunner::beginLookup();
     langName = name;
     if (!searchIndex.isEmpty() && currentSource == colnect())
         setFieldsColnect(searchIndex);
@@ -244,6 +250,7 @@ void Script::onSyncColnect(QNetworkReply *reply)
 
 QStringList Script::requestFieldList(const QString &source, const QString &category)
 {
+    CScriptRunner::beginLookup();
     if (!hasInit())
         return QStringList();
     searchIndex = category;
@@ -260,6 +267,7 @@ void Script::importColnect(const QString &label,
                            const QString &member,
                            bool wishList)
 {
+    CScriptRunner::beginLookup();
     typeCollect = wishList ? QStringLiteral("wish_list") : QStringLiteral("collection");
     importMode = true;
     // A new run is no longer stopped by an abort of an earlier one.
@@ -297,6 +305,7 @@ void Script::syncColnect(const QStringList &ids)
     int done = skipped;
     int missed = 0;
     for (const QString &id : ids) {
+        CScriptRunner::beginLookup();
         QEventLoop loop;
         QTimer timer;
         timer.setSingleShot(true);
@@ -431,6 +440,7 @@ void Script::fetchExtraPage(const QString &url)
 
 QString Script::fieldSelection(const QString &source)
 {
+    CScriptRunner::beginLookup();
     if (!hasInit())
         return QString();
     if (source == amazon())
@@ -442,6 +452,7 @@ QString Script::fieldSelection(const QString &source)
 
 QList<ParserFieldMap> Script::declaredFields()
 {
+    CScriptRunner::beginLookup();
     runNamed(QStringLiteral("Init"), 1);
     return fieldMaps;
 }
@@ -454,6 +465,7 @@ void Script::search(const QString &text,
 {
     importMode = false;
     stopRequested = false;
+    CScriptRunner::beginLookup();
     if (!hasInit())
         return;
     searchName = text;
@@ -471,12 +483,14 @@ void Script::search(const QString &text,
         } else {
             runNamed(amazon(), 1);
         }
-        sendSearchRequest();
+        if (!searchStopped())
+            sendSearchRequest();
         return;
     }
     if (currentSource == colnect()) {
         runNamed(colnect(), 1);
-        sendSearchRequest();
+        if (!searchStopped())
+            sendSearchRequest();
         return;
     }
     if (!entryIndex.contains(currentSource))
@@ -484,6 +498,8 @@ void Script::search(const QString &text,
     if (!code.isEmpty() && text.isEmpty())
         searchName = code;
     runNamed(currentSource, 2);
+    if (searchStopped())
+        return;
     if (!htmlReader) {
         qCDebug(lcOnline) << "no page reader installed";
         return;
@@ -517,6 +533,7 @@ void Script::onFinishedSearchRec(QNetworkReply *reply)
     requestPending = false;
     if (currentSource == amazon()) {
         xmlReader->parse(resImage.toUtf8(), 0);
+        searchStopped();
     } else if (currentSource == colnect()) {
         const bool empty = resImage.startsWith(QLatin1String("No"))
                            || resImage.startsWith(QLatin1String(memberNotFound)) || resImage.isEmpty()
@@ -535,7 +552,28 @@ void Script::onFinishedSearchRec(QNetworkReply *reply)
         emit statusMes(tr2(QStringLiteral("Not found")));
     } else {
         runNamed(currentSource, 2);
+        searchStopped();
     }
+}
+
+bool Script::searchStopped()
+{
+    if (!CScriptRunner::lookupStopped())
+        return false;
+    emit searchResult(QStringList(), QStringList(), QStringList());
+    emit statusMes(tr2(CScriptRunner::stopReason()));
+    return true;
+}
+
+bool Script::itemStopped()
+{
+    if (!CScriptRunner::lookupStopped())
+        return false;
+    found.clear();
+    emit statusMes(tr2(CScriptRunner::stopReason()));
+    emit blockInterface(false);
+    emit fieldsClose();
+    return true;
 }
 
 void Script::abortRequest()
@@ -559,11 +597,15 @@ void Script::finishParserCommon(const QList<QMap<QString, QString>> &records)
         ids.append(record.value(QStringLiteral("id")));
     }
     emit searchResult(images, names, ids);
-    emit statusMes(names.isEmpty() ? tr2(QStringLiteral("Not found")) : QString());
+    if (names.isEmpty() && CScriptRunner::lookupStopped())
+        emit statusMes(tr2(CScriptRunner::stopReason()));
+    else
+        emit statusMes(names.isEmpty() ? tr2(QStringLiteral("Not found")) : QString());
 }
 
 void Script::getDetail(const QString &id)
 {
+    CScriptRunner::beginLookup();
     if (currentSource == amazon() || currentSource == colnect())
         getDetailData(id, QStringLiteral("ASIN"));
     else
@@ -574,6 +616,7 @@ void Script::getDetailByIsbn(const QString &isbn)
 {
     if (currentSource != amazon())
         return;
+    CScriptRunner::beginLookup();
     xmlReader->setSearchKey(isbn);
     getDetailData(isbn, QStringLiteral("ISBN"));
 }
@@ -589,6 +632,8 @@ void Script::getDetailData(const QString &id, const QString &type)
     if (currentSource == amazon()) {
         idType = type;
         runNamed(amazon(), 2);
+        if (itemStopped())
+            return;
         qCDebug(lcOnline) << "getDetailDataAmazon: " << requestUrl;
         address = QUrl::fromEncoded(requestUrl.toUtf8());
     } else {
@@ -611,6 +656,7 @@ void Script::parseAndAddF(QNetworkReply *reply)
     itemReply = nullptr;
     if (currentSource == amazon()) {
         xmlReader->parse(text.toUtf8(), 1);
+        itemStopped();
     } else if (currentSource == colnect()) {
         // A failed answer holds no item: nothing is made of it, and the wait for it ends.
         if (reply->error() != QNetworkReply::NoError || text.isEmpty()) {
@@ -636,6 +682,8 @@ void Script::getDetailPage(const QString &id)
 {
     itemId = id;
     runNamed(currentSource, 4);
+    if (itemStopped())
+        return;
     if (!htmlReader) {
         qCDebug(lcOnline) << "no page reader installed";
         return;
@@ -651,6 +699,11 @@ void Script::finishParserDetail(const QMap<QString, QString> &record)
         applyDetailAmazon(record);
     else
         applyDetail(record);
+    if (CScriptRunner::lookupStopped()) {
+        // What a stopped lookup found is not the item's.
+        found.clear();
+        emit statusMes(tr2(CScriptRunner::stopReason()));
+    }
     emit blockInterface(false);
     emit fieldsClose();
 }
@@ -773,7 +826,7 @@ QImage Script::downloadPixmap(const QString &url)
     return image;
 }
 
-QScriptValue Script::evaluateFile(const QString &path)
+QVariant Script::evaluateFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -3,13 +3,12 @@
 #include "cparserdata.h"
 #include "founditem.h"
 #include "parserfieldmap.h"
+#include "cscriptsandbox.h"
 
 #include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QScriptEngine>
-#include <QScriptValue>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -78,7 +77,7 @@ public:
 
     // Present for completeness; nothing in the program calls them.
     void setDataFile(CDataFile *file) { collection = file; }
-    QScriptValue evaluateFile(const QString &path);
+    QVariant evaluateFile(const QString &path);
     static QStringList xmlElementTexts(const QString &xml, const QString &elementName);
     void abortRequest();
 
@@ -153,6 +152,10 @@ private:
     void fetchPicture(const QString &url, bool second);
     QString fetchRating(const QString &url);
     void fetchExtraPage(const QString &url);
+    // When the scripts of this lookup were stopped (time or memory), ends the search or the
+    // item lookup with the reason as its message; false when the lookup goes on.
+    bool searchStopped();
+    bool itemStopped();
     void handOverSearchResult(const QStringList &images, const QStringList &names, const QStringList &ids);
 
 public:
@@ -213,7 +216,7 @@ public:
     CHtmlPageReader *htmlReader = nullptr;
 
 private:
-    QScriptEngine engine;
+    CScriptSandbox engine;
     CLookupScriptHost *host = nullptr;
     QEventLoop *syncLoop = nullptr;
 };

@@ -34,8 +34,9 @@ void XmlSaxHandler::parse(const QByteArray &xml, int newMode)
 
     // An event walk like a SAX reader's: the scripts run on every piece of character data,
     // and the first fatal error ends the walk without a result.
+    // A lookup whose scripts were stopped (its budget spent) reads no further node.
     QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
+    while (!reader.atEnd() && !CScriptRunner::lookupStopped()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             XmlElementInfo info;
@@ -71,7 +72,7 @@ void XmlSaxHandler::parse(const QByteArray &xml, int newMode)
             break;
         }
     }
-    if (reader.hasError()) {
+    if (reader.hasError() || CScriptRunner::lookupStopped()) {
         qCDebug(lcOnline) << "XML reply:" << reader.errorString();
         searchKey.clear();
         return;
@@ -93,7 +94,7 @@ void XmlSaxHandler::characters(const QString &text)
     CScriptRunner::run(engine, package.entries.at(codeEntry).scripts.at(script));
 }
 
-QScriptValue XmlSaxHandler::evaluateFile(const QString &path)
+QVariant XmlSaxHandler::evaluateFile(const QString &path)
 {
     QFile file(path);
     file.open(QIODevice::ReadOnly);

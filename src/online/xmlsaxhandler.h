@@ -1,13 +1,13 @@
 #pragma once
 
 #include "cparserdata.h"
+#include "cscriptsandbox.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QScriptEngine>
-#include <QScriptValue>
+#include <QVariant>
 #include <QString>
 
 class CXmlScriptHost;
@@ -34,7 +34,7 @@ public:
     void setCode(const CParserData &package, int entry);
     void setSearchKey(const QString &key) { searchKey = key; }
     void parse(const QByteArray &xml, int mode);
-    QScriptValue evaluateFile(const QString &path);
+    QVariant evaluateFile(const QString &path);
 
 signals:
     void finishParserCommon(const QList<QMap<QString, QString>> &records);
@@ -57,6 +57,6 @@ public:
     QString currentIsbn;
 
 private:
-    QScriptEngine engine;
+    CScriptSandbox engine;
     CXmlScriptHost *host = nullptr;
 };

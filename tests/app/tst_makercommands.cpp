@@ -65,6 +65,8 @@ class TestMakerCommands : public QObject
     std::unique_ptr<FS> window;
     std::unique_ptr<CUrlRecorder> urls;
     CShelfkeep *shelf = nullptr;
+    // The maker's key for add-on packages; a package is served with its signature beside it.
+    SkTestSigner maker;
 
     QString userPackage() const { return shelf->userPackageFolder() + "/parser.prb"; }
     QString templates() const { return shelf->localTemplateFolder(); }
@@ -79,6 +81,7 @@ class TestMakerCommands : public QObject
     // Runs a refresh and waits until it has rebuilt the menu (or gone quiet).
     void refresh(bool forced)
     {
+        CMakerAddresses::setUpdateSigningKey(maker.publicKeyPem());
         server->clearRequests();
         QSignalSpy settled(server.get(), &CLoopbackHttpServer::requestReceived);
         if (forced)
@@ -360,32 +363,43 @@ private slots:
         QCOMPARE(addOnRequests(), QStringList({"zfk/desk-parsers/1/index.php", "zfk/layouts/index.php"}));
         QVERIFY(!shelf->progressDlg->isVisible());
         server->setResponse("/addons/zfk/desk-parsers/1/parser-new.prb", package("Books", "2.0 forced"));
+        server->setResponse("/addons/zfk/desk-parsers/1/parser-new.prb.sig", maker.sign(package("Books", "2.0 forced")));
         refresh(true);
         QVERIFY(addOnRequests().contains("zfk/desk-parsers/1/parser-new.prb"));
         QCOMPARE(CParserData::loadFolder(shelf->userPackageFolder()).version, QStringLiteral("2.0 forced"));
     }
 
-    // A newer package replaces the user's only when it reads as a package: an error page, a
-    // file cut short or a failed answer leave the working one in place.
+    // A newer package replaces the user's only when it reads as a package and carries the
+    // maker's signature: an error page, a file cut short, a failed answer, or a package that
+    // is unsigned or signed by anyone else leave the working one in place.
     void packageDownload_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("cutOff");
+        QTest::addColumn<QString>("signedBy");
         QTest::addColumn<bool>("installed");
         const QByteArray good = package("Books", "2.1");
-        QTest::newRow("package") << good << 200 << -1 << true;
-        QTest::newRow("html page") << QByteArray("<html><body>Service down</body></html>") << 200 << -1 << false;
-        QTest::newRow("not found") << good << 404 << -1 << false;
-        QTest::newRow("cut off") << good << 200 << 20 << false;
-        QTest::newRow("empty") << QByteArray() << 200 << -1 << false;
+        QTest::newRow("package") << good << 200 << -1 << "maker" << true;
+        QTest::newRow("unsigned") << good << 200 << -1 << "" << false;
+        QTest::newRow("signed by another key") << good << 200 << -1 << "stranger" << false;
+        QTest::newRow("html page") << QByteArray("<html><body>Service down</body></html>") << 200 << -1 << "maker" << false;
+        QTest::newRow("not found") << good << 404 << -1 << "maker" << false;
+        QTest::newRow("cut off") << good << 200 << 20 << "maker" << false;
+        QTest::newRow("empty") << QByteArray() << 200 << -1 << "maker" << false;
     }
     void packageDownload()
     {
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(int, cutOff);
+        QFETCH(QString, signedBy);
         QFETCH(bool, installed);
+        SkTestSigner stranger;
+        if (signedBy == "maker")
+            server->setResponse("/addons/zfk/desk-parsers/1/parser-new.prb.sig", maker.sign(body));
+        else if (signedBy == "stranger")
+            server->setResponse("/addons/zfk/desk-parsers/1/parser-new.prb.sig", stranger.sign(body));
         const QByteArray old = fileBytes(userPackage());
         serveIndex("2.1");
         Response file;
@@ -396,9 +410,12 @@ private slots:
         server->setResponse("/addons/zfk/desk-parsers/1/parser-new.prb", file);
         server->setResponse("/addons/zfk/layouts/index.php", "");
         refresh(false);
-        QCOMPARE(addOnRequests(),
-                 QStringList({"zfk/desk-parsers/1/index.php", "zfk/desk-parsers/1/parser-new.prb",
-                              "zfk/layouts/index.php"}));
+        // The signature is asked for only when the package itself arrived whole.
+        QStringList expected({"zfk/desk-parsers/1/index.php", "zfk/desk-parsers/1/parser-new.prb"});
+        if (status == 200 && cutOff < 0 && body.startsWith(package("Books", "2.1").left(8)))
+            expected << "zfk/desk-parsers/1/parser-new.prb.sig";
+        expected << "zfk/layouts/index.php";
+        QCOMPARE(addOnRequests(), expected);
         QCOMPARE(fileBytes(userPackage()), installed ? body : old);
         QTRY_VERIFY(!shelf->progressDlg->isVisible());
     }

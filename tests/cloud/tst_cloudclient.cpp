@@ -5,8 +5,11 @@
 #include "ccloudendpoints.h"
 #include "qdropbox.h"
 
+#include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <cstdio>
 
 Q_DECLARE_METATYPE(CFakeCloudServer::Fault)
 
@@ -45,6 +48,7 @@ private slots:
     void tokenPairReplies_data();
     void tokenPairReplies();
     void logOutForgetsTheTokenAtOnce();
+    void applicationKeyFollowsTheEnvironment();
 
 private:
     QDropbox *makeClient(int method = QDropbox::HmacSha1);
@@ -54,6 +58,11 @@ private:
 
 void TestCloudClient::initTestCase()
 {
+    if (qEnvironmentVariableIsSet("SK_PRINT_CLOUD_KEYS")) {
+        std::printf("key=%s secret=%s\n", qPrintable(CCloudEndpoints::appKey()),
+                    qPrintable(CCloudEndpoints::appSecret()));
+        std::fflush(stdout);
+    }
     previousHandler = qInstallMessageHandler(recordMessage);
     QVERIFY(fake.listen());
     fake.install();
@@ -365,6 +374,32 @@ void TestCloudClient::logOutForgetsTheTokenAtOnce()
     QSignalSpy expired(dropbox, &QDropbox::tokenExpired);
     QVERIFY(!dropbox->metadataBlocking(QStringLiteral("dropbox")).isValid());
     QCOMPARE(expired.count(), 1);
+}
+
+void TestCloudClient::applicationKeyFollowsTheEnvironment()
+{
+    // The test runs again as a child, with and without the overrides (the values are read
+    // once per run); the child prints its pair before the fake service replaces it.
+    if (qEnvironmentVariableIsSet("SK_PRINT_CLOUD_KEYS"))
+        return;
+    // This run's pair is the fake service's; a fresh run without the variables has the
+    // built-in pair.
+    const auto keysOfChild = [](const QProcessEnvironment &environment) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("applicationKeyFollowsTheEnvironment")});
+        child.waitForFinished(30000);
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const int at = out.indexOf(QLatin1String("key="));
+        return at < 0 ? QString() : out.mid(at, out.indexOf(QLatin1Char('\n'), at) - at);
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SK_PRINT_CLOUD_KEYS"), QStringLiteral("1"));
+    QCOMPARE(keysOfChild(environment), QStringLiteral("key=f7k2q9w4m1x8c3v secret=p5n0r6t2y8u4j1h"));
+    environment.insert(QStringLiteral("SHELFKEEP_CLOUD_APP_KEY"), QStringLiteral("abcdefghijklmno"));
+    environment.insert(QStringLiteral("SHELFKEEP_CLOUD_APP_SECRET"), QStringLiteral("0123456789abcde"));
+    QCOMPARE(keysOfChild(environment), QStringLiteral("key=abcdefghijklmno secret=0123456789abcde"));
 }
 
 QTEST_GUILESS_MAIN(TestCloudClient)

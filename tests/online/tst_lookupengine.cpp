@@ -5,6 +5,7 @@
 #include "cloopbackhttpserver.h"
 #include "clookupscripthost.h"
 #include "cscriptrunner.h"
+#include "cscriptsandbox.h"
 #include "csiteaddresses.h"
 #include "script.h"
 #include "sktestenv.h"
@@ -81,7 +82,10 @@ private slots:
     void fieldMappingDeclaration_data();
     void fieldMappingDeclaration();
     void sandbox();
+    void runawayScriptStops_data();
     void runawayScriptStops();
+    void memoryBoundEndsTheLookup();
+    void replyNodesShareTheBudget();
     void pageSourceSearch();
     void amazonSearchAndItem();
     void amazonResultList();
@@ -233,19 +237,91 @@ void TestLookupEngine::sandbox()
     QCOMPARE(evalText(engine, probe), QStringLiteral("NEW_SCRIPT;function;function;"));
 }
 
+void TestLookupEngine::runawayScriptStops_data()
+{
+    QTest::addColumn<QString>("runaway");
+    QTest::newRow("endless loop") << "while (true) {}";
+    // One call into the engine that never comes back to a point where it could be asked to
+    // stop: a regular expression that backtracks for ever.
+    QTest::newRow("one long engine call") << "/(a+)+b/.test('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa');";
+}
+
 void TestLookupEngine::runawayScriptStops()
 {
     // A script that never ends is stopped at the time limit and the flow goes on.
+    QFETCH(QString, runaway);
     Script engine;
     QElapsedTimer clock;
     clock.start();
     engine.setParser(package({{QStringLiteral("Init"),
-                               {QStringLiteral("PTools.setParserList(['before']); while (true) {}"),
+                               {QStringLiteral("PTools.setParserList(['before']); ") + runaway,
                                 QStringLiteral("PTools.setParserSel(['after']);")}}}));
     QVERIFY(clock.elapsed() < 3000);
     QCOMPARE(engine.parserNames(), QStringList({"before"}));
     engine.declaredFields();
     QCOMPARE(engine.selection, QStringLiteral("NEW_SCRIPT;after;"));
+}
+
+void TestLookupEngine::memoryBoundEndsTheLookup()
+{
+    // A script that builds without end stops at the memory bound: the search ends with the
+    // reason, and the next lookup runs again.
+    const int before = CScriptSandbox::memoryLimitMb();
+    const int limitBefore = CScriptRunner::timeLimit();
+    CScriptSandbox::setMemoryLimitMb(64);
+    CScriptRunner::setTimeLimit(10000);
+    Script engine(nullptr, nullptr);
+    engine.setParser(package({{QStringLiteral("Init"), {QStringLiteral("PTools.setParserList(['Site']);")}},
+                              {QStringLiteral("Site"),
+                               {QString(), QString(),
+                                QStringLiteral("var big = new Array(1000001).join('x'); var all = [];"
+                                               "for (;;) all.push((big + all.length).toUpperCase());")}}}));
+    QSignalSpy results(&engine, &Script::searchResult);
+    QSignalSpy status(&engine, &Script::statusMes);
+    QElapsedTimer clock;
+    clock.start();
+    engine.search(QStringLiteral("x"), QString(), QStringLiteral("Site"), QString(), QString());
+    QVERIFY(clock.elapsed() < 3000);
+    QCOMPARE(results.size(), 1);
+    QVERIFY(results.first().at(1).toStringList().isEmpty());
+    QVERIFY(status.last().at(0).toString().contains(QLatin1String("too much memory")));
+    CScriptSandbox::setMemoryLimitMb(before);
+    CScriptRunner::setTimeLimit(limitBefore);
+    engine.setParser(engine.parser());
+    QCOMPARE(engine.parserNames(), QStringList({"Site"}));
+}
+
+void TestLookupEngine::replyNodesShareTheBudget()
+{
+    // Every text node of an XML reply runs a script; however short each is, together they
+    // stop at the lookup's budget and the search says why.
+    QByteArray xml = "<R>";
+    for (int i = 0; i < 60; ++i)
+        xml += "<Item><T>" + QByteArray::number(i) + "</T></Item>";
+    xml += "</R>";
+    server.setResponse(QStringLiteral("/many"), xml, 200, "text/xml");
+    const int before = CScriptRunner::lookupBudget();
+    CScriptRunner::setLookupBudget(800);
+    CDataFile file(nullptr, nullptr);
+    Script engine(&file, nullptr);
+    engine.setParser(package({{QStringLiteral("Init"), {QString()}},
+                              {QStringLiteral("Amazon"),
+                               {QString(),
+                                QStringLiteral("PTools.setRequestAmazonCommon('%1');").arg(server.url(QStringLiteral("/many")).toString())}},
+                              {QStringLiteral("ParserXml"),
+                               {QStringLiteral("var t = new Date().getTime(); while (new Date().getTime() - t < 100) {}"
+                                               "PTools.addData('name', PTools.currentData);")}}}));
+    QSignalSpy results(&engine, &Script::searchResult);
+    QSignalSpy status(&engine, &Script::statusMes);
+    QElapsedTimer clock;
+    clock.start();
+    engine.search(QStringLiteral("t"), QString(), QStringLiteral("Amazon"), QStringLiteral("Books"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 5000);
+    QVERIFY(clock.elapsed() < 2500);
+    QVERIFY(results.first().at(1).toStringList().isEmpty());
+    QVERIFY(status.last().at(0).toString().contains(QLatin1String("took too long")));
+    CScriptRunner::setLookupBudget(before);
+    server.clearRequests();
 }
 
 void TestLookupEngine::pageSourceSearch()
@@ -502,6 +578,22 @@ void TestLookupEngine::refusesOtherSchemes()
     QVERIFY(engine.downloadPixmap(QStringLiteral("data:image/png;base64,") + png(Qt::red).toBase64()).isNull());
     // A site address setting sends a site to the loopback server.
     QVERIFY(!engine.downloadPixmap(QStringLiteral("https://books.example/ok.png")).isNull());
+
+    // A site that neither the package nor the settings name is never asked, not even by a
+    // redirection from a permitted one; a declared one is.
+    CLoopbackHttpServer other;
+    QVERIFY(other.listen());
+    other.setResponse(QStringLiteral("/ok.png"), png(Qt::blue), 200, "image/png");
+    CLoopbackHttpServer::Response jump;
+    jump.redirectTo = other.url(QStringLiteral("/ok.png")).toString();
+    server.setResponse(QStringLiteral("/jump.png"), jump);
+    QVERIFY(engine.downloadPixmap(other.url(QStringLiteral("/ok.png")).toString()).isNull());
+    QVERIFY(engine.downloadPixmap(QStringLiteral("https://books.example/jump.png")).isNull());
+    QVERIFY(other.requests().isEmpty());
+    CSiteAddresses::setDeclaredSites({other.url().toString()});
+    QVERIFY(!engine.downloadPixmap(QStringLiteral("https://books.example/jump.png")).isNull());
+    QCOMPARE(other.requests().size(), 1);
+    CSiteAddresses::setDeclaredSites({});
 }
 
 void TestLookupEngine::siteAddresses_data()

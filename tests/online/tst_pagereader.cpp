@@ -2,6 +2,7 @@
 // pages it refuses to run or fetch.
 #include "cloopbackhttpserver.h"
 #include "cscriptrunner.h"
+#include "csiteaddresses.h"
 #include "parserhtml.h"
 #include "sktestenv.h"
 
@@ -60,6 +61,8 @@ void TestPageReader::initTestCase()
     qRegisterMetaType<Record>();
     QVERIFY(server.listen());
     server.setResponse(QStringLiteral("/page"), QString::fromLatin1(page).arg(server.port()).toUtf8());
+    // The site the package would declare in its "Init" script.
+    CSiteAddresses::setDeclaredSites({server.url().toString()});
     CScriptRunner::setProcessEventsInterval(20);
     CScriptRunner::setTimeLimit(2000);
 }

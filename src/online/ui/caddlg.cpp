@@ -5,6 +5,7 @@
 #include "cinfodlgwin.h"
 #include "clookupnetwork.h"
 #include "cparsersettings.h"
+#include "cscriptrunner.h"
 #include "cthemeresources.h"
 #include "ctranslate.h"
 #include "script.h"
@@ -416,6 +417,7 @@ void CAddDlg::timerEvent(QTimerEvent *)
 
 void CAddDlg::startSearch(const QString &title, const QString &code)
 {
+    CScriptRunner::beginLookup();
     inputTitle(title);
     inputCode(code);
     if (engineRoad()) {
@@ -482,7 +484,8 @@ void CAddDlg::pageFinished(bool ok)
     for (int i = 0; i < ahreftext.size(); ++i)
         addResultRow(ahreftext.at(i), ahrefpx.value(i));
     if (ahreftext.isEmpty())
-        resultList->addItem(tr2(QStringLiteral("Not found")));
+        resultList->addItem(tr2(CScriptRunner::lookupStopped() ? CScriptRunner::stopReason()
+                                                                : QStringLiteral("Not found")));
 }
 
 void CAddDlg::searchResult(const QStringList &pictures,
@@ -557,6 +560,7 @@ void CAddDlg::OnAdd()
         return;
     }
     loadingItem = true;
+    CScriptRunner::beginLookup();
     if (engineRoad()) {
         resultList->clear();
         resultList->addItem(tr2(QStringLiteral("Downloading item info ...")));
@@ -596,6 +600,10 @@ void CAddDlg::ppageFinished(bool ok)
         if (entry >= 0 && itemPage)
             runScriptOnElements(itemPage->mainFrame()->documentElement(),
                                 parserData.entries.at(entry).scripts.value(2));
+        if (CScriptRunner::lookupStopped()) {
+            itemLoadFailed(CScriptRunner::stopReason());
+            return;
+        }
         // An item page that asks for no picture is complete once it has been read.
         if (pendingPictures == 0 && loadingItem)
             getFields();
@@ -605,7 +613,7 @@ void CAddDlg::ppageFinished(bool ok)
         itemLoadFailed();
 }
 
-void CAddDlg::itemLoadFailed()
+void CAddDlg::itemLoadFailed(const QString &reason)
 {
     loadingItem = false;
     itemTimer->stop();
@@ -614,7 +622,7 @@ void CAddDlg::itemLoadFailed()
     ++pictureSerial;
     pendingPictures = 0;
     CInfoDlgWin::message(tr2(QStringLiteral("Error")),
-                         tr2(QStringLiteral("Unable to connect and get data!")),
+                         tr2(reason.isEmpty() ? QStringLiteral("Unable to connect and get data!") : reason),
                          settings,
                          this);
     resultList->clear();

@@ -124,7 +124,8 @@ private:
     int pageEntryIndex() const;
     QString pageEntryLabel() const;
     QString selectionScript();
-    void itemLoadFailed();
+    // Tells the user that the item could not be read (why, when known) and lets them search again.
+    void itemLoadFailed(const QString &reason = QString());
     void fillLocalisations(const QString &wanted);
     void closeWindow();
 

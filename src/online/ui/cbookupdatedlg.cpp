@@ -8,6 +8,7 @@
 #include "clookupnetwork.h"
 #include "cparsersettings.h"
 #include "cpicturelimit.h"
+#include "cscriptrunner.h"
 #include "cstorage.h"
 #include "cthemeresources.h"
 #include "ctranslate.h"
@@ -581,6 +582,7 @@ void CBookUpdateDlg::runEngineRoad(const QString &source,
 
 void CBookUpdateDlg::runPageRoad(const QString &key)
 {
+    CScriptRunner::beginLookup();
     entryIndex = pageEntry(sourceCombo->currentText(), localisationCombo->currentText());
     if (entryIndex < 0)
         entryIndex = 0;

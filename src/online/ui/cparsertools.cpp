@@ -361,7 +361,9 @@ void CParserTools::runScript(const QString &script)
 
 void CParserTools::runScriptOnElements(const QWebElement &root, const QString &script)
 {
-    for (QWebElement child = root.firstChild(); !child.isNull(); child = child.nextSibling()) {
+    // The walk shares the lookup's budget: once its scripts are stopped, no element is read.
+    for (QWebElement child = root.firstChild(); !child.isNull() && !CScriptRunner::lookupStopped();
+         child = child.nextSibling()) {
         currentElement = child;
         runScript(script);
         runScriptOnElements(child, script);

@@ -3,11 +3,11 @@
 #include "cdatafile.h"
 #include "cparserdata.h"
 #include "founditem.h"
+#include "cscriptsandbox.h"
 
 #include <QList>
 #include <QMap>
 #include <QPixmap>
-#include <QScriptEngine>
 #include <QString>
 #include <QStringList>
 #include <QWebElement>
@@ -118,7 +118,7 @@ public:
     CDataFile::slinedata *newItem = nullptr;
     FoundItem found;
     CDataFile *dataFile = nullptr;
-    QScriptEngine engine;
+    CScriptSandbox engine;
     QWebElement currentElement;
     QNetworkReply *pictureReply = nullptr;
     QNetworkAccessManager *pictureManager = nullptr;

@@ -91,6 +91,7 @@ int CHtmlScriptHost::findAllElements(int level,
 void CHtmlScriptHost::setRequest(const QVariant &value)
 {
     qCDebug(lcOnline) << "value: " << value;
+    reader->delivered = true;
     if (reader->mode() != 0) {
         QMap<QString, QString> record;
         const QVariantMap map = value.toMap();

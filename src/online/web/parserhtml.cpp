@@ -77,7 +77,15 @@ void ParserHtml::loadFinish(bool ok)
     if (entry < 0 || entry >= package.entries.size() || script < 0
         || script >= package.entries.at(entry).scripts.size())
         return;
+    delivered = false;
     CScriptRunner::run(engine, package.entries.at(entry).scripts.at(script));
+    // A stopped lookup still ends: with nothing, and the engine says why.
+    if (!delivered && CScriptRunner::lookupStopped()) {
+        if (currentMode == 0)
+            emit finishParserCommon({});
+        else
+            emit finishParserDetail({});
+    }
 }
 
 QWebElement ParserHtml::elementAt(int level, int index) const

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "chtmlpagereader.h"
+#include "cscriptsandbox.h"
 
 #include <QList>
-#include <QScriptEngine>
 #include <QWebElement>
 
 class CHtmlScriptHost;
@@ -48,6 +48,8 @@ private:
     CParserData package;
     int entry = -1;
     int script = -1;
-    QScriptEngine engine;
+    // The running script has handed back its result.
+    bool delivered = false;
+    CScriptSandbox engine;
     CHtmlScriptHost *host = nullptr;
 };

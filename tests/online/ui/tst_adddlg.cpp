@@ -14,8 +14,10 @@
 #include "script.h"
 #include "skcollectionbuilder.h"
 #include "skmodalscript.h"
+#include "sktestenv.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -412,6 +414,35 @@ private slots:
         // The address was cut before its query.
         QCOMPARE(countPath(server, "/book/0"), 1);
         data->clearRecord(item->values);
+    }
+
+    // The element walk of a long result page shares the search's time budget: the window
+    // stops it there and says why, and the user can search again.
+    void pageRoadWalkStopsAtTheBudget()
+    {
+        servePages();
+        QByteArray page = "<html><body>";
+        for (int i = 0; i < 300; ++i)
+            page += "<p>" + QByteArray::number(i) + "</p>";
+        server.setResponse(QStringLiteral("/search"), page + "</body></html>");
+        CParserData package = pagePackage(server.url());
+        package.entries[1].scripts[1] = QStringLiteral(
+                "var t = new Date().getTime(); while (new Date().getTime() - t < 50) {}");
+        OnlineTest::setUserPackage(settings.get(), package);
+        const int before = CScriptRunner::lookupBudget();
+        CScriptRunner::setLookupBudget(1500);
+        CAddDlgWin window(data.get(), settings.get(), nullptr);
+        CAddDlg *dlg = window.content;
+        QElapsedTimer clock;
+        clock.start();
+        typeAndWait(dlg, QStringLiteral("dune"), QString());
+        CScriptRunner::setLookupBudget(before);
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(dlg->resultList->count(), 1);
+        QCOMPARE(dlg->resultList->item(0)->text(),
+                 QStringLiteral("The lookup was stopped: the parser scripts took too long."));
+        window.resize(560, 520);
+        QVERIFY(window.grab().save(SkTest::outputPath("adddlg") + QStringLiteral("/walk-stopped.png")));
     }
 
     void pageRoadItemWithPicture()

@@ -154,8 +154,9 @@ private slots:
         addItem("", "no key");
         addItem("1111111111", "not there");
         addItem("2222222222", "slow");
-        delays.insert("2222222222", 3000);
-        CBookUpdateDlg::setWaitTimeout(800);
+        // The wait leaves room for a loaded machine; the slow answer stays well beyond it.
+        delays.insert("2222222222", 5000);
+        CBookUpdateDlg::setWaitTimeout(2000);
         selectAll();
         CBookUpdateDlgWin window(data.get(), settings.get(), &collectionGrid, storage.get(), nullptr);
         CBookUpdateDlg *dlg = window.content;

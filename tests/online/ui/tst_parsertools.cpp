@@ -21,7 +21,10 @@ class Tools : public CParserTools
 {
 public:
     Tools() { registerScriptHost(); }
-    QScriptValue eval(const QString &script) { return engine.evaluate(script); }
+    QVariant eval(const QString &script, bool *failed = nullptr)
+    {
+        return CScriptRunner::run(engine, script, failed);
+    }
 };
 
 QByteArray png()
@@ -50,6 +53,7 @@ private slots:
     void setters();
     void scratchAndGuard();
     void everyScriptRunHasATimeLimit();
+    void elementWalkSharesTheBudget();
     void failedItemPicturesStillComplete();
     void resultPicturesStayPaired();
     void readingPagesOnlyRead_data();
@@ -131,8 +135,9 @@ void TestParserTools::textHelpers()
     QFETCH(QString, expression);
     QFETCH(QString, result);
     Tools tools;
-    const QScriptValue value = tools.eval(expression);
-    QVERIFY2(!value.isError(), qPrintable(value.toString()));
+    bool failed = true;
+    const QVariant value = tools.eval(expression, &failed);
+    QVERIFY(!failed);
     QCOMPARE(value.toString(), result);
 }
 
@@ -178,7 +183,7 @@ void TestParserTools::elementHelpers()
     page.mainFrame()->setHtml(QStringLiteral("<html><body><div class='Big Box'><p "
                                              "title='Lead'>Hello World</p></div></body></html>"));
     // Outside a walk nothing is current.
-    QCOMPARE(tools.eval("PTools.elementIsNull(0)").toInt32(), 1);
+    QCOMPARE(tools.eval("PTools.elementIsNull(0)").toInt(), 1);
     QCOMPARE(tools.eval("PTools.getAttribute('class')").toString(), QString());
 
     tools.currentElement = page.mainFrame()->findFirstElement(QStringLiteral("p"));
@@ -189,7 +194,7 @@ void TestParserTools::elementHelpers()
     QCOMPARE(tools.eval("PTools.getPlainText(0)").toString(), QStringLiteral("hello world"));
     QCOMPARE(tools.eval("PTools.getPWebTagName(1)").toString(), QStringLiteral("div"));
     QCOMPARE(tools.eval("PTools.getPAttribute('class', 1)").toString(), QStringLiteral("big box"));
-    QCOMPARE(tools.eval("PTools.elementIsNull(40)").toInt32(), 1);
+    QCOMPARE(tools.eval("PTools.elementIsNull(40)").toInt(), 1);
 
     // The walk visits every element below the document element, depth first.
     tools.runScriptOnElements(page.mainFrame()->documentElement(),
@@ -250,7 +255,35 @@ void TestParserTools::everyScriptRunHasATimeLimit()
     CScriptRunner::setTimeLimit(before);
     QVERIFY(clock.elapsed() < 5000);
     // The engine is usable afterwards.
-    QCOMPARE(tools.eval("PTools.strSize('ab')").toInt32(), 2);
+    QCOMPARE(tools.eval("PTools.strSize('ab')").toInt(), 2);
+}
+
+void TestParserTools::elementWalkSharesTheBudget()
+{
+    // The walk runs its script once per element; a page of many elements stops at the
+    // lookup's budget, not after the sum of every script's own limit.
+    Tools tools;
+    QWebPage page;
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 0; i < 200; ++i)
+        html += QStringLiteral("<p>%1</p>").arg(i);
+    page.mainFrame()->setHtml(html + QStringLiteral("</body></html>"));
+    const int before = CScriptRunner::lookupBudget();
+    CScriptRunner::setLookupBudget(600);
+    CScriptRunner::beginLookup();
+    QElapsedTimer clock;
+    clock.start();
+    tools.runScriptOnElements(page.mainFrame()->documentElement(),
+                              QStringLiteral("var t = new Date().getTime(); while (new Date().getTime() - t < 50) {}"
+                                             "PTools.strSave(1, PTools.strGet(1) + 'x');"));
+    const qint64 took = clock.elapsed();
+    CScriptRunner::setLookupBudget(before);
+    QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+    QVERIFY(CScriptRunner::stopReason().contains(QLatin1String("took too long")));
+    // Some elements were read before the budget ran out, not all of them.
+    CScriptRunner::beginLookup();
+    const int visited = tools.eval(QStringLiteral("PTools.strSize(PTools.strGet(1))")).toInt();
+    QVERIFY(visited > 0 && visited < 200);
 }
 
 void TestParserTools::failedItemPicturesStillComplete()

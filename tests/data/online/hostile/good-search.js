@@ -1,0 +1,1 @@
+PTools.setRequest("https://books.example/search?q=" + encodeURIComponent(PTools.searchName));

@@ -1,0 +1,1 @@
+PTools.setRequestAmazonCommon("https://books.example/xml?q=" + encodeURIComponent(PTools.searchName));
