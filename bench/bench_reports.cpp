@@ -12,6 +12,7 @@
 
 #include "cdatafile.h"
 #include "cdefaulttemplate.h"
+#include "coutputfile.h"
 #include "creportpagerun.h"
 #include "creportpe.h"
 #include "cstorage.h"
@@ -184,22 +185,17 @@ bool loadReportFile(CReportPE &report, const QString &path)
     return true;
 }
 
-// Writes a report file the way the program does: to the name with ".000" added, then in
-// place of the old file.
-bool saveReportFile(CReportPE &report, const QString &path)
+// Writes a report file the way the program does: under a working name that takes the file's
+// name once the whole report was written.
+bool saveReportFile(CReportPE &report, const QString &path, QString *reason)
 {
-    const QString temporary = path + QStringLiteral(".000");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QDataStream stream(&file);
-    if (report.saveReport(stream) != 0 || !file.flush()) {
-        file.remove();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    if (report.saveReport(stream) != 0 || stream.status() != QDataStream::Ok) {
+        *reason = QStringLiteral("the report could not be saved");
         return false;
     }
-    file.close();
-    QFile::remove(path);
-    return QFile::rename(temporary, path);
+    return COutputFile::writeFile(path, bytes, reason);
 }
 
 int roundTrip(const QString &in, const QString &outPath)
@@ -207,8 +203,9 @@ int roundTrip(const QString &in, const QString &outPath)
     CReportPE report(nullptr, nullptr);
     if (!loadReportFile(report, in))
         return 2;
-    if (!saveReportFile(report, outPath)) {
-        err << "cannot write " << outPath << Qt::endl;
+    QString reason;
+    if (!saveReportFile(report, outPath, &reason)) {
+        err << "cannot write " << outPath << ": " << reason << Qt::endl;
         return 4;
     }
     return 0;
@@ -239,7 +236,14 @@ int render(const QString &reportPath, const QString &collectionPath, const QStri
     if (!loadReportFile(report, reportPath))
         return 2;
 
-    QPdfWriter writer(pdfPath);
+    // The PDF goes to a working file that takes the chosen name only when all of it was
+    // written: a full disk fails the run and leaves an earlier file as it was.
+    COutputFile output(pdfPath);
+    if (!output.open()) {
+        err << "cannot write " << pdfPath << ": " << output.errorString() << Qt::endl;
+        return 4;
+    }
+    QPdfWriter writer(output.device());
     writer.setResolution(300);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setTitle(report.reportName);
@@ -281,7 +285,14 @@ int render(const QString &reportPath, const QString &collectionPath, const QStri
         err << "cannot write " << pdfPath << Qt::endl;
         return 4;
     }
-    painter.end();
+    if (!painter.end()) {
+        err << "cannot write " << pdfPath << ": the PDF could not be finished" << Qt::endl;
+        return 4;
+    }
+    if (!output.commit()) {
+        err << "cannot write " << pdfPath << ": " << output.errorString() << Qt::endl;
+        return 4;
+    }
     figure(QStringLiteral("pages"), pages, QStringLiteral("pages"));
     figure(QStringLiteral("render"), clock.nsecsElapsed() / 1e6, QStringLiteral("ms"));
     return 0;
