@@ -14,6 +14,7 @@
 #include "ccustomreport.h"
 #include "cdatafile.h"
 #include "cdefaulttemplate.h"
+#include "cpdfoutput.h"
 #include "creportpagerun.h"
 #include "creportpe.h"
 #include "cstorage.h"
@@ -186,22 +187,17 @@ bool loadReportFile(CReportPE &report, const QString &path)
     return true;
 }
 
-// Writes a report file the way the program does: to the name with ".000" added, then in
-// place of the old file.
-bool saveReportFile(CReportPE &report, const QString &path)
+// Writes a report file the way the program does: under a working name that takes the file's
+// name once the whole report was written.
+bool saveReportFile(CReportPE &report, const QString &path, QString *reason)
 {
-    const QString temporary = path + QStringLiteral(".000");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QDataStream stream(&file);
-    if (report.saveReport(stream) != 0 || !file.flush()) {
-        file.remove();
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    if (report.saveReport(stream) != 0 || stream.status() != QDataStream::Ok) {
+        *reason = QStringLiteral("the report could not be saved");
         return false;
     }
-    file.close();
-    QFile::remove(path);
-    return QFile::rename(temporary, path);
+    return COutputFile::writeFile(path, bytes, reason);
 }
 
 int roundTrip(const QString &in, const QString &outPath)
@@ -209,8 +205,9 @@ int roundTrip(const QString &in, const QString &outPath)
     CReportPE report(nullptr, nullptr);
     if (!loadReportFile(report, in))
         return 2;
-    if (!saveReportFile(report, outPath)) {
-        err << "cannot write " << outPath << Qt::endl;
+    QString reason;
+    if (!saveReportFile(report, outPath, &reason)) {
+        err << "cannot write " << outPath << ": " << reason << Qt::endl;
         return 4;
     }
     return 0;
@@ -242,7 +239,8 @@ int render(const QString &reportPath, const QString &collectionPath, const QStri
         return 2;
 
     // What the PDF command does once its questions are answered: A4 (turned for a page that
-    // is wider than high) at the default margins, the pages painted by the command's own code.
+    // is wider than high) at the default margins, the pages painted by the command's own code,
+    // into a working file that takes the chosen name only when all of it was written.
     QPrinter printer(QPrinter::HighResolution);
     CCustomReport::preparePdfPrinter(&printer, collection.name, QMarginsF(5, 5, 5, 5));
     const QSizeF first = report.currentPage->size();
@@ -250,8 +248,8 @@ int render(const QString &reportPath, const QString &collectionPath, const QStri
                                       first.width() > first.height() ? QPageLayout::Landscape
                                                                      : QPageLayout::Portrait,
                                       QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfPath);
+    CPdfOutput output(pdfPath);
+    output.attach(&printer);
     QList<int> records;
     for (int i = 0; i < collection.records.size(); ++i)
         records << i;
@@ -259,12 +257,12 @@ int render(const QString &reportPath, const QString &collectionPath, const QStri
     clock.start();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        err << "cannot write " << pdfPath << Qt::endl;
+        err << "cannot write " << pdfPath << ": " << output.createError() << Qt::endl;
         return 4;
     }
     const int pages = CCustomReport::renderPages(&report, records, &printer, &painter, nullptr);
-    if (!painter.end()) {
-        err << "cannot write " << pdfPath << Qt::endl;
+    if (!output.commit(painter.end())) {
+        err << "cannot write " << pdfPath << ": " << output.errorString() << Qt::endl;
         return 4;
     }
     figure(QStringLiteral("pages"), pages, QStringLiteral("pages"));

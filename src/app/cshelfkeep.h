@@ -26,7 +26,7 @@ class CEntryDlgWin;
 class CHandOverReceiver;
 class CItemPreview;
 class CListWidget;
-class COutputFile;
+class CPdfOutput;
 class CProgressDialog;
 class CStatusWidget;
 class CTab;
@@ -239,7 +239,7 @@ public:
     QString reportFileName;
     CProgressDialog *reportProgress = nullptr;
     // The PDF under way, written under a working name until the chain ends well.
-    COutputFile *reportOutput = nullptr;
+    CPdfOutput *reportOutput = nullptr;
     bool reportChainRunning = false;
 
     // --- members shared by the commands ---

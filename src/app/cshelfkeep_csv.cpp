@@ -171,14 +171,17 @@ bool CShelfkeep::exportCsv(const QList<int> &records, bool fromGrid)
     if (!written) {
         CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
                              translate(langTable, exporter.errorText) + QStringLiteral("\n")
-                                     + QDir::toNativeSeparators(path),
+                                     + QDir::toNativeSeparators(path)
+                                     + (exporter.errorReason.isEmpty() ? QString()
+                                                                       : QStringLiteral("\n") + exporter.errorReason),
                              settings, this);
         return false;
     }
     if (exporter.imagesNotCopied > 0)
         CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
                              translate(langTable, QStringLiteral("%1 picture(s) could not be copied beside the file."))
-                                     .arg(exporter.imagesNotCopied),
+                                     .arg(exporter.imagesNotCopied)
+                                     + QStringLiteral("\n") + exporter.imageError,
                              settings, this);
     return true;
 }

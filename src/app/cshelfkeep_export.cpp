@@ -8,9 +8,9 @@
 #include "clistwidget.h"
 #include "clocationwidget.h"
 #include "coutputdialogs.h"
-#include "coutputfile.h"
 #include "coutputscope.h"
 #include "cpdflistreport.h"
+#include "cpdfoutput.h"
 #include "cpdfpagerenderer.h"
 #include "cprogressdialog.h"
 #include "cthemeresources.h"
@@ -137,12 +137,13 @@ void CShelfkeep::exportPdfList()
     }
     keepMargins(&printer, settings);
 
-    COutputFile output(name);
-    const bool written = CPdfListReport::print(listReportDoc, &printer, output.workPath()) && output.commit();
+    QString reason;
+    const bool written = CPdfListReport::print(listReportDoc, &printer, name, &reason);
     finish();
     if (!written) {
         CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
-                             translate(langTable, QStringLiteral("Can't create file!")), settings, this);
+                             translate(langTable, QStringLiteral("Can't create file!")) + QLatin1Char('\n') + reason,
+                             settings, this);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(name));
@@ -180,10 +181,16 @@ void CShelfkeep::exportHtmlSite(bool givenRows)
     };
 
     CHtmlSiteExport site(dataFile, grid, folder);
-    if (!site.makeFolders()) {
-        finish();
+    auto failed = [this, &site] {
         CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
-                             translate(langTable, QStringLiteral("Can't create file!")), settings, this);
+                             translate(langTable, QStringLiteral("Can't create file!")) + QLatin1Char('\n')
+                                     + site.errorText,
+                             settings, this);
+    };
+    if (!site.makeFolders()) {
+        site.removeWritten();
+        finish();
+        failed();
         return;
     }
     QList<int> rows = reportRecords;
@@ -204,9 +211,8 @@ void CShelfkeep::exportHtmlSite(bool givenRows)
     site.progress = [&progress](double value) { progress->setValue(value); };
     const int result = site.run(rows);
     finish();
-    if (result == CHtmlSiteExport::EXPORT_INDEX_FAILED)
-        CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
-                             translate(langTable, QStringLiteral("Can't create file!")), settings, this);
+    if (result == CHtmlSiteExport::EXPORT_INDEX_FAILED || result == CHtmlSiteExport::EXPORT_FAILED)
+        failed();
 }
 
 // --- the full PDF and its page-load chain ---------------------------------------------------
@@ -248,10 +254,9 @@ bool CShelfkeep::preparePdfChain()
     if (!COutputDialogs::pageSetup(printer.get(), this))
         return false;
     keepMargins(printer.get(), settings);
-    printer->setOutputFormat(QPrinter::PdfFormat);
     delete reportOutput;
-    reportOutput = new COutputFile(name);
-    printer->setOutputFileName(reportOutput->workPath());
+    reportOutput = new CPdfOutput(name);
+    reportOutput->attach(printer.get());
     reportFileName = name;
     reportPrinter = printer.release();
     return true;
@@ -281,7 +286,10 @@ bool CShelfkeep::startReportChain()
     if (!reportPainter->begin(reportPrinter)) {
         delete reportPainter;
         reportPainter = nullptr;
-        return fail(translate(langTable, QStringLiteral("Can't create file!")));
+        QString text = translate(langTable, QStringLiteral("Can't create file!"));
+        if (ownsPrinter && reportOutput)
+            text += QLatin1Char('\n') + reportOutput->createError();
+        return fail(text);
     }
     // Nothing may save or swap the collection under the chain's records until it ends.
     suspendAutoSave();
@@ -349,10 +357,11 @@ void CShelfkeep::endReportChain(bool cancelled, const QString &error)
     if (!reportFileName.isEmpty()) {
         delete reportPrinter;
         reportPrinter = nullptr;
-        if (!cancelled && written && reportOutput && reportOutput->commit())
+        if (!cancelled && reportOutput && reportOutput->commit(written))
             QDesktopServices::openUrl(QUrl::fromLocalFile(reportFileName));
         else if (!cancelled && failure.isEmpty())
-            failure = translate(langTable, QStringLiteral("Can't create file!"));
+            failure = translate(langTable, QStringLiteral("Can't create file!")) + QLatin1Char('\n')
+                      + (reportOutput ? reportOutput->errorString() : QString());
         delete reportOutput;
         reportOutput = nullptr;
     }

@@ -2,12 +2,12 @@
 
 #include "ccsvformat.h"
 #include "cdatafile.h"
+#include "coutputfile.h"
 #include "cstorage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <memory>
@@ -21,6 +21,8 @@ CCsvExporter::CCsvExporter(const CDataFile *file, CStorage *storage)
 bool CCsvExporter::write(const QString &path, const QList<int> &records)
 {
     errorText.clear();
+    errorReason.clear();
+    imageError.clear();
     stopped = false;
     itemsWritten = 0;
     imagesNotCopied = 0;
@@ -47,9 +49,10 @@ bool CCsvExporter::write(const QString &path, const QList<int> &records)
     }
     std::unique_ptr<QTextEncoder> encoder(codec->makeEncoder(QTextCodec::IgnoreHeader));
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    COutputFile out(path);
+    if (!out.open()) {
         errorText = QStringLiteral("Can't create file!");
+        errorReason = out.errorString();
         return false;
     }
     const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
@@ -60,8 +63,7 @@ bool CCsvExporter::write(const QString &path, const QList<int> &records)
     auto flush = [&] {
         if (chunk.isEmpty() || failed)
             return;
-        const QByteArray bytes = encoder->fromUnicode(chunk);
-        if (out.write(bytes) != bytes.size())
+        if (!out.write(encoder->fromUnicode(chunk)))
             failed = true;
         chunk.clear();
     };
@@ -96,8 +98,12 @@ bool CCsvExporter::write(const QString &path, const QList<int> &records)
                         // A picture of that name already beside the file is left as it is.
                         if (QFileInfo::exists(target) || !QFileInfo::exists(source))
                             continue;
-                        if (!QFile::copy(source, target))
+                        QString reason;
+                        if (!COutputFile::copyFile(source, target, &reason)) {
                             ++imagesNotCopied;
+                            if (imageError.isEmpty())
+                                imageError = reason;
+                        }
                     }
                 }
             }
@@ -114,6 +120,7 @@ bool CCsvExporter::write(const QString &path, const QList<int> &records)
     flush();
     if (failed || !out.commit()) {
         errorText = QStringLiteral("Can't write file!");
+        errorReason = out.errorString();
         return false;
     }
     return true;

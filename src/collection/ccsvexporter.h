@@ -35,11 +35,15 @@ public:
     bool write(const QString &path, const QList<int> &records);
 
     QString errorText;
+    // The system's reason for a failed write ("No space left on device").
+    QString errorReason;
     // Set when progress asked to stop.
     bool stopped = false;
     int itemsWritten = 0;
     // Pictures that were in the store but could not be copied beside the file.
     int imagesNotCopied = 0;
+    // Why the first of them could not be copied.
+    QString imageError;
 
 private:
     const CDataFile *file;

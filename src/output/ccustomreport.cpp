@@ -2,7 +2,7 @@
 
 #include "cappsettings.h"
 #include "coutputdialogs.h"
-#include "coutputfile.h"
+#include "cpdfoutput.h"
 #include "coutputscope.h"
 #include "cdatafile.h"
 #include "cinfodlgwin.h"
@@ -322,8 +322,9 @@ void CCustomReport::OnAdd()
     if (path.length() > 3) {
         const QString folder = reportFolder();
         const QString name = freeReportName(folder);
-        if (!name.isEmpty() && QDir().mkpath(folder))
-            QFile::copy(path, folder + name);
+        QString reason;
+        if (!name.isEmpty() && QDir().mkpath(folder) && !COutputFile::copyFile(path, folder + name, &reason))
+            showError(caption("Can't create file!") + QLatin1Char('\n') + reason);
     }
     scanFolder();
     fillList();
@@ -336,8 +337,9 @@ void CCustomReport::OnCopy()
         return;
     const QString folder = reportFolder();
     const QString name = freeReportName(folder);
-    if (!name.isEmpty())
-        QFile::copy(entries.at(index).file, folder + name);
+    QString reason;
+    if (!name.isEmpty() && !COutputFile::copyFile(entries.at(index).file, folder + name, &reason))
+        showError(caption("Can't create file!") + QLatin1Char('\n') + reason);
     scanFolder();
     fillList();
 }
@@ -452,7 +454,7 @@ void CCustomReport::printReport(int pdf)
                                                    settings->marginRight, settings->marginBottom)
                                        : QMarginsF(5, 5, 5, 5);
     printer.setPageMargins(margins, QPageLayout::Millimeter);
-    std::unique_ptr<COutputFile> output;
+    std::unique_ptr<CPdfOutput> output;
     if (pdf == 1) {
         preparePdfPrinter(&printer, collection->name, margins);
         if (!COutputDialogs::pageSetup(&printer, this))
@@ -464,9 +466,8 @@ void CCustomReport::printReport(int pdf)
             settings->marginTop = chosen.top();
             settings->marginBottom = chosen.bottom();
         }
-        output.reset(new COutputFile(target));
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(output->workPath());
+        output.reset(new CPdfOutput(target));
+        output->attach(&printer);
     } else {
         if (!COutputDialogs::printSetup(&printer, this, caption("Print Report")))
             return;
@@ -489,7 +490,8 @@ void CCustomReport::printReport(int pdf)
 
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showError(caption("Can't create file!"));
+        showError(output ? caption("Can't create file!") + QLatin1Char('\n') + output->createError()
+                         : caption("Can't create file!"));
         return;
     }
     progress.show();
@@ -504,7 +506,7 @@ void CCustomReport::printReport(int pdf)
     if (!stopRequested)
         progress.setValue(printRecords.size());
     QCoreApplication::processEvents();
-    painter.end();
+    const bool ended = painter.end();
     progress.close();
     if (!output)
         return;
@@ -512,10 +514,10 @@ void CCustomReport::printReport(int pdf)
         output->discard();
         return;
     }
-    if (output->commit())
+    if (output->commit(ended))
         QDesktopServices::openUrl(QUrl::fromLocalFile(target));
     else
-        showError(caption("Can't create file!"));
+        showError(caption("Can't create file!") + QLatin1Char('\n') + output->errorString());
 }
 
 void CCustomReport::paintEvent(QPaintEvent *)

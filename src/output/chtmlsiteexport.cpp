@@ -1,10 +1,12 @@
 #include "chtmlsiteexport.h"
 
 #include "cdatafile.h"
+#include "coutputfile.h"
 #include "coutputgrid.h"
 #include "coutputscope.h"
 #include "cstorage.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -12,51 +14,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTableWidget>
-#include <QTextStream>
 #include <QUrl>
 
-namespace {
-
-// A plain copy of a file that does not exist yet. QFile::copy forces every copy to the disk,
-// which made a site of many pictures wait on the disk once per picture.
-bool copyNewFile(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (out.write(chunk) != chunk.size()) {
-            out.close();
-            out.remove();
-            return false;
-        }
-    }
-    const bool ok = in.error() == QFileDevice::NoError && out.flush();
-    out.close();
-    if (!ok)
-        out.remove();
-    return ok;
-}
-
-} // namespace
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 bool writeUtf8TextFile(const QString &path, const QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setGenerateByteOrderMark(false);
-    stream << text;
-    stream.flush();
-    return stream.status() == QTextStream::Ok && file.flush();
+    return COutputFile::writeFile(path, text.toUtf8());
 }
 
 CHtmlSiteExport::CHtmlSiteExport(CDataFile *collection, QTableWidget *grid, const QString &folder)
@@ -64,6 +30,8 @@ CHtmlSiteExport::CHtmlSiteExport(CDataFile *collection, QTableWidget *grid, cons
     , grid(grid)
     , folder(QDir::cleanPath(folder))
 {}
+
+CHtmlSiteExport::~CHtmlSiteExport() = default;
 
 bool CHtmlSiteExport::isPlainFileName(const QString &name)
 {
@@ -87,8 +55,12 @@ bool CHtmlSiteExport::makeFolder(const QString &path)
         level = up;
     }
     for (const QString &dir : qAsConst(missing)) {
-        if (!QDir().mkdir(dir))
+        if (::mkdir(QFile::encodeName(dir).constData(), 0777) != 0) {
+            if (errorText.isEmpty())
+                errorText = QDir::toNativeSeparators(dir) + QStringLiteral(": ")
+                            + QString::fromLocal8Bit(std::strerror(errno));
             return false;
+        }
         createdFolders.append(dir);
     }
     return QFileInfo(path).isDir();
@@ -100,21 +72,70 @@ bool CHtmlSiteExport::makeFolders()
            && makeFolder(folder + QStringLiteral("/items/images"));
 }
 
-bool CHtmlSiteExport::noteWrite(const QString &path, bool ok)
+bool CHtmlSiteExport::stage(const QString &path, const QByteArray &bytes)
 {
-    if (ok && !writtenSet.contains(path)) {
-        writtenSet.insert(path);
-        writtenFiles.append(path);
+    return writeStaged(path, [&bytes](COutputFile *file) { return file->write(bytes); });
+}
+
+bool CHtmlSiteExport::stageCopy(const QString &source, const QString &path)
+{
+    // A picture missing from the store is left out of the site; only a failed write ends it.
+    if (!QFileInfo(source).isReadable())
+        return false;
+    return writeStaged(path, [&source](COutputFile *file) { return file->writeCopyOf(source); });
+}
+
+bool CHtmlSiteExport::writeStaged(const QString &path, const std::function<bool(COutputFile *)> &content)
+{
+    if (writeFailed())
+        return false;
+    // Nothing reaches the disk file by file: the whole site is brought there at once before
+    // its files take their names.
+    auto file = std::make_unique<COutputFile>(path, COutputFile::SYNC_LATER);
+    if (!file->open() || !content(file.get()) || !file->finish()) {
+        errorText = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file->errorString();
+        return false;
     }
-    return ok;
+    stagedSet.insert(path);
+    staged.push_back(std::move(file));
+    return true;
+}
+
+bool CHtmlSiteExport::stageImage(const QString &path, const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format))
+        return false;
+    return stage(path, bytes);
+}
+
+bool CHtmlSiteExport::placeStaged()
+{
+    QString reason;
+    if (!COutputFile::syncVolume(folder, &reason)) {
+        errorText = QDir::toNativeSeparators(folder) + QStringLiteral(": ") + reason;
+        return false;
+    }
+    for (const std::unique_ptr<COutputFile> &file : staged) {
+        if (!file->commit()) {
+            errorText = QDir::toNativeSeparators(file->target()) + QStringLiteral(": ") + file->errorString();
+            return false;
+        }
+        writtenFiles.append(file->target());
+    }
+    staged.clear();
+    stagedSet.clear();
+    return true;
 }
 
 void CHtmlSiteExport::removeWritten()
 {
+    staged.clear();
+    stagedSet.clear();
     for (const QString &path : qAsConst(writtenFiles))
         QFile::remove(path);
     writtenFiles.clear();
-    writtenSet.clear();
     for (int i = createdFolders.size() - 1; i >= 0; --i)
         QDir().rmdir(createdFolders.at(i));
     createdFolders.clear();
@@ -131,21 +152,28 @@ void CHtmlSiteExport::step(double value)
 int CHtmlSiteExport::run(const QList<int> &rows)
 {
     done = 0.0;
-    if (!makeFolders()) {
+    errorText.clear();
+    auto failed = [this](int result) {
         removeWritten();
-        return EXPORT_INDEX_FAILED;
-    }
+        return result;
+    };
+    if (!makeFolders())
+        return failed(EXPORT_INDEX_FAILED);
     bool stopped = false;
     const QString index = indexPage(rows, &stopped);
-    if (stopped) {
-        removeWritten();
-        return EXPORT_CANCELLED;
-    }
+    if (writeFailed())
+        return failed(EXPORT_FAILED);
+    if (stopped)
+        return failed(EXPORT_CANCELLED);
+    // The index takes its name first: when it cannot, no page of this run has replaced one of
+    // an earlier site.
     const QString indexPath = folder + QStringLiteral("/index.html");
-    if (!noteWrite(indexPath, writeUtf8TextFile(indexPath, index)))
-        return EXPORT_INDEX_FAILED;
+    if (!stage(indexPath, index.toUtf8()))
+        return failed(EXPORT_INDEX_FAILED);
 
     const QString page = prepareTemplate();
+    if (writeFailed())
+        return failed(EXPORT_FAILED);
     const double share = rows.isEmpty() ? 0.0 : 70.0 / rows.size();
     for (int row : rows) {
         int itemId = 0;
@@ -154,12 +182,21 @@ int CHtmlSiteExport::run(const QList<int> &rows)
             continue;
         const QString path = folder + QStringLiteral("/items/item") + QString::number(itemId)
                              + QStringLiteral(".html");
-        noteWrite(path, writeUtf8TextFile(path, itemPage(page, record)));
-        if (stopNow()) {
-            removeWritten();
-            return EXPORT_CANCELLED;
-        }
+        const QString text = itemPage(page, record);
+        if (!stage(path, text.toUtf8()))
+            return failed(EXPORT_FAILED);
+        if (stopNow())
+            return failed(EXPORT_CANCELLED);
         step(share);
+    }
+    if (!placeStaged()) {
+        // Files that took their names already replaced earlier ones: they stay.
+        const bool indexPlaced = writtenFiles.contains(indexPath);
+        staged.clear();
+        stagedSet.clear();
+        if (!indexPlaced)
+            return failed(EXPORT_INDEX_FAILED);
+        return EXPORT_FAILED;
     }
     return EXPORT_DONE;
 }
@@ -196,7 +233,7 @@ QString CHtmlSiteExport::indexPage(const QList<int> &rows, bool *stopped)
     if (collection && !collection->noImage.isNull()) {
         const QString path = images + QStringLiteral("thumb-noimage.png");
         const QImage small = collection->noImage.scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        haveNoImage = noteWrite(path, small.save(path, "PNG"));
+        haveNoImage = stageImage(path, small, "PNG");
     }
 
     for (int row : rows) {
@@ -222,7 +259,7 @@ QString CHtmlSiteExport::indexPage(const QList<int> &rows, bool *stopped)
                         // share a name (1 and 12 against 11 and 2).
                         const QString name = QStringLiteral("thumb%1_%2.jpg").arg(record).arg(n);
                         const QImage small = previews.at(n)->scaled(80, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                        if (noteWrite(images + name, small.save(images + name, "JPG")))
+                        if (stageImage(images + name, small, "JPG"))
                             content += QStringLiteral("<img src=\"items/images/") + name
                                        + QStringLiteral("\" alt=\"\" hspace=\"1\" vspace=\"1\" />");
                     }
@@ -245,6 +282,8 @@ QString CHtmlSiteExport::indexPage(const QList<int> &rows, bool *stopped)
             html += QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>");
+        if (writeFailed())
+            return QString();
         if (stopNow()) {
             *stopped = true;
             return QString();
@@ -277,8 +316,7 @@ bool CHtmlSiteExport::copyTree(const QString &source, const QString &target)
         if (info.isDir()) {
             ok = makeFolder(to);
         } else {
-            QFile::remove(to);
-            ok = noteWrite(to, copyNewFile(path, to));
+            ok = stageCopy(path, to);
         }
     }
     return ok;
@@ -393,8 +431,8 @@ QString CHtmlSiteExport::pictureBlock(const QStringList &a, const void *value)
         const QString name = QFileInfo(source).fileName();
         if (!isPlainFileName(name))
             continue;
-        if (!QFileInfo::exists(target + name))
-            noteWrite(target + name, copyNewFile(source, target + name));
+        if (!QFileInfo::exists(target + name) && !stagedSet.contains(target + name))
+            stageCopy(source, target + name);
         const QString caption = image.caption.toHtmlEscaped();
         const QString src = QStringLiteral("images/") + name;
         if (a.at(6) == QLatin1String("top"))

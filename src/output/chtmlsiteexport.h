@@ -6,12 +6,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CDataFile;
+class COutputFile;
+class QImage;
 class QTableWidget;
 
-// Writes one page as UTF-8 text (no byte-order mark); false when the file cannot be opened or
-// written.
+// Writes one page as UTF-8 text (no byte-order mark) through a working name; false when the
+// file cannot be written whole.
 bool writeUtf8TextFile(const QString &path, const QString &text);
 
 // Writes grid rows as a small static web site into a folder: "index.html" with the grid's
@@ -19,18 +23,24 @@ bool writeUtf8TextFile(const QString &path, const QString &text);
 // "items/item<id>.html" per item made from the preview's page template, and the pictures
 // under "items/images/". Every text of the collection goes into the pages escaped, so it
 // shows as text and never becomes markup; files are written only below the folder.
+// Every file of the site is written under a working name first; only when all of them were
+// written whole do they take their names. A failed or stopped export leaves the folder's
+// earlier files as they were.
 class CHtmlSiteExport
 {
 public:
-    enum RESULT { EXPORT_DONE = 0, EXPORT_CANCELLED = 1, EXPORT_INDEX_FAILED = 2 };
+    enum RESULT { EXPORT_DONE = 0, EXPORT_CANCELLED = 1, EXPORT_INDEX_FAILED = 2, EXPORT_FAILED = 3 };
 
     CHtmlSiteExport(CDataFile *collection, QTableWidget *grid, const QString &folder);
+    ~CHtmlSiteExport();
 
     // Creates the folder, "items" and "items/images"; false when one cannot be made.
     bool makeFolders();
     // The index page, the item pages and their pictures for the rows (grid row numbers, in
     // the order given). A stop request is honoured after each row and page: what this run
-    // wrote is removed again and EXPORT_CANCELLED returned.
+    // wrote is removed again and EXPORT_CANCELLED returned. A file that cannot be written
+    // ends the export the same way with EXPORT_INDEX_FAILED (the index) or EXPORT_FAILED
+    // (anything else) and the reason in errorText.
     int run(const QList<int> &rows);
 
     // The text of the index page for the rows; writes the thumbnails as it goes.
@@ -45,7 +55,10 @@ public:
     static QString textWithLinks(const QString &text);
     // True for a name that stays inside the folder it is joined to.
     static bool isPlainFileName(const QString &name);
-    // Removes every file and folder that this run created.
+    // Brings the files written so far to the disk and gives them their names (run() does
+    // this once all of the site was written); false with errorText when one could not.
+    bool placeStaged();
+    // Removes every file and folder that this run created, and the files not placed yet.
     void removeWritten();
 
     CDataFile *collection;
@@ -62,18 +75,29 @@ public:
     // Progress from 0 to 100: the index takes the first 30, the item pages the rest.
     std::function<void(double)> progress;
 
+    // The files this run placed, and the folders it made.
     QStringList writtenFiles;
     QStringList createdFolders;
-    QSet<QString> writtenSet;
+    // The file that could not be written and the system's reason.
+    QString errorText;
 
 private:
     bool stopNow() const { return stopRequested && stopRequested(); }
     void step(double value);
-    bool noteWrite(const QString &path, bool ok);
+    // Writes a file of the site under its working name; false (errorText set) when it could
+    // not be written whole.
+    bool stage(const QString &path, const QByteArray &bytes);
+    bool stageCopy(const QString &source, const QString &path);
+    bool stageImage(const QString &path, const QImage &image, const char *format);
+    bool writeStaged(const QString &path, const std::function<bool(COutputFile *)> &content);
+    bool writeFailed() const { return !errorText.isEmpty(); }
     bool makeFolder(const QString &path);
     bool copyTree(const QString &source, const QString &target);
     QString replaceMarker(const QString &part, int field, int record);
     QString pictureBlock(const QStringList &args, const void *value);
 
     double done = 0.0;
+    // The files written under their working names, in the order they take their names.
+    std::vector<std::unique_ptr<COutputFile>> staged;
+    QSet<QString> stagedSet;
 };

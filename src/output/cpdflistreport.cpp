@@ -3,11 +3,11 @@
 #include "cdatafile.h"
 #include "coutputgrid.h"
 #include "coutputscope.h"
+#include "cpdfoutput.h"
 #include "cstorage.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QTableWidget>
@@ -100,11 +100,14 @@ bool CPdfListReport::build(QTextDocument *document, const QList<int> &rows)
     return true;
 }
 
-bool CPdfListReport::print(QTextDocument *document, QPrinter *printer, const QString &path)
+bool CPdfListReport::print(QTextDocument *document, QPrinter *printer, const QString &path, QString *error)
 {
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
+    CPdfOutput output(path);
+    output.attach(printer);
     document->print(printer);
-    const QFileInfo written(path);
-    return written.exists() && written.size() > 0;
+    if (output.commit())
+        return true;
+    if (error)
+        *error = output.errorString();
+    return false;
 }

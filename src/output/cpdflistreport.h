@@ -23,8 +23,10 @@ public:
     bool build(QTextDocument *document, const QList<int> &rows);
     // The resource name of an item's n-th thumbnail.
     static QString thumbnailName(int record, int n);
-    // Prints the document as PDF into the file; false when it could not be written.
-    static bool print(QTextDocument *document, QPrinter *printer, const QString &path);
+    // Prints the document as PDF into the file, which is replaced only by a whole PDF; false
+    // with the reason when it could not be written.
+    static bool print(QTextDocument *document, QPrinter *printer, const QString &path,
+                      QString *error = nullptr);
 
     CDataFile *collection;
     QTableWidget *grid;

@@ -3,6 +3,7 @@
 #include "cappsettings.h"
 #include "cdatafile.h"
 #include "cinfodlgwin.h"
+#include "coutputfile.h"
 #include "cpapersizedlg.h"
 #include "cpapersizedlgwin.h"
 #include "creportcanvas.h"
@@ -546,25 +547,22 @@ void CWizardContentList::OnOk()
     const QString name = folder.isEmpty() ? QString() : freeReportName(folder);
     bool written = false;
     QString path;
+    QString reason;
     if (!name.isEmpty()) {
         canvas->fileName = name;
         path = folder + name;
-        QFile file(path + QStringLiteral(".000"));
-        if (file.open(QIODevice::WriteOnly)) {
-            QDataStream stream(&file);
-            written = canvas->saveReport(stream) == 0 && stream.status() == QDataStream::Ok;
-            written = file.flush() && written;
-            file.close();
-            if (!written)
-                QFile::remove(path + QStringLiteral(".000"));
-        }
+        QByteArray bytes;
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        written = canvas->saveReport(stream) == 0 && stream.status() == QDataStream::Ok
+                  && COutputFile::writeFile(path, bytes, &reason);
     }
     if (!written) {
-        CInfoDlgWin::message(caption("Error"), caption("Can't save report!"), settings, this);
+        CInfoDlgWin::message(caption("Error"),
+                             reason.isEmpty() ? caption("Can't save report!")
+                                              : caption("Can't save report!") + QLatin1Char('\n') + reason,
+                             settings, this);
         return;
     }
-    QFile::remove(path);
-    QFile::rename(path + QStringLiteral(".000"), path);
     reportPath = path;
     resultCode = 0;
     if (parentWidget())

@@ -4,7 +4,7 @@
 #include "chandoverreceiver.h"
 #include "clistwidget.h"
 #include "cshelfkeep.h"
-#include "filesizelimit.h"
+#include "smallvolume.h"
 #include "fs.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
@@ -134,19 +134,22 @@ private slots:
         shelf->OnExportCSV();
         SkTest::verifyFinished(cancel);
 
-        const QString path = dir->filePath("full.csv");
+        // A full disk: the message names the file and the system's reason.
+        SmallVolume volume;
+        const QString path = volume.filePath("full.csv");
         ModalScript script;
         script.then(options(0))
                 .then(ModalScript::choosePath(path))
-                .then(ModalScript::expectMessage(QStringLiteral("Error"), QStringLiteral("Can't write file!"),
+                .then(ModalScript::expectMessage(QStringLiteral("Error"),
+                                                 QStringLiteral("Can't write file!\n") + path + QStringLiteral("\n")
+                                                         + volume.reason(),
                                                  QStringLiteral("Ok")));
         script.start();
-        {
-            FileSizeLimit limit(2048);
-            shelf->OnExportCSV();
-        }
+        volume.fill(2048);
+        shelf->OnExportCSV();
+        volume.release();
         SkTest::verifyFinished(script);
-        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(volume.files().isEmpty());
         QCOMPARE(shelf->autoSaveSuspensions, 0);
     }
 

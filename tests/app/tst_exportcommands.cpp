@@ -9,11 +9,14 @@
 #include "fs.h"
 #include "skmainwindow.h"
 #include "skmodalscript.h"
+#include "smallvolume.h"
 #include "sklookcheck.h"
 #include "sktestenv.h"
 #include "cthemeresources.h"
 
 #include <QDirIterator>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWebPage>
@@ -250,6 +253,70 @@ private slots:
         QCOMPARE(pages.size(), 2);
         const QStringList titles = gridTitles();
         QVERIFY(pages.at(0).contains(titles.at(grid->visualRow(1) < grid->visualRow(4) ? grid->visualRow(1) : grid->visualRow(4))));
+    }
+
+    // A disk that runs full under an output: the error names the system's reason, an earlier
+    // file keeps every byte, nothing of the output (working files included) is left and
+    // nothing is opened.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("PDF list") << "list";
+        QTest::newRow("full PDF") << "full";
+        QTest::newRow("HTML site") << "site";
+    }
+    void fullDisk()
+    {
+        QFETCH(QString, output);
+        open(40);
+        SmallVolume volume;
+        const bool site = output == QLatin1String("site");
+        const QString target = volume.filePath(site ? QStringLiteral("site") : QStringLiteral("out.pdf"));
+        const QByteArray earlier("%PDF-1.4 an earlier file");
+        if (!site) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        const QStringList before = volume.files();
+        CUrlRecorder opened({QStringLiteral("file")});
+        ModalScript script;
+        script.then(ModalScript::choosePath(target));
+        if (!site) {
+            script.then([](QWidget *dialog) {
+                if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                    box->button(QMessageBox::Yes)->click();
+            });
+        }
+        QString shown;
+        script.then([&shown](QWidget *dialog) {
+            shown = dialog->windowTitle();
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                shown += QLatin1Char('\n') + label->text();
+            ModalScript::click(QStringLiteral("Ok"))(dialog);
+        });
+        script.start();
+        volume.fill(16 * 1024);
+        if (output == QLatin1String("list")) {
+            shelf->exportPdfList();
+        } else if (site) {
+            shelf->exportHtmlSite(false);
+        } else {
+            shelf->OnGenFullPDFReport();
+            QTRY_VERIFY_WITH_TIMEOUT(!shelf->reportChainRunning, 30000);
+        }
+        volume.release();
+        SkTest::verifyFinished(script);
+        QVERIFY2(shown.startsWith(QStringLiteral("Error\n")) && shown.contains(QStringLiteral("Can't create file!"))
+                         && shown.contains(volume.reason()),
+                 qPrintable(shown));
+        QCOMPARE(volume.files(), before);
+        if (!site)
+            QCOMPARE(fileBytes(target), earlier);
+        else
+            QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(opened.urls.isEmpty());
+        QCOMPARE(shelf->autoSaveSuspensions, 0);
     }
 
     // The PDF list of every row, and the HTML site of every row, from the grid.

@@ -6,6 +6,7 @@
 #include "skhugepng.h"
 #include "sktestenv.h"
 #include "filesizelimit.h"
+#include "smallvolume.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -622,6 +623,55 @@ private slots:
         plain.csvFolder = out;
         QVERIFY(plain.prepare(readAll(out + "pictures.csv")));
         QCOMPARE(plain.commit(), 1);
+    }
+
+    // A full disk under the export and its pictures: the earlier file keeps every byte, no
+    // picture is left half copied, no working file stays, and both failures carry the
+    // system's reason.
+    void fullDisk()
+    {
+        QTemporaryDir work;
+        CStorage::settings settings;
+        settings.imageFolder = work.filePath("store/");
+        settings.cacheFolder = work.filePath("cache/");
+        settings.tempFolder = work.path();
+        QDir().mkpath(settings.imageFolder);
+        QDir().mkpath(settings.cacheFolder);
+        CStorage storage(nullptr, settings);
+        CDataFile file(&storage, nullptr);
+        buildTemplate(file);
+        fill(file, 50, false);
+        SkCollectionBuilder b(&file);
+        for (int id = 1; id <= 3; ++id) {
+            // Noise, so that no picture fits in the room left.
+            QImage picture(200, 150, QImage::Format_RGB32);
+            QRandomGenerator random(id);
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, random.generate());
+            }
+            QVERIFY(picture.save(storage.getImagePath(id), "PNG"));
+        }
+        b.set(b.addItem(), "images", QStringList {"1:a", "2:b", "3:c"});
+
+        SmallVolume volume;
+        const QString path = volume.filePath("books.csv");
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        CCsvExporter exporter(&file, &storage);
+        volume.fill(1024);
+        const bool written = exporter.write(path, allRecords(file));
+        volume.release();
+        QVERIFY(!written);
+        QCOMPARE(exporter.errorText, QStringLiteral("Can't write file!"));
+        QCOMPARE(exporter.errorReason, volume.reason());
+        QCOMPARE(exporter.imagesNotCopied, 3);
+        QCOMPARE(exporter.imageError, volume.reason());
+        QCOMPARE(readAll(path), QByteArray("earlier"));
+        QCOMPARE(volume.files(), QStringList {"books.csv"});
     }
 
     // Python's csv module reads the export cell for cell, with the same dialect, and files it

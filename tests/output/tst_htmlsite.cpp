@@ -1,5 +1,6 @@
 #include "chtmlsiteexport.h"
 #include "outputfixtures.h"
+#include "smallvolume.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
 
@@ -247,6 +248,7 @@ private slots:
         site.pageTemplate = QStringLiteral("<link href=\"") + QUrl::fromLocalFile(templates).toString()
                             + QStringLiteral("shelf/img/a.css\" />");
         const QString page = site.prepareTemplate();
+        QVERIFY(site.placeStaged());
         QCOMPARE(QFile::exists(out + QStringLiteral("/items/shelf/img/a.css")), copied);
         QCOMPARE(page == QStringLiteral("<link href=\"shelf/img/a.css\" />"), copied);
         QVERIFY(QFile::exists(root.path() + QStringLiteral("/shelf/keep.txt")));
@@ -290,6 +292,64 @@ private slots:
         site.pageTemplate = pageTemplate();
         QCOMPARE(site.run({0, 1}), int(CHtmlSiteExport::EXPORT_INDEX_FAILED));
         QVERIFY(!QFile::exists(out.path() + QStringLiteral("/items/item100.html")));
+    }
+
+    // A disk that runs full while the item pages are written: the export says so with the
+    // system's reason, and the earlier site in the folder keeps every byte (the index is not
+    // rewritten in place); nothing of this run is left, working files included.
+    void fullDisk()
+    {
+        OutputFixture fixture(settings.get(), 60);
+        SmallVolume volume;
+        const QString folder = volume.filePath(QStringLiteral("site"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/items/images")));
+        const QByteArray index("<html><body>the earlier index</body></html>");
+        const QByteArray page("<html><body>an earlier page</body></html>");
+        {
+            QFile file(folder + QStringLiteral("/index.html"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(index);
+            QFile item(folder + QStringLiteral("/items/item100.html"));
+            QVERIFY(item.open(QIODevice::WriteOnly));
+            item.write(page);
+        }
+        const QStringList before = volume.files();
+        CHtmlSiteExport site(fixture.data.get(), &fixture.grid, folder);
+        site.pageTemplate = pageTemplate();
+        // Room for the index, its pictures and the first pages, not for all of them: a first
+        // run that is stopped at its first item page shows how much that is.
+        qint64 room = 4096;
+        if (volume.isMounted()) {
+            const qint64 free = volume.freeSpace();
+            site.progress = [&](double value) {
+                if (value > 30.0 && room == 4096)
+                    room = free - volume.freeSpace() + 8 * 1024;
+            };
+            site.stopRequested = [&room] { return room != 4096; };
+            QCOMPARE(site.run(allRows(fixture.grid)), int(CHtmlSiteExport::EXPORT_CANCELLED));
+            QCOMPARE(volume.files(), before);
+            site.stopRequested = nullptr;
+        }
+        double reached = 0;
+        site.progress = [&reached](double value) { reached = value; };
+        volume.fill(room);
+        const int result = site.run(allRows(fixture.grid));
+        volume.release();
+        // A size limit in place of a full disk may already stop the index.
+        QVERIFY(result == CHtmlSiteExport::EXPORT_FAILED
+                || (!volume.isMounted() && result == CHtmlSiteExport::EXPORT_INDEX_FAILED));
+        if (volume.isMounted())
+            QVERIFY2(reached > 30.0 && reached < 90.0, qPrintable(QString::number(reached)));
+        QVERIFY2(site.errorText.contains(volume.reason()), qPrintable(site.errorText));
+        QCOMPARE(volume.files(), before);
+        QCOMPARE(read(folder + QStringLiteral("/index.html")).toUtf8(), index);
+        QCOMPARE(read(folder + QStringLiteral("/items/item100.html")).toUtf8(), page);
+
+        // With room again the same export replaces the site whole.
+        QCOMPARE(site.run(allRows(fixture.grid)), int(CHtmlSiteExport::EXPORT_DONE));
+        QVERIFY(read(folder + QStringLiteral("/index.html")).contains(OutputFixture::bookTitle(59).toHtmlEscaped()));
+        QVERIFY(read(folder + QStringLiteral("/items/item100.html")).contains(OutputFixture::bookTitle(0)));
+        QVERIFY(volume.files().filter(QStringLiteral(".part")).isEmpty());
     }
 
     // A row whose first shown cell is empty links from its next cell; a row naming no item

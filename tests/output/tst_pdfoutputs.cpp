@@ -1,11 +1,15 @@
 #include "cloopbackhttpserver.h"
 #include "cpdflistreport.h"
 #include "cpdfpagerenderer.h"
+#include "cpdfoutput.h"
 #include "outputfixtures.h"
+#include "smallvolume.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QTextDocument>
@@ -126,6 +130,90 @@ private slots:
         QTextDocument again;
         QVERIFY(report.build(&again, allRows(fixture.grid)));
         QVERIFY(again.toPlainText().contains(QStringLiteral("<b>not bold</b> & more")));
+    }
+
+    // A PDF is taken as whole only when every object lies where its table says, up to the
+    // end-of-file mark: a file cut short, or one that lost a piece in the middle while the
+    // disk was full, is not.
+    void pdfCheck_data()
+    {
+        QTest::addColumn<int>("cutAt");
+        QTest::addColumn<int>("holeAt");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole") << -1 << -1 << true;
+        QTest::newRow("cut at two thirds") << 2 << -1 << false;
+        QTest::newRow("last bytes missing") << 1 << -1 << false;
+        QTest::newRow("a piece lost in the middle") << -1 << 2 << false;
+        QTest::newRow("a piece lost near the start") << -1 << 8 << false;
+    }
+    void pdfCheck()
+    {
+        QFETCH(int, cutAt);
+        QFETCH(int, holeAt);
+        QFETCH(bool, whole);
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QPdfWriter writer(&buffer);
+            QPainter painter(&writer);
+            for (int page = 0; page < 3; ++page) {
+                if (page > 0)
+                    writer.newPage();
+                painter.drawText(QPointF(100, 100), QStringLiteral("Page %1").arg(page));
+                painter.drawImage(QPointF(100, 300), CardFixture::cover(page, QStringLiteral("Cover"), 300, 400));
+            }
+        }
+        if (cutAt == 2)
+            pdf.truncate(pdf.size() * 2 / 3);
+        else if (cutAt == 1)
+            pdf.chop(4);
+        if (holeAt > 0)
+            pdf.remove(pdf.size() / holeAt, 4096);
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("checked.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+        file.close();
+        const QString problem = CPdfOutput::problem(path);
+        QVERIFY2(problem.isEmpty() == whole, qPrintable(problem));
+    }
+
+    // A disk that runs full under the PDF list: the earlier file keeps every byte, no working
+    // file is left, and the system's reason comes back.
+    void pdfListFullDisk()
+    {
+        OutputFixture fixture(settings.get(), 40);
+        CPdfListReport report(fixture.data.get(), &fixture.grid);
+        QTextDocument document;
+        QVERIFY(report.build(&document, allRows(fixture.grid)));
+        SmallVolume volume;
+        const QString path = volume.filePath(QStringLiteral("list.pdf"));
+        const QByteArray earlier("%PDF-1.4 an earlier list");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        auto printer = pdfPrinter(path);
+        QString reason;
+        volume.fill(16 * 1024);
+        const bool printed = CPdfListReport::print(&document, printer.get(), path, &reason);
+        volume.release();
+        QVERIFY(!printed);
+        QCOMPARE(reason, volume.reason());
+        QCOMPARE(volume.files(), QStringList {QStringLiteral("list.pdf")});
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), earlier);
+        kept.close();
+
+        // With room again the list replaces it, whole.
+        printer = pdfPrinter(path);
+        QVERIFY2(CPdfListReport::print(&document, printer.get(), path, &reason), qPrintable(reason));
+        QVERIFY(CPdfOutput::problem(path).isEmpty());
+        QVERIFY(pdfText(path).contains(OutputFixture::bookTitle(39)));
     }
 
     // An empty grid gives the header row alone; Stop ends the build within one row.

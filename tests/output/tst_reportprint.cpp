@@ -15,6 +15,7 @@
 #include "reportfixtures.h"
 #include "sklookcheck.h"
 #include "skmodalscript.h"
+#include "smallvolume.h"
 #include "sktestenv.h"
 #include "sreportitem.h"
 #include "sreportpage.h"
@@ -27,6 +28,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -541,6 +543,66 @@ private slots:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("earlier file"));
         QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // A disk that runs full under the PDF: the earlier file keeps every byte, no working file
+    // is left, nothing is opened and the error names the system's reason. Copying a report
+    // into a full folder says so too and leaves no part of a copy.
+    void fullDisk()
+    {
+        writeReport(QStringLiteral("report1.fsr"), QStringLiteral("Titles"));
+        SmallVolume volume;
+        const QString pdf = volume.filePath(QStringLiteral("titles.pdf"));
+        const QByteArray earlier("%PDF-1.4 the earlier report");
+        {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(earlier);
+        }
+        CCustomReportWin window(books.get(), settings.get(), nullptr);
+        CCustomReport *chooser = window.content;
+        for (int i = 0; i < 20; ++i)
+            chooser->printRecords << i;
+        CUrlRecorder opened;
+        ModalScript script;
+        script.then(ModalScript::choosePath(pdf));
+        script.then([](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                box->button(QMessageBox::Yes)->click();
+        });
+        script.then(ModalScript::expectMessage(QStringLiteral("Error"),
+                                               QStringLiteral("Can't create file!\n") + volume.reason(),
+                                               QStringLiteral("Ok")));
+        script.start();
+        volume.fill(16 * 1024);
+        chooser->OnPDF();
+        volume.release();
+        SkTest::verifyFinished(script);
+        QVERIFY(opened.urls.isEmpty());
+        QCOMPARE(volume.files(), QStringList {QStringLiteral("titles.pdf")});
+        QFile kept(pdf);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), earlier);
+
+        if (volume.isMounted()) {
+            storage->storageSettings.imageFolder = volume.filePath(QStringLiteral("store/"));
+            const auto back = qScopeGuard([this] { storage->storageSettings.imageFolder = folder; });
+            QVERIFY(QDir().mkpath(storage->storageSettings.imageFolder));
+            QFile::copy(folder + QStringLiteral("report1.fsr"), volume.filePath(QStringLiteral("store/report1.fsr")));
+            CCustomReportWin inFull(books.get(), settings.get(), nullptr);
+            QCOMPARE(inFull.content->entries.size(), 1);
+            inFull.content->reportList->setCurrentRow(0);
+            ModalScript copying;
+            copying.then(ModalScript::expectMessage(QStringLiteral("Error"),
+                                                    QStringLiteral("Can't create file!\n") + volume.reason(),
+                                                    QStringLiteral("Ok")));
+            copying.start();
+            volume.fill(0);
+            inFull.content->OnCopy();
+            volume.release();
+            SkTest::verifyFinished(copying);
+            QCOMPARE(volume.files(), (QStringList {QStringLiteral("store/report1.fsr"), QStringLiteral("titles.pdf")}));
+        }
     }
 
     // With a grid, "Selected" prints the selected rows in the order the grid shows them;

@@ -8,6 +8,7 @@
 #include "cwizardcontentlist.h"
 #include "cwizardcontentlistwin.h"
 #include "skmodalscript.h"
+#include "smallvolume.h"
 #include "sklookcheck.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
@@ -301,6 +302,29 @@ private slots:
         auto report = readBack(data.get(), wizard->reportPath);
         QVERIFY(report);
         QCOMPARE(contents(report->blocks.first(), sReportItem::ITEM_FIELD_IMAGE).size(), 2);
+    }
+
+    // A full disk: the report is not left half written under its new name, no working file
+    // stays, the reason is shown and the wizard stays open.
+    void fullDisk()
+    {
+        SmallVolume volume;
+        storage->storageSettings.imageFolder = volume.filePath(QStringLiteral("store/"));
+        QVERIFY(QDir().mkpath(storage->storageSettings.imageFolder));
+        CWizardContentListWin window(data.get(), settings.get(), CWizardContentList::KIND_CHECKLIST, nullptr);
+        CWizardContentList *wizard = window.content;
+        QVERIFY(choose(wizard, QStringLiteral("title")));
+        ModalScript script;
+        script.then(ModalScript::expectMessage(QStringLiteral("Error"),
+                                               QStringLiteral("Can't save report!\n") + volume.reason(),
+                                               QStringLiteral("Ok")));
+        script.start();
+        volume.fill(200);
+        wizard->OnOk();
+        volume.release();
+        SkTest::verifyFinished(script);
+        QCOMPARE(wizard->resultCode, -1);
+        QVERIFY2(volume.files().isEmpty(), qPrintable(volume.files().join(QLatin1Char(' '))));
     }
 
     void windows_data()

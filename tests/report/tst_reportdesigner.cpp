@@ -13,6 +13,7 @@
 #include "ctextdlg.h"
 #include "designertestsupport.h"
 #include "skmodalscript.h"
+#include "smallvolume.h"
 #include "sreportitem.h"
 #include "sreportpage.h"
 
@@ -24,7 +25,6 @@
 #include <QTreeWidget>
 
 #include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using SkTest::ModalScript;
@@ -173,9 +173,11 @@ private slots:
         QFETCH(QString, how);
         if (how == QLatin1String("readonly") && geteuid() == 0)
             QSKIP("the super-user writes into read-only folders");
+        const bool full = how == QLatin1String("full");
         QTemporaryDir dir;
+        SmallVolume volume;
         CStorage::settings storageSettings;
-        storageSettings.imageFolder = dir.path() + QStringLiteral("/pictures/");
+        storageSettings.imageFolder = (full ? volume.path() : dir.path()) + QStringLiteral("/pictures/");
         QVERIFY(QDir().mkpath(storageSettings.imageFolder));
         CStorage storage(nullptr, storageSettings);
         CStorage *previous = books->file->storage;
@@ -191,43 +193,37 @@ private slots:
         CReportCreator *designer = window->content;
         QVERIFY(drop(designer, QStringLiteral("Title"), QPointF(100, 100)));
 
-        rlimit saved {};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        if (how == QLatin1String("full")) {
-            rlimit small = saved;
-            small.rlim_cur = 200;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        } else {
+        // A full disk is named as the system names it.
+        const QString message = full ? QStringLiteral("Can't save report!\n") + volume.reason()
+                                     : QStringLiteral("Can't save report!");
+        if (full)
+            volume.fill(200);
+        else
             QFile::setPermissions(storageSettings.imageFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        }
         ModalScript script;
-        script.then(ModalScript::expectMessage(QStringLiteral("Error"), QStringLiteral("Can't save report!"),
-                                               QStringLiteral("Ok")));
+        script.then(ModalScript::expectMessage(QStringLiteral("Error"), message, QStringLiteral("Ok")));
         script.start();
         designer->saveButton->click();
         SkTest::verifyFinished(script);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        volume.release();
         QFile::setPermissions(storageSettings.imageFolder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         QCOMPARE(readAll(path), old);
-        QCOMPARE(QDir(storageSettings.imageFolder).entryList(QDir::Files), QStringList{QStringLiteral("report7.fsr")});
+        QCOMPARE(QDir(storageSettings.imageFolder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("report7.fsr")});
         QCOMPARE(designer->result, -1);
 
         // The window stays open when saving on the way out fails, so nothing is lost.
-        if (how == QLatin1String("full")) {
-            rlimit small = saved;
-            small.rlim_cur = 200;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        if (full) {
+            volume.fill(200);
             ModalScript closing;
             closing.then(ModalScript::click(QStringLiteral("Yes")))
-                    .then(ModalScript::expectMessage(QStringLiteral("Error"),
-                                                     QStringLiteral("Can't save report!"),
-                                                     QStringLiteral("Ok")));
+                    .then(ModalScript::expectMessage(QStringLiteral("Error"), message, QStringLiteral("Ok")));
             closing.start();
             designer->closeButton->click();
             SkTest::verifyFinished(closing);
-            setrlimit(RLIMIT_FSIZE, &saved);
+            volume.release();
             QVERIFY(window->isVisible());
             QCOMPARE(readAll(path), old);
         }

@@ -5,6 +5,7 @@
 #include "ciconlist.h"
 #include "cilitem.h"
 #include "cinfodlgwin.h"
+#include "coutputfile.h"
 #include "cpapersizedlg.h"
 #include "cpapersizedlgwin.h"
 #include "cpropertieswidget.h"
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QTableWidget>
@@ -315,17 +315,16 @@ bool CReportCreator::save()
         const QString folder = collection && collection->storage
                                        ? collection->storage->storageSettings.imageFolder
                                        : QString();
-        // The new bytes go to a temporary file beside the report that replaces it in one
-        // step, so a failed write leaves the old report as it was. The explicit flush makes
-        // a write that fails only when the last buffer goes out count as failed too.
-        QSaveFile file(folder + canvas->fileName);
+        // The new bytes go to a working file beside the report that replaces it in one step,
+        // so a failed write leaves the old report as it was.
+        QString reason;
         const bool written = !folder.isEmpty() && !canvas->fileName.isEmpty()
-                             && file.open(QIODevice::WriteOnly)
-                             && file.write(bytes) == bytes.size() && file.flush()
-                             && file.commit();
+                             && COutputFile::writeFile(folder + canvas->fileName, bytes, &reason);
         if (!written) {
-            file.cancelWriting();
-            CInfoDlgWin::message(caption("Error"), caption("Can't save report!"), settings, this);
+            CInfoDlgWin::message(caption("Error"),
+                                 reason.isEmpty() ? caption("Can't save report!")
+                                                  : caption("Can't save report!") + QLatin1Char('\n') + reason,
+                                 settings, this);
             return false;
         }
     }
