@@ -1,6 +1,7 @@
 #include "coutputdialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -27,6 +28,22 @@ QString COutputDialogs::saveFile(QWidget *parent,
         return QString();
     const QStringList chosen = chooser.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QString COutputDialogs::chooseFolder(QWidget *parent,
+                                     const QString &caption,
+                                     const QString &startFolder)
+{
+    QFileDialog chooser(parent, caption, startFolder);
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly, true);
+    // Qt's chooser checks a typed name against the disk before it accepts it.
+    chooser.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (chooser.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = chooser.selectedFiles();
+    return chosen.isEmpty() || !QFileInfo(chosen.first()).isDir() ? QString() : chosen.first();
 }
 
 bool COutputDialogs::pageSetup(QPrinter *printer, QWidget *parent)
