@@ -7,6 +7,7 @@
 #include "collectioninfo.h"
 #include "cstorage.h"
 #include "skcollectionbuilder.h"
+#include "sklookcheck.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
@@ -416,6 +417,39 @@ private slots:
         QCOMPARE(info.name, yes ? QStringLiteral("Shelf old") : QStringLiteral("Shelf"));
         if (yes)
             QCOMPARE(dlg->restored.path, backup);
+    }
+
+    // The Backup Manager can be left without a title bar: by its Close button, whole and
+    // inside the window, or by Escape; neither restores anything.
+    void backupManagerWayOut_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void backupManagerWayOut()
+    {
+        QFETCH(bool, escape);
+        CBackupManagerDlgWin window(data.get(), settings.get(), nullptr);
+        CBackupManagerDlg *dlg = window.content;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPushButton *close = nullptr;
+        for (QPushButton *button : dlg->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("Close") && button->isVisible())
+                close = button;
+        }
+        QVERIFY(close);
+        QVERIFY(window.rect().contains(QRect(close->mapTo(&window, QPoint(0, 0)), close->size())));
+        const QStringList faults = SkLook::clippedTexts(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        if (escape)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(dlg->result, 0);
     }
 };
 
