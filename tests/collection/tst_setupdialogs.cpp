@@ -324,11 +324,13 @@ private slots:
         CDBStructureDlgWin window(data.get(), settings.get(), nullptr);
         CDBStructureDlg *dlg = window.content;
         QCOMPARE(dlg->iconList->count(), 1);
+        // The icon in use is named as such, before and after the others are shown.
+        QCOMPARE(dlg->iconList->item(0)->text(), QStringLiteral("Current"));
         dlg->OnShowAll();
         QVERIFY(!dlg->showAllButton->isEnabled());
         QCOMPARE(dlg->iconList->count(), 17);
         QCOMPARE(dlg->iconList->currentRow(), 0);
-        QCOMPARE(dlg->iconList->item(0)->text(), QString());
+        QCOMPARE(dlg->iconList->item(0)->text(), QStringLiteral("Current"));
         QCOMPARE(dlg->iconList->item(1)->text(), QStringLiteral("Custom 2"));
         dlg->iconList->setCurrentRow(3);
         dlg->fieldTable->item(0, 1)->setText(QStringLiteral("Changed"));
