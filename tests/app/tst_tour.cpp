@@ -1,9 +1,9 @@
+#include "appfixtures.h"
 #include "cappsettings.h"
 #include "cinfodlgwin.h"
 #include "citempreview.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
-#include "cstorage.h"
 #include "cthemeresources.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
@@ -76,25 +76,19 @@ private slots:
         CProgressDialog::install();
         CAppSettings settings;
         settings.save();
-        CStorage storage(nullptr, CStorage::settings());
-        CDataFile file(&storage, &settings);
-        SkCollectionBuilder builder(&file);
-        // Texts at their longest realistic length: a 60-character title and name.
-        builder.defaultTemplate(QStringLiteral("Antiquarian books, first editions and signed copies 1890-1960"));
-        const QStringList titles = {
-                QStringLiteral("The Voyage of the Dawn Treader and Other Tales of Far Islands"),
-                QStringLiteral("Middlemarch"), QStringLiteral("Pale Fire"), QStringLiteral("Kindred")};
-        for (const QString &title : titles) {
-            CDataFile::slinedata *item = builder.addItem();
-            builder.set(item, QStringLiteral("title"), title);
-            builder.set(item, QStringLiteral("publ"), QStringLiteral("Oxford University Press"));
-        }
         const QString folder = SkTest::homePath() + QStringLiteral("/tour");
         QDir().mkpath(folder);
-        collectionPath = folder + QStringLiteral("/tour.zfk");
-        QFile out(collectionPath);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(SkCollectionBuilder::save(file));
+        // Texts at their longest realistic length: a 60-character title and name.
+        collectionPath = writeCollectionFile(
+                folder + QStringLiteral("/tour.zfk"),
+                QStringLiteral("Antiquarian books, first editions and signed copies 1890-1960"), 4,
+                QString(), [](CDataFile &file) {
+                    SkCollectionBuilder builder(&file);
+                    builder.set(file.records.at(0), QStringLiteral("title"),
+                                QStringLiteral("The Voyage of the Dawn Treader and Other Tales of Far Islands"));
+                    for (CDataFile::slinedata *item : qAsConst(file.records))
+                        builder.set(item, QStringLiteral("publ"), QStringLiteral("Oxford University Press"));
+                });
     }
 
     void windows_data()

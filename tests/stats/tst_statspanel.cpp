@@ -113,14 +113,23 @@ class TestStatsPanel : public QObject
     QImage renderPanel(CStats &panel, int height)
     {
         panel.calc.recalc();
+        return paintPanel(panel, height);
+    }
+
+    // The panel's present values painted at a UI scale onto white: a first paint measures the
+    // content's width, the second fills a picture of that width (plus `extra` pixels).
+    static QImage paintPanel(CStats &panel, int height, double scale = 1.0, int extra = 0)
+    {
         QImage probe(10, 10, QImage::Format_RGB32);
         {
             QPainter p(&probe);
+            p.scale(scale, scale);
             panel.paintValues(&p, height);
         }
-        QImage image(panel.contentWidth(), height, QImage::Format_RGB32);
+        QImage image(int(panel.contentWidth() * scale) + extra, height, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter p(&image);
+        p.scale(scale, scale);
         panel.paintValues(&p, height);
         return image;
     }
@@ -215,19 +224,7 @@ private slots:
             panel.calc.values.append(v);
         }
         const int H = 400;
-        QImage probe(10, 10, QImage::Format_RGB32);
-        {
-            QPainter p(&probe);
-            p.scale(scale, scale);
-            panel.paintValues(&p, H);
-        }
-        QImage image(int(panel.contentWidth() * scale) + 1, H, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            p.scale(scale, scale);
-            panel.paintValues(&p, H);
-        }
+        const QImage image = paintPanel(panel, H, scale, 1);
         QVERIFY(image.save(SkTest::outputPath("stats") + QStringLiteral("/bars-%1.png").arg(scale)));
         // Bar heights in device pixels, read from the middle column of each bar.
         const int bottom = int(panel.bandBottom * scale);
@@ -268,17 +265,7 @@ private slots:
         v.total = 305;
         panel.calc.values = {v};
         const int H = 400;
-        QImage probe(10, 10, QImage::Format_RGB32);
-        {
-            QPainter p(&probe);
-            panel.paintValues(&p, H);
-        }
-        QImage image(panel.contentWidth(), H, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            panel.paintValues(&p, H);
-        }
+        const QImage image = paintPanel(panel, H);
         QVERIFY(image.save(SkTest::outputPath("stats") + QStringLiteral("/barchart.png")));
         const int yb = panel.bandBottom;
         const int xa = 15 + 28; // X - w + 28 of the first strip
@@ -329,18 +316,8 @@ private slots:
         after.width = 15;
         panel.calc.values = {v, after};
         const int H = 340;
-        QImage probe(10, 10, QImage::Format_RGB32);
-        {
-            QPainter p(&probe);
-            panel.paintValues(&p, H);
-        }
+        const QImage image = paintPanel(panel, H, 1.0, 40);
         const int contentWidth = panel.contentWidth();
-        QImage image(contentWidth + 40, H, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter p(&image);
-            panel.paintValues(&p, H);
-        }
         QVERIFY(image.save(SkTest::outputPath("stats") + QStringLiteral("/pie-publishers.png")));
 
         // The first strip ends where the value line's begins, 15 pixels before its slot.
