@@ -509,6 +509,11 @@ void COpenFileDlg::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         OnOpen();
+    // Escape goes on to the window, which closes as by its title bar.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -162,12 +162,15 @@ void CShelfkeep::exportHtmlSite(bool givenRows)
     QTableWidget *grid = outputGrid();
     if (!grid || !dataFile)
         return;
-    const QString folder = COutputDialogs::saveFile(this,
-                                                    translate(langTable, QStringLiteral("Save folder")),
-                                                    settings ? settings->getDocsPath() : QString(),
-                                                    translate(langTable, QStringLiteral("All Files")) + QStringLiteral(" (*.*)"),
-                                                    QString());
+    const QString folder = COutputDialogs::chooseFolder(this,
+                                                        translate(langTable, QStringLiteral("Save folder")),
+                                                        settings ? settings->getDocsPath() : QString());
     if (folder.isEmpty())
+        return;
+    // The scope is asked before anything is written, so a closed question leaves the disk
+    // as it was.
+    QList<int> rows = reportRecords;
+    if (!givenRows && !COutputScope::scopeRows(grid, settings, this, &rows))
         return;
 
     suspendAutoSave();
@@ -191,13 +194,6 @@ void CShelfkeep::exportHtmlSite(bool givenRows)
         site.removeWritten();
         finish();
         failed();
-        return;
-    }
-    QList<int> rows = reportRecords;
-    if (!givenRows && !COutputScope::scopeRows(grid, settings, this, &rows)) {
-        // The folders made for the site are taken away again: nothing was exported.
-        site.removeWritten();
-        finish();
         return;
     }
     if (preview) {

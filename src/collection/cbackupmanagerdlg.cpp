@@ -53,12 +53,15 @@ CBackupManagerDlg::CBackupManagerDlg(CDataFile *dataFile, CAppSettings *settings
     collectionBox = new QComboBox(this);
     restoreButton = new QPushButton(tr2("Restore DB"), this);
     customPathButton = new QPushButton(tr2("Restore from custom path"), this);
+    // A way out of its own: without a window manager there is no title bar to close it.
+    closeButton = new QPushButton(tr2("Close"), this);
     backupList = new QListWidget(this);
     backupList->setMovement(QListView::Static);
     backupList->setFlow(QListView::TopToBottom);
     backupList->setViewMode(QListView::ListMode);
     connect(restoreButton, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestore);
     connect(customPathButton, &QPushButton::clicked, this, &CBackupManagerDlg::OnRestoreFromPath);
+    connect(closeButton, &QPushButton::clicked, this, [this] { window()->close(); });
     connect(collectionBox,
             QOverload<int>::of(&QComboBox::currentIndexChanged),
             this,
@@ -69,6 +72,7 @@ CBackupManagerDlg::CBackupManagerDlg(CDataFile *dataFile, CAppSettings *settings
         theme->applyStyle(this, CThemeResources::BodyRole);
         theme->applyStyle(restoreButton, CThemeResources::MainRole);
         theme->applyStyle(customPathButton, CThemeResources::MainRole);
+        theme->applyStyle(closeButton, CThemeResources::CancelButtonRole);
         theme->applyStyle(collectionBox, 14);
         theme->applyStyle(backupList, 12);
     }
@@ -82,9 +86,10 @@ CBackupManagerDlg::CBackupManagerDlg(CDataFile *dataFile, CAppSettings *settings
                          size);
     }
     collectionBox->setGeometry(10, 10, 380, 22);
-    backupList->setGeometry(10, 40, 380, 415);
-    restoreButton->setGeometry(10, height() - 30, 185, 20);
-    customPathButton->setGeometry(205, height() - 30, 185, 20);
+    backupList->setGeometry(10, 40, 380, 385);
+    restoreButton->setGeometry(10, height() - 60, 185, 20);
+    customPathButton->setGeometry(205, height() - 60, 185, 20);
+    closeButton->setGeometry(width() / 2 - 40, height() - 30, 80, 20);
 }
 
 QString CBackupManagerDlg::tr2(const char *text) const

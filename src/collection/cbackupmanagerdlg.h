@@ -41,6 +41,7 @@ public:
     QComboBox *collectionBox = nullptr;
     QPushButton *restoreButton = nullptr;
     QPushButton *customPathButton = nullptr;
+    QPushButton *closeButton = nullptr;
     QListWidget *backupList = nullptr;
     int result = 0;
     QList<BackupInfo> collections;

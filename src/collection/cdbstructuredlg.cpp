@@ -160,8 +160,9 @@ CDBStructureDlg::CDBStructureDlg(CDataFile *dataFile, CAppSettings *settings, QW
     }
     imageSizeBox->setCurrentIndex(qMax(0, chosen));
 
+    // The collection's own icon is named, so the user sees which one is in use.
     auto *icon = new QListWidgetItem(QIcon(QPixmap::fromImage(dataFile ? dataFile->icon : QImage())),
-                                     QString());
+                                     tr2("Current"));
     iconList->addItem(icon);
     iconList->setCurrentItem(icon);
     if (dataFile)
@@ -256,7 +257,7 @@ void CDBStructureDlg::OnShowAll()
     iconList->clear();
     iconList->addItem(
             new QListWidgetItem(QIcon(QPixmap::fromImage(dataFile ? dataFile->icon : QImage())),
-                                QString()));
+                                tr2("Current")));
     icons.addBuiltIn(iconList, QStringLiteral("Custom "));
     if (iconList->count() > 0)
         iconList->setCurrentRow(0);

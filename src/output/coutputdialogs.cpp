@@ -1,6 +1,11 @@
 #include "coutputdialogs.h"
 
+#include "uihelpers.h"
+
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -27,6 +32,32 @@ QString COutputDialogs::saveFile(QWidget *parent,
         return QString();
     const QStringList chosen = chooser.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+QString COutputDialogs::chooseFolder(QWidget *parent,
+                                     const QString &caption,
+                                     const QString &startFolder)
+{
+    QFileDialog chooser(parent, caption, startFolder);
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly, true);
+    // Qt's chooser checks a typed name against the disk before it accepts it.
+    chooser.setOption(QFileDialog::DontUseNativeDialog, true);
+    // Placed by the program, so it stands centred over the window even without a window
+    // manager to place it.
+    chooser.resize(chooser.sizeHint().expandedTo(QSize(720, 420)));
+    // The dates of the detail view are shown whole.
+    if (auto *details = chooser.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        if (details->header()->count() > 3)
+            details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    }
+    centreWindowOver(&chooser, parent ? parent->window() : nullptr, chooser.size());
+    fitWindowToScreen(&chooser);
+    if (chooser.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = chooser.selectedFiles();
+    return chosen.isEmpty() || !QFileInfo(chosen.first()).isDir() ? QString() : chosen.first();
 }
 
 bool COutputDialogs::pageSetup(QPrinter *printer, QWidget *parent)

@@ -21,6 +21,10 @@ public:
                             const QString &startFolder,
                             const QString &filter,
                             const QString &defaultSuffix);
+    // Asks for a folder to write into. An existing folder (empty or not) is chosen as it is
+    // and new ones are made with the chooser's own button; a typed name that is no folder is
+    // refused by the chooser, so a file name never turns into a folder. Empty when cancelled.
+    static QString chooseFolder(QWidget *parent, const QString &caption, const QString &startFolder);
     // The page set-up dialog on the printer; true when accepted.
     static bool pageSetup(QPrinter *printer, QWidget *parent);
     // The print dialog on the printer with the given title; true when accepted.

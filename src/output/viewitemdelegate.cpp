@@ -90,13 +90,16 @@ void viewItemDelegate::paint(QPainter *painter,
             surface->emitSelected();
         }
         const double factor = (entry->zoom ? *entry->zoom : 1.0) * uiScale(entry);
-        const int w = entry->cardWidth ? CReportGeometry::trunc(*entry->cardWidth * factor - 1)
-                                       : size.width() - 1;
-        const int h = entry->cardHeight ? CReportGeometry::trunc(*entry->cardHeight * factor - 1)
-                                        : size.height() - 1;
-        painter->setBrush(QColor(100, 100, 100, 20));
-        painter->setPen(QColor(150, 150, 150));
-        painter->drawRect(0, 0, w, h);
+        const int w = entry->cardWidth ? CReportGeometry::trunc(*entry->cardWidth * factor - 1) : size.width() - 1;
+        const int h = entry->cardHeight ? CReportGeometry::trunc(*entry->cardHeight * factor - 1) : size.height() - 1;
+        // The current card stands out: a light wash of the selection colour and a frame of
+        // it three pixels wide, inside the card.
+        QColor mark = option.palette.color(QPalette::Highlight);
+        QColor wash = mark;
+        wash.setAlpha(40);
+        painter->setBrush(wash);
+        painter->setPen(QPen(mark, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter->drawRect(QRect(1, 1, w - 2, h - 2));
     }
     painter->restore();
 }

@@ -383,6 +383,7 @@ bool CStatsCalc::recalc()
                 out.text = formatValue(v, set.kind, -1);
             }
             out.chartFlag = 0;
+            out.number = v;
             out.barLength = barLength(v);
             values.append(out);
         } else if (set.chartFlag == 1) {

@@ -40,6 +40,8 @@ struct StatValue
     int chartFlag = 0;
     int kind = 0;
     double barLength = 0.0;
+    // The number a value line shows (its bar is drawn in proportion to it).
+    double number = 0.0;
     QString text;
     QString name;
     int colorScheme = 0;

@@ -73,9 +73,7 @@ CTEFieldDlg::CTEFieldDlg(CDataFile *dataFile, CAppSettings *settings, QWidget *p
     valueAlignCaption = caption("Alignment", 140, 20);
     valuesCaption = caption("Values", 140, 20);
     fieldNameCaption = caption("Field Name", 0, 0);
-    fieldNameCaption->adjustSize();
     fieldValueCaption = caption("Field Value", 0, 0);
-    fieldValueCaption->adjustSize();
     predefinedList = new QListWidget(this);
     predefinedList->resize(212, 195);
     predefinedList->setMovement(QListView::Static);
@@ -127,6 +125,11 @@ CTEFieldDlg::CTEFieldDlg(CDataFile *dataFile, CAppSettings *settings, QWidget *p
             theme->applyStyle(label, 1, 9);
         theme->applyStyle(predefinedList, 1, 17);
     }
+    // Sized in the font their style gives them, so they are not cut short.
+    fieldNameCaption->ensurePolished();
+    fieldNameCaption->adjustSize();
+    fieldValueCaption->ensurePolished();
+    fieldValueCaption->adjustSize();
     const QSize size(DialogWidth, DialogHeight);
     resize(size);
     if (QWidget *window = parentWidget()) {

@@ -139,10 +139,26 @@ void CTEPageItem::paintBox(QPainter *painter, bool frame, bool forDrag)
         return;
     }
     const int w = painter->fontMetrics().horizontalAdvance(title);
+    QRect tag((width() - w) / 2 - 4, height() / 2 - 8, w + 8, 16);
+    // On a one-line sample the tag keeps clear of the sample's text: it goes to the end the
+    // text does not start from (left of a combo box's arrow).
+    const bool oneLine = type == CDataFile::FT_NUMBER || type == CDataFile::FT_INTEGER
+                         || type == CDataFile::FT_DATE || type == CDataFile::FT_STRING
+                         || type == CDataFile::FT_CATEGORY || type == CDataFile::FT_FIXEDCATEGORY
+                         || type == CDataFile::FT_RATING || type == CDataFile::FT_FORMULA
+                         || type == CDataFile::FT_LOCATION || type == CDataFile::FT_TIME;
+    if (oneLine && height() < 48) {
+        if (alignment & Qt::AlignRight) {
+            tag.moveLeft(4);
+        } else {
+            const bool arrow = type == CDataFile::FT_CATEGORY || type == CDataFile::FT_FIXEDCATEGORY;
+            tag.moveRight(width() - 5 - (arrow ? 20 : 0));
+        }
+    }
     painter->setBrush(QColor(220, 220, 255, 200));
-    painter->drawRoundedRect(QRect((width() - w) / 2 - 4, height() / 2 - 8, w + 8, 16), 4, 4);
+    painter->drawRoundedRect(tag, 4, 4);
     painter->setBrush(Qt::NoBrush);
-    painter->drawText(inner, Qt::AlignHCenter | Qt::AlignVCenter, title);
+    painter->drawText(tag, Qt::AlignHCenter | Qt::AlignVCenter, title);
 }
 
 void CTEPageItem::paintEvent(QPaintEvent *)

@@ -47,6 +47,9 @@ public:
     int boxAt(int x, int y) const;
     QList<int> selectedBoxes() const;
     void startDrag();
+    // The boxes a drag of the selection (or of box `pressed` when nothing is selected) moves:
+    // a field's editor box takes its name box along, so the caption stays with its field.
+    QList<int> dragBoxes(int pressed) const;
     // Moves the dragged boxes by the way from the press point to `dropPosition` (editor
     // coordinates), snapped to the grid.
     void moveDragged(const QPoint &dropPosition);
@@ -148,4 +151,14 @@ private:
     // A spot of page `page` (a page number) for a block of 16 × 5 cells that overlaps no field
     // placed there, as (column, row); false when there is none.
     bool freePlaceOnPage(int page, int *column, int *row) const;
+    // The first spot for a block of 16 × 5 cells on the canvas that overlaps none of `taken`.
+    bool firstFreeSpot(const QList<QRect> &taken, int *column, int *row) const;
+    // Gives a new field a free place: on the shown page, else on the first other page with
+    // room; when no page has room and another page may be added, at the top left of a page
+    // that `showPlacedField` appends after Ok (true returned).
+    bool placeNewField(CDataFile::sfielddata *field);
+    // Appends the page a placed field asked for and shows the field's page.
+    void showPlacedField(const CDataFile::sfielddata &field, bool newPage);
+    // Selects the boxes of the field with `key` (the editor box first), the list following.
+    void selectField(const QString &key);
 };

@@ -334,8 +334,16 @@ bool CTmplEditor::findFreePlace(int *column, int *row) const
     QList<QRect> taken;
     for (const CTEPageItem *box : qAsConst(boxes))
         taken << QRect(box->x() / 8, box->y() / 8, box->width() / 8, box->height() / 8);
-    for (int i = 0; i <= 61; ++i) {
-        for (int j = 0; j <= 64; ++j) {
+    return firstFreeSpot(taken, column, row);
+}
+
+bool CTmplEditor::firstFreeSpot(const QList<QRect> &taken, int *column, int *row) const
+{
+    // Every spot where the block lies wholly on the canvas is tried, the last columns too.
+    const int lastRow = qMax(0, canvas->height() / 8 - 5);
+    const int lastColumn = qMax(0, canvas->width() / 8 - 16);
+    for (int i = 0; i <= lastRow; ++i) {
+        for (int j = 0; j <= lastColumn; ++j) {
             const QRect block(j, i, 16, 5);
             bool free = true;
             for (const QRect &r : qAsConst(taken)) {
@@ -440,21 +448,37 @@ void CTmplEditor::mouseMoveEvent(QMouseEvent *event)
     startDrag();
 }
 
+QList<int> CTmplEditor::dragBoxes(int pressed) const
+{
+    QList<int> list = selectedBoxes();
+    if (list.isEmpty() && pressed >= 0 && pressed < boxes.size())
+        list = {pressed};
+    const QList<int> moved = list;
+    for (const int i : moved) {
+        if (boxes.at(i)->isNameBox())
+            continue;
+        for (int j = 0; j < boxes.size(); ++j) {
+            if (boxes.at(j)->isNameBox() && boxes.at(j)->key == boxes.at(i)->key
+                && !list.contains(j))
+                list << j;
+        }
+    }
+    return list;
+}
+
 void CTmplEditor::startDrag()
 {
     const QPoint p = canvas->mapFrom(this, pressPoint);
-    dragList = selectedBoxes();
     const int e = boxAt(p.x(), p.y());
-    if (e == -1 && dragList.isEmpty())
+    if (e == -1 && selectedBoxes().isEmpty())
         return;
     auto *data = new QMimeData;
     data->setData(QString::fromLatin1(DragFormat), QByteArray());
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
-    if (dragList.isEmpty()) {
+    if (selectedBoxes().isEmpty())
         selectBox(e, true);
-        dragList = {e};
-    }
+    dragList = dragBoxes(e);
 
     QRect area;
     for (const int i : qAsConst(dragList))

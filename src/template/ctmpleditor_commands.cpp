@@ -163,24 +163,71 @@ bool CTmplEditor::freePlaceOnPage(int page, int *column, int *row) const
             taken << QRect(field.cells[pair] & 0xff, (field.cells[pair] >> 8) & 0xff,
                            field.cellSizes[pair] & 0xff, (field.cellSizes[pair] >> 8) & 0xff);
     }
-    for (int i = 0; i <= 61; ++i) {
-        for (int j = 0; j <= 64; ++j) {
-            const QRect block(j, i, 16, 5);
-            bool free = true;
-            for (const QRect &r : qAsConst(taken)) {
-                if (rectsIntersect(block, r)) {
-                    free = false;
-                    break;
-                }
-            }
-            if (free) {
-                *column = j;
-                *row = i;
-                return true;
-            }
+    return firstFreeSpot(taken, column, row);
+}
+
+bool CTmplEditor::placeNewField(CDataFile::sfielddata *field)
+{
+    storeGeometry();
+    const int shown = pageBox->currentIndex() + 1;
+    QList<int> order{shown};
+    for (int page = 1; page <= workingPages.size(); ++page) {
+        if (page != shown)
+            order << page;
+    }
+    auto place = [field](int column, int row) {
+        field->cells[0] = (row << 8) | column;
+        field->cells[1] = ((row + 2) << 8) | column;
+    };
+    int column = 0, row = 0;
+    for (const int page : qAsConst(order)) {
+        if (freePlaceOnPage(page, &column, &row)) {
+            field->page = page;
+            place(column, row);
+            return false;
         }
     }
+    // Every page is full: a field dropped on top of others could not even be seen, so it
+    // gets a page of its own when one more page is allowed.
+    if (workingPages.size() < 10) {
+        field->page = workingPages.size() + 1;
+        place(0, 0);
+        return true;
+    }
+    field->page = shown;
+    place(0, 0);
     return false;
+}
+
+void CTmplEditor::showPlacedField(const CDataFile::sfielddata &field, bool newPage)
+{
+    if (newPage) {
+        CDataFile::spage page;
+        page.name = tr2("Add On");
+        if (!iconPalette.isEmpty())
+            page.icon = iconPalette.last().icon;
+        workingPages.append(page);
+        refillPages();
+    }
+    if (field.page - 1 != pageBox->currentIndex() && field.page >= 1
+        && field.page <= pageBox->count())
+        pageBox->setCurrentIndex(field.page - 1);
+}
+
+void CTmplEditor::selectField(const QString &key)
+{
+    int editorBox = -1;
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (!boxes.at(i)->isNameBox() && boxes.at(i)->key == key)
+            editorBox = i;
+    }
+    if (editorBox < 0)
+        return;
+    selectBox(editorBox, true);
+    for (CTEPageItem *box : qAsConst(boxes)) {
+        if (box->isNameBox() && box->key == key)
+            box->setSelected(true);
+    }
 }
 
 void CTmplEditor::OnDelPage()
@@ -348,15 +395,12 @@ void CTmplEditor::OnAddField()
     field.gridFlag = 1;
     field.previewOrder = 100;
     field.previewArea = 1000000;
-    int column = 0, row = 0;
-    if (findFreePlace(&column, &row)) {
-        field.cells[0] = (row << 8) | column;
-        field.cells[1] = ((row + 2) << 8) | column;
-    }
+    const bool newPage = placeNewField(&field);
     if (runFieldDialog(&field, AddMode)) {
         storeGeometry();
         field.secondTitle.clear();
         workingFields.append(field);
+        showPlacedField(field, newPage);
     }
     OnPageChanged(-1);
     refillFieldList();
@@ -386,6 +430,8 @@ void CTmplEditor::OnEditField()
     OnPageChanged(-1);
     refillFieldList();
     syncListToSelection();
+    // The edited field stays the chosen one, in the list and on the page.
+    selectField(workingFields.at(field).key);
 }
 
 void CTmplEditor::OnCopyField()
@@ -398,14 +444,11 @@ void CTmplEditor::OnCopyField()
         return;
     storeGeometry();
     CDataFile::sfielddata copy = workingFields.at(field);
-    int column = 0, place = 0;
-    if (findFreePlace(&column, &place)) {
-        copy.cells[0] = (place << 8) | column;
-        copy.cells[1] = ((place + 2) << 8) | column;
-    }
+    const bool newPage = placeNewField(&copy);
     if (runFieldDialog(&copy, CopyMode)) {
         copy.secondTitle.clear();
         workingFields.append(copy);
+        showPlacedField(copy, newPage);
     }
     OnPageChanged(-1);
     refillFieldList();

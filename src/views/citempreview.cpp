@@ -7,8 +7,10 @@
 #include "cinfodlgwin.h"
 #include "cpreviewview.h"
 #include "cstats.h"
+#include "cstatsdlg.h"
 #include "cstatsdlgwin.h"
 #include "curlopener.h"
+#include "uihelpers.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -233,8 +235,10 @@ void CItemPreview::slotStatsDialog()
     slotStatsRefresh();
     emit suspendAutoSave();
     auto *window = new CStatsDlgWin(dataFile, dataFile ? dataFile->settings : nullptr, stats, this);
-    if (QWidget *main = this->window())
-        window->move(qMax(0, main->x()), qMax(0, main->y()));
+    // Centred over the main window, not at its corner, and kept on its screen.
+    window->resize(window->content->size());
+    centreWindowOver(window, this->window(), window->size());
+    fitWindowToScreen(window);
     window->exec();
     emit resumeAutoSave();
     delete window;

@@ -4,6 +4,8 @@
 #include "startup.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPushButton>
 
 namespace {
@@ -23,6 +25,7 @@ class TestEula : public QObject
     Q_OBJECT
 private slots:
     void windowAndText();
+    void paragraphsWrapInTheView();
     void answers_data();
     void answers();
     void notShownWithSettingsFile();
@@ -55,6 +58,30 @@ void TestEula::windowAndText()
         if (text.at(i) == QLatin1Char('\r'))
             QCOMPARE(i + 1 < text.size() ? text.at(i + 1) : QChar(), QLatin1Char('\n'));
     }
+}
+
+// Each paragraph is one line of the text, so the view wraps it evenly to its own width: no
+// line ends inside a sentence, and every paragraph shows as full lines up to its last.
+void TestEula::paragraphsWrapInTheView()
+{
+    const QStringList lines = CEulaDlg::agreementText().split(QStringLiteral("\r\n"));
+    for (const QString &line : lines) {
+        if (line.isEmpty() || line == lines.first())
+            continue;
+        QVERIFY2(line.endsWith(QLatin1Char('.')), qPrintable(line));
+    }
+    CEulaDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.grab().save(SkTest::outputPath(QStringLiteral("eula")) + QStringLiteral("/agreement.png")));
+    // The paragraphs on show are wrapped by the view into lines of their own width.
+    QTextDocument *document = dialog.view->document();
+    int wrapped = 0;
+    for (QTextBlock block = document->begin(); block.isValid() && block.isVisible(); block = block.next()) {
+        if (block.lineCount() > 1)
+            ++wrapped;
+    }
+    QVERIFY2(wrapped >= 3, qPrintable(QString::number(wrapped)));
 }
 
 void TestEula::answers_data()

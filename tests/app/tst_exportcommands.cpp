@@ -15,6 +15,7 @@
 #include "cthemeresources.h"
 
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -338,6 +339,7 @@ private slots:
         }
         QCOMPARE(shelf->autoSaveSuspensions, 0);
 
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("site")));
         ModalScript site;
         site.then(ModalScript::choosePath(dir->filePath("site")));
         site.start();
@@ -353,6 +355,57 @@ private slots:
         QVERIFY(page.contains(bookTitle(0)));
         QVERIFY(!page.contains(QStringLiteral("file:")));
         QCOMPARE(shelf->autoSaveSuspensions, 0);
+    }
+
+    // The site's folder chooser takes an existing empty folder as it is, refuses a typed file
+    // name instead of making a folder of it, and nothing is written before the scope question
+    // is answered: closing the question leaves the chosen folder empty.
+    void siteFolderChooser()
+    {
+        open(3);
+        const QString empty = dir->filePath("empty");
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("empty")));
+        auto listing = [](const QString &folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+
+        // A typed "index.html" is no folder: the chooser says so and stays open.
+        ModalScript typed;
+        typed.then(ModalScript::choosePath(empty + QStringLiteral("/index.html")))
+            .then([](QWidget *dialog) {
+                QVERIFY2(!qobject_cast<QFileDialog *>(dialog), "the chooser took the file name");
+                dialog->close();
+            })
+            .then(ModalScript::choosePath(QString()));
+        typed.start();
+        shelf->exportHtmlSite(false);
+        SkTest::verifyFinished(typed);
+        QVERIFY(listing(empty).isEmpty());
+
+        // With rows selected the scope is asked; until it is answered nothing is written.
+        shelf->listWidget->grid->selectRow(0);
+        QStringList seenDuringQuestion{QStringLiteral("not asked")};
+        ModalScript closed;
+        closed.then(ModalScript::choosePath(empty))
+            .then([&](QWidget *dialog) {
+                seenDuringQuestion = listing(empty);
+                dialog->close();
+            });
+        closed.start();
+        shelf->exportHtmlSite(false);
+        SkTest::verifyFinished(closed);
+        QCOMPARE(seenDuringQuestion, QStringList());
+        QCOMPARE(listing(empty), QStringList());
+        QCOMPARE(shelf->autoSaveSuspensions, 0);
+
+        // Answered, the site goes straight into the chosen folder.
+        ModalScript answered;
+        answered.then(ModalScript::choosePath(empty)).then(ModalScript::click(QStringLiteral("Selected")));
+        answered.start();
+        shelf->exportHtmlSite(false);
+        SkTest::verifyFinished(answered);
+        QVERIFY(QFile::exists(empty + QStringLiteral("/index.html")));
+        QCOMPARE(QDir(empty + QStringLiteral("/items")).entryList({QStringLiteral("item*.html")}).size(), 1);
     }
 };
 

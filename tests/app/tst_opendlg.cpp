@@ -111,7 +111,7 @@ private slots:
         QTest::newRow("double click") << "double" << 0 << 2 << true;
         QTest::newRow("Create New") << "click:Create New" << 0 << 1 << false;
         QTest::newRow("title bar") << "close" << 0 << -1 << false;
-        QTest::newRow("Escape, then title bar") << "escape" << 0 << -1 << false;
+        QTest::newRow("Escape") << "escape" << 0 << -1 << false;
     }
     void choose()
     {
@@ -133,11 +133,7 @@ private slots:
                 emit dlg->list->itemDoubleClicked(dlg->list->item(row));
             });
         } else if (how == "escape") {
-            script.then(ModalScript::key(Qt::Key_Escape)).then([](QWidget *window) {
-                // Still open after Escape.
-                QVERIFY(window->isVisible());
-                window->close();
-            });
+            script.then(ModalScript::key(Qt::Key_Escape));
         } else {
             script.then(ModalScript::closeWindow());
         }

@@ -337,6 +337,7 @@ private slots:
             grid()->selectionModel()->select(grid()->model()->index(row, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         const QString site = dir->filePath("site");
+        QVERIFY(QDir().mkpath(site));
         ModalScript script;
         script.then(ModalScript::choosePath(site));
         script.start();

@@ -174,8 +174,8 @@ private slots:
         dir.reset();
     }
 
-    // The listing: the open collection's own copy is cyan and chosen; Escape does not close
-    // the window; Delete asks first.
+    // The listing: the open collection's own copy is cyan and chosen; Delete asks first;
+    // the Close button and Escape close the window.
     void managerListing_data()
     {
         QTest::addColumn<bool>("open");
@@ -210,9 +210,6 @@ private slots:
         if (open)
             shoot(&window, QStringLiteral("manager-listing.png"));
 
-        QTest::keyClick(&window, Qt::Key_Escape);
-        QVERIFY(window.isVisible());
-
         // Delete: No keeps everything, Yes removes the copy and lists again.
         ModalScript no;
         no.then(ModalScript::click(QStringLiteral("No")));
@@ -234,6 +231,10 @@ private slots:
         QVERIFY(content->importButton->isEnabled());
 
         QTest::mouseClick(content->closeButton, Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(!window.isVisible());
     }
 

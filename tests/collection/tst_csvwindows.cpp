@@ -82,16 +82,16 @@ private slots:
         QCOMPARE(dlg->encodingBox->itemData(11).toString(), QStringLiteral("Windows-1258"));
     }
 
-    // Ok accepts; the close button, Escape and Return do not.
+    // Ok accepts; the close button, Escape and Return do not (Escape closes the window).
     void closing()
     {
         {
             CCSVTransferDlgWin window(data.get(), settings.get(), nullptr, 0);
             QTimer::singleShot(0, &window, [&window] {
-                QTest::keyClick(&window, Qt::Key_Escape);
                 QTest::keyClick(&window, Qt::Key_Return);
                 QVERIFY(window.isVisible());
-                window.close();
+                QTest::keyClick(&window, Qt::Key_Escape);
+                QVERIFY(!window.isVisible());
             });
             window.exec();
             QCOMPARE(window.content->accepted, 0);

@@ -7,6 +7,7 @@
 #include "collectioninfo.h"
 #include "cstorage.h"
 #include "skcollectionbuilder.h"
+#include "sklookcheck.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
@@ -323,11 +324,13 @@ private slots:
         CDBStructureDlgWin window(data.get(), settings.get(), nullptr);
         CDBStructureDlg *dlg = window.content;
         QCOMPARE(dlg->iconList->count(), 1);
+        // The icon in use is named as such, before and after the others are shown.
+        QCOMPARE(dlg->iconList->item(0)->text(), QStringLiteral("Current"));
         dlg->OnShowAll();
         QVERIFY(!dlg->showAllButton->isEnabled());
         QCOMPARE(dlg->iconList->count(), 17);
         QCOMPARE(dlg->iconList->currentRow(), 0);
-        QCOMPARE(dlg->iconList->item(0)->text(), QString());
+        QCOMPARE(dlg->iconList->item(0)->text(), QStringLiteral("Current"));
         QCOMPARE(dlg->iconList->item(1)->text(), QStringLiteral("Custom 2"));
         dlg->iconList->setCurrentRow(3);
         dlg->fieldTable->item(0, 1)->setText(QStringLiteral("Changed"));
@@ -416,6 +419,39 @@ private slots:
         QCOMPARE(info.name, yes ? QStringLiteral("Shelf old") : QStringLiteral("Shelf"));
         if (yes)
             QCOMPARE(dlg->restored.path, backup);
+    }
+
+    // The Backup Manager can be left without a title bar: by its Close button, whole and
+    // inside the window, or by Escape; neither restores anything.
+    void backupManagerWayOut_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("escape") << true;
+    }
+
+    void backupManagerWayOut()
+    {
+        QFETCH(bool, escape);
+        CBackupManagerDlgWin window(data.get(), settings.get(), nullptr);
+        CBackupManagerDlg *dlg = window.content;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPushButton *close = nullptr;
+        for (QPushButton *button : dlg->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("Close") && button->isVisible())
+                close = button;
+        }
+        QVERIFY(close);
+        QVERIFY(window.rect().contains(QRect(close->mapTo(&window, QPoint(0, 0)), close->size())));
+        const QStringList faults = SkLook::clippedTexts(&window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        if (escape)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(dlg->result, 0);
     }
 };
 

@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(QSize(adj->basePreview.width, adj->basePreview.height), QSize(kWidth, kHeight));
         adj->repaint();
         QCOMPARE(adj->sizeLabel->text(), QStringLiteral("Size: 389x204"));
-        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
             QTest::keyClick(window.get(), key);
         QVERIFY(window->isVisible());
         adj->okButton->click();

@@ -125,13 +125,17 @@ private slots:
         QCOMPARE(dlg->personList->geometry(), QRect(10, 10, 200, 530));
         QCOMPARE(dlg->closeButton->pos(), QPoint(710, 570));
         QVERIFY(!data->modified);
-        // Only the buttons and the title bar close the window.
+        // Return and Enter do not close the window; its Close button and Escape do.
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
             QTest::keyClick(window.get(), key);
         QVERIFY(window->isVisible());
         dlg->closeButton->click();
+        QVERIFY(!window->isVisible());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
     }
 

@@ -115,12 +115,20 @@ private slots:
         const QStringList stored = data->statsSettings;
         const int before = shelf->autoSaveSuspensions;
         int during = -1;
+        // A main window that the screen holds whole, away from the corner.
+        shelf->window()->setMinimumSize(0, 0);
+        shelf->window()->setGeometry(60, 40, 700, 540);
         ModalScript script;
         script.then([&](QWidget *dialog) {
                   auto *manager = qobject_cast<CStatsDlgWin *>(dialog);
                   QVERIFY(manager);
                   during = shelf->autoSaveSuspensions;
                   QCOMPARE(manager->content->areas.size(), 3);
+                  // Centred over the main window, not at its corner.
+                  const QRect main = shelf->window()->frameGeometry();
+                  const QPoint offset = manager->frameGeometry().center() - main.center();
+                  QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+                           qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
                   // A change that "Cancel" throws away.
                   stats->calc.settings[0].dataSets.removeFirst();
               })

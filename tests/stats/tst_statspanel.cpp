@@ -113,14 +113,23 @@ class TestStatsPanel : public QObject
     QImage renderPanel(CStats &panel, int height)
     {
         panel.calc.recalc();
+        return paintPanel(panel, height);
+    }
+
+    // The panel's present values painted at a UI scale onto white: a first paint measures the
+    // content's width, the second fills a picture of that width (plus `extra` pixels).
+    static QImage paintPanel(CStats &panel, int height, double scale = 1.0, int extra = 0)
+    {
         QImage probe(10, 10, QImage::Format_RGB32);
         {
             QPainter p(&probe);
+            p.scale(scale, scale);
             panel.paintValues(&p, height);
         }
-        QImage image(panel.contentWidth(), height, QImage::Format_RGB32);
+        QImage image(int(panel.contentWidth() * scale) + extra, height, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter p(&image);
+        p.scale(scale, scale);
         panel.paintValues(&p, height);
         return image;
     }
@@ -131,7 +140,6 @@ private slots:
         settings = makeUiSettings();
         data.reset(new CDataFile(nullptr, settings.get()));
         fillShelf(data.get());
-        CStats::colorSeed = 22;
     }
 
     void chartsMatchReferences_data()
@@ -189,36 +197,157 @@ private slots:
         QVERIFY2(share < 0.01, qPrintable(QStringLiteral("%1 of the pixels differ").arg(share)));
     }
 
-    // The centre line rises by 60 units at UI scale 1.5 and by 120 at scale 2, so that the
-    // scaled charts stay inside the panel.
-    void centreLineFollowsScale()
+    // Value lines stand on one line and their bars are in proportion to the numbers they
+    // show, the largest filling most of the pane, at every UI scale.
+    void barsAreProportional_data()
     {
-        auto barTop = [this](double scale) {
-            std::unique_ptr<CAppSettings> scaled = makeUiSettings(scale);
-            CDataFile file(nullptr, scaled.get());
-            fillShelf(&file);
-            CStats panel(&file, nullptr);
-            StatSetting setting;
-            setting.dataSets = {chartSet(0, 0, 30)};
-            panel.calc.settings = {setting};
-            panel.calc.recalc();
-            QImage image(200, 600, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            {
-                QPainter p(&image);
-                panel.paintValues(&p, 600);
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("1.5") << 1.5;
+        QTest::newRow("2") << 2.0;
+    }
+
+    void barsAreProportional()
+    {
+        QFETCH(double, scale);
+        std::unique_ptr<CAppSettings> scaled = makeUiSettings(scale);
+        CDataFile file(nullptr, scaled.get());
+        fillShelf(&file);
+        CStats panel(&file, nullptr);
+        const double numbers[3] = {20, 190, 95};
+        for (const double number : numbers) {
+            StatValue v;
+            v.name = QStringLiteral("Value %1").arg(number);
+            v.text = QString::number(number);
+            v.number = number;
+            v.width = 15;
+            panel.calc.values.append(v);
+        }
+        const int H = 400;
+        const QImage image = paintPanel(panel, H, scale, 1);
+        QVERIFY(image.save(SkTest::outputPath("stats") + QStringLiteral("/bars-%1.png").arg(scale)));
+        // Bar heights in device pixels, read from the middle column of each bar.
+        const int bottom = int(panel.bandBottom * scale);
+        QList<int> heights;
+        for (int o = 0; o < 3; ++o) {
+            const int x = int((o * 60 + 15 * (o + 1) + 2 * 15 * o + 15 + 30) * scale);
+            // The bar's black top edge is the first dark pixel from the top.
+            int top = 0;
+            while (top < bottom && qGray(image.pixel(x, top)) > 128)
+                ++top;
+            heights << bottom - top;
+        }
+        QVERIFY2(heights.at(1) > H * 0.5, qPrintable(QStringLiteral("tallest bar %1 of %2").arg(heights.at(1)).arg(H)));
+        for (int o = 0; o < 3; ++o) {
+            const double expected = heights.at(1) * numbers[o] / 190.0;
+            QVERIFY2(qAbs(heights.at(o) - expected) <= 2,
+                     qPrintable(QStringLiteral("%1 drawn %2 px high, %3 expected").arg(numbers[o]).arg(heights.at(o)).arg(expected)));
+        }
+        // The captions under the bars stay inside the pane.
+        const QRect below(0, bottom + 2, image.width(), H - bottom - 2);
+        QVERIFY(SkLook::contrastingPixels(image, below, 255, 100) > 50);
+        QCOMPARE(SkLook::contrastingPixels(image, QRect(0, H - 2, image.width(), 2), 255, 100), 0);
+    }
+
+    // A bar chart of known counts: bars in proportion to them within 2 pixels.
+    void barChartIsProportional()
+    {
+        CStats panel(data.get(), nullptr);
+        StatValue v;
+        v.chartFlag = 1;
+        v.kind = CStatsCalc::KIND_BAR;
+        v.name = QStringLiteral("Copies");
+        v.width = 60;
+        v.colorScheme = 11;
+        v.categories = {{QStringLiteral("Fiction"), 20}, {QStringLiteral("History"), 190},
+                        {QStringLiteral("Science"), 95}};
+        v.maximum = 190;
+        v.total = 305;
+        panel.calc.values = {v};
+        const int H = 400;
+        const QImage image = paintPanel(panel, H);
+        QVERIFY(image.save(SkTest::outputPath("stats") + QStringLiteral("/barchart.png")));
+        const int yb = panel.bandBottom;
+        const int xa = 15 + 28; // X - w + 28 of the first strip
+        const int q = (2 * 60 + 60 - 28) / 3;
+        QList<int> heights;
+        for (int j = 0; j < 3; ++j) {
+            const int x = xa + j * q + q / 2;
+            int top = yb - 1;
+            // Up to the plot's own grey (or a grid line) above the bar's black top edge.
+            while (top > 0 && image.pixel(x, top - 1) != qRgb(242, 242, 242)
+                   && image.pixel(x, top - 1) != qRgb(218, 218, 218))
+                --top;
+            heights << yb - top;
+        }
+        QVERIFY2(heights.at(1) > (yb - panel.bandTop) * 0.7, qPrintable(QString::number(heights.at(1))));
+        const double counts[3] = {20, 190, 95};
+        for (int j = 0; j < 3; ++j) {
+            const double expected = heights.at(1) * counts[j] / 190.0;
+            QVERIFY2(qAbs(heights.at(j) - expected) <= 2,
+                     qPrintable(QStringLiteral("%1 drawn %2 px high, %3 expected").arg(counts[j]).arg(heights.at(j)).arg(expected)));
+        }
+    }
+
+    // A pie of publishers with long names: a pie of a readable size inside its pane, every
+    // legend name whole (nothing drawn up to the strip's cut edge) and no two slices alike.
+    void pieFitsItsPane()
+    {
+        CStats panel(data.get(), nullptr);
+        StatValue v;
+        v.chartFlag = 1;
+        v.kind = CStatsCalc::KIND_PIE;
+        v.name = QStringLiteral("Publishers");
+        v.width = 30;
+        const char *const names[] = {"Penguin Random House", "HarperCollins Publishers",
+                                     "Simon & Schuster", "Macmillan Publishers",
+                                     "Oxford University Press", "Hachette Livre", "Other"};
+        int value = 40;
+        for (const char *name : names) {
+            v.categories.append({QString::fromLatin1(name), value});
+            v.total += value;
+            value -= 5;
+        }
+        // A following value line: the pie must leave it its own room.
+        StatValue after;
+        after.name = QStringLiteral("Items");
+        after.text = QStringLiteral("40");
+        after.number = 40;
+        after.width = 15;
+        panel.calc.values = {v, after};
+        const int H = 340;
+        const QImage image = paintPanel(panel, H, 1.0, 40);
+        const int contentWidth = panel.contentWidth();
+        QVERIFY(image.save(SkTest::outputPath("stats") + QStringLiteral("/pie-publishers.png")));
+
+        // The first strip ends where the value line's begins, 15 pixels before its slot.
+        const int afterSlot = contentWidth - 15 - 15 - 60;
+        const int stripEnd = afterSlot - 15;
+        QRect pie;
+        int coloured = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < stripEnd; ++x) {
+                const QColor c(image.pixel(x, y));
+                if (c.hsvSaturation() > 60 && c.value() > 60) {
+                    pie |= QRect(x, y, 1, 1);
+                    ++coloured;
+                }
             }
-            // The bar's top edge in its middle column.
-            for (int y = 0; y < image.height(); ++y)
-                if (qGray(image.pixel(105, y)) < 128)
-                    return y;
-            return -1;
-        };
-        const int one = barTop(1.0);
-        QVERIFY(one > 0);
-        QCOMPARE(barTop(1.5), one - 60);
-        QCOMPARE(barTop(2.0), one - 120);
-        QCOMPARE(barTop(1.25), one);
+        QVERIFY2(coloured > 3.14 * 55 * 55, qPrintable(QString::number(coloured)));
+        QVERIFY(QRect(15, 0, stripEnd - 15, H).contains(pie));
+        // Nothing dark in the last columns of the strip: no legend text runs into its edge.
+        QCOMPARE(SkLook::contrastingPixels(image, QRect(stripEnd - 3, 0, 18, H), 255, 128), 0);
+        // The value line after the pie is drawn whole.
+        QVERIFY(SkLook::contrastingPixels(image, QRect(afterSlot, 0, 60, H), 255, 100) > 100);
+
+        QCOMPARE(panel.chartColors.size(), 7);
+        for (int i = 0; i < 7; ++i)
+            for (int j = i + 1; j < 7; ++j) {
+                const QColor a(panel.chartColors.at(i)), b(panel.chartColors.at(j));
+                const int distance = qAbs(a.red() - b.red()) + qAbs(a.green() - b.green())
+                                     + qAbs(a.blue() - b.blue());
+                QVERIFY2(distance > 90, qPrintable(QStringLiteral("slices %1 and %2 look alike").arg(i).arg(j)));
+            }
     }
 
     void busyPanelPaintsNothing()
@@ -236,8 +365,10 @@ private slots:
         QVERIFY(!panel.calc.busy);
         QCOMPARE(panel.calc.values.size(), 8);
         QTRY_VERIFY(SkLook::contrastingPixels(panel.grab().toImage(), QRect(0, 0, 400, 300), 255, 10) > 100);
-        // The content width: 15 per gap, 60 per slot and the widths around each slot.
-        QCOMPARE(panel.contentWidth(), 15 * 9 + 8 * 60 + 8 * 15 + 7 * 15 + 15);
+        // The content width: 15 per gap, 60 per slot and the widths around each slot, more
+        // where a caption or a legend needs it.
+        QVERIFY(panel.contentWidth() >= 15 * 9 + 8 * 60 + 8 * 15 + 7 * 15 + 15);
+        QTRY_COMPARE(panel.width(), panel.contentWidth());
     }
 
     void panelPictures_data()

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
+#include <QScreen>
+#include <QTest>
 
 #include <cmath>
 
@@ -377,6 +379,174 @@ QStringList unreadableComboLists(QWidget *window)
 QStringList faults(QWidget *window)
 {
     return clippedTexts(window) + blankCheckBoxes(window) + unreadableComboLists(window);
+}
+
+namespace {
+
+// Where a widget's text is drawn, in window coordinates; empty when it shows none.
+QRect textRect(QWidget *widget, QWidget *window)
+{
+    QString text;
+    QRect room;
+    int flags = Qt::AlignCenter;
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (!label->pixmap(Qt::ReturnByValue).isNull() || Qt::mightBeRichText(label->text()))
+            return QRect();
+        text = label->text();
+        room = label->contentsRect();
+        flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        text = shownText(button->text());
+        room = button->rect();
+        if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            room = button->style()->subElementRect(qobject_cast<QCheckBox *>(button)
+                                                           ? QStyle::SE_CheckBoxContents
+                                                           : QStyle::SE_RadioButtonContents,
+                                                   &option,
+                                                   button);
+            flags = Qt::AlignLeft | Qt::AlignVCenter;
+        }
+    } else {
+        return QRect();
+    }
+    if (text.trimmed().isEmpty())
+        return QRect();
+    QRect drawn = widget->fontMetrics().boundingRect(room, flags, text) & widget->rect();
+    // A pixel of anti-aliasing on each side is no overlap.
+    drawn.adjust(1, 1, -1, -1);
+    return QRect(widget->mapTo(window, drawn.topLeft()), drawn.size());
+}
+
+bool related(const QWidget *a, const QWidget *b)
+{
+    return a->isAncestorOf(b) || b->isAncestorOf(a);
+}
+
+} // namespace
+
+QStringList overlappingTexts(QWidget *window)
+{
+    QStringList faults;
+    QList<QPair<QWidget *, QRect>> texts;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(window) || widget->visibleRegion().isEmpty())
+            continue;
+        const QRect rect = textRect(widget, window);
+        if (!rect.isEmpty())
+            texts.append({widget, rect});
+    }
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = i + 1; j < texts.size(); ++j) {
+            if (related(texts.at(i).first, texts.at(j).first)
+                || !texts.at(i).second.intersects(texts.at(j).second))
+                continue;
+            auto textOf = [](QWidget *w) {
+                if (auto *l = qobject_cast<QLabel *>(w))
+                    return l->text();
+                return shownText(static_cast<QAbstractButton *>(w)->text());
+            };
+            faults << describe(texts.at(i).first, textOf(texts.at(i).first))
+                              + QStringLiteral(" is drawn over ")
+                              + describe(texts.at(j).first, textOf(texts.at(j).first));
+        }
+    return faults;
+}
+
+QStringList elidedItems(QWidget *window)
+{
+    QStringList faults;
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisibleTo(window) || view->visibleRegion().isEmpty() || !view->model()
+            || view->textElideMode() == Qt::ElideNone)
+            continue;
+        const QAbstractItemModel *model = view->model();
+        const QRect shown = view->viewport()->rect();
+        const int columns = qMin(8, model->columnCount(view->rootIndex()));
+        for (int row = 0; row < qMin(40, model->rowCount(view->rootIndex())); ++row)
+            for (int column = 0; column < columns; ++column) {
+                const QModelIndex index = model->index(row, column, view->rootIndex());
+                const QString text = index.data(Qt::DisplayRole).toString();
+                const QRect rect = view->visualRect(index);
+                if (text.isEmpty() || rect.isEmpty() || !shown.contains(rect))
+                    continue;
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                option.rect = rect;
+                option.font = index.data(Qt::FontRole).isValid()
+                                      ? index.data(Qt::FontRole).value<QFont>()
+                                      : view->font();
+                option.text = text;
+                option.features = QStyleOptionViewItem::HasDisplay;
+                const QVariant decoration = index.data(Qt::DecorationRole);
+                if (decoration.isValid() && !decoration.isNull())
+                    option.features |= QStyleOptionViewItem::HasDecoration;
+                option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+                const QRect room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+                const int need = QFontMetrics(option.font).horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0));
+                // The style keeps a few pixels of margin inside the text room.
+                if (need > room.width() + 2)
+                    faults << describe(view, text)
+                                      + QStringLiteral(" is shortened: needs %1 but has %2").arg(need).arg(room.width());
+            }
+    }
+    return faults;
+}
+
+QStringList placement(QWidget *window)
+{
+    QStringList faults;
+    if (!window->isWindow() || !window->isVisible())
+        return faults;
+    const QRect frame = window->frameGeometry();
+    QScreen *screen = window->screen();
+    if (!screen)
+        return faults;
+    const QRect area = screen->availableGeometry();
+    const QString name = QString::fromLatin1(window->metaObject()->className()) + QStringLiteral(" \"")
+                         + window->windowTitle() + QLatin1Char('"');
+    if (!area.contains(frame))
+        faults << name
+                          + QStringLiteral(" lies outside the screen (%1,%2 %3x%4)")
+                                    .arg(frame.x())
+                                    .arg(frame.y())
+                                    .arg(frame.width())
+                                    .arg(frame.height());
+    QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!parent || !parent->isVisible())
+        return faults;
+    // Where the window would be centred, then kept on the screen.
+    QRect wanted(QPoint(0, 0), frame.size());
+    wanted.moveCenter(parent->frameGeometry().center());
+    if (wanted.right() > area.right())
+        wanted.moveRight(area.right());
+    if (wanted.bottom() > area.bottom())
+        wanted.moveBottom(area.bottom());
+    if (wanted.left() < area.left())
+        wanted.moveLeft(area.left());
+    if (wanted.top() < area.top())
+        wanted.moveTop(area.top());
+    const QPoint off = frame.topLeft() - wanted.topLeft();
+    // A few pixels for window frames that differ from the size the window was placed with.
+    if (qAbs(off.x()) > 6 || qAbs(off.y()) > 6)
+        faults << name + QStringLiteral(" is not centred over its parent (off by %1,%2)").arg(off.x()).arg(off.y());
+    return faults;
+}
+
+bool closesWithEscape(QWidget *window)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target->window() != window)
+        target = window;
+    QTest::keyClick(target, Qt::Key_Escape);
+    QApplication::processEvents();
+    return !window->isVisible();
+}
+
+QStringList readingFaults(QWidget *window)
+{
+    return faults(window) + overlappingTexts(window) + elidedItems(window) + placement(window);
 }
 
 } // namespace SkLook

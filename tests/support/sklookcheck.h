@@ -25,6 +25,25 @@ QStringList unreadableComboLists(QWidget *window);
 // All three.
 QStringList faults(QWidget *window);
 
+// Texts drawn over one another: labels, buttons and check boxes of the window whose text
+// rectangles overlap.
+QStringList overlappingTexts(QWidget *window);
+
+// Rows of lists, trees and tables (the shown ones) whose text is wider than the row gives it,
+// so the view draws it shortened.
+QStringList elidedItems(QWidget *window);
+
+// A shown window that is not wholly on its screen, or (having a parent window) not centred
+// over it where the screen leaves room for that.
+QStringList placement(QWidget *window);
+
+// Presses Escape in the window; true when that closed it.
+bool closesWithEscape(QWidget *window);
+
+// Everything a reader of the window meets: `faults`, overlapping texts, shortened rows and
+// the window's placement.
+QStringList readingFaults(QWidget *window);
+
 // Pixels of `area` in `image` whose grey differs from `reference` by more than `threshold`.
 int contrastingPixels(const QImage &image, const QRect &area, int reference, int threshold);
 

@@ -499,9 +499,13 @@ private slots:
         QCOMPARE(win.windowTitle(), QStringLiteral("Edit"));
         QCOMPARE(win.content->result, -1);
         win.show();
-        QTest::keyClick(&win, Qt::Key_Escape);
         QTest::keyClick(&win, Qt::Key_Return);
         QVERIFY(win.isVisible());
+        // Escape leaves it as its close button does, without an answer.
+        QTest::keyClick(&win, Qt::Key_Escape);
+        QVERIFY(!win.isVisible());
+        QCOMPARE(win.content->result, -1);
+        win.show();
         win.content->okButton->click();
         QCOMPARE(win.content->result, 0);
         QVERIFY(!win.isVisible());

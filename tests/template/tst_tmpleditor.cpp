@@ -68,6 +68,22 @@ class TestTmplEditor : public QObject
         SkTest::verifyFinished(script);
     }
 
+    // The two boxes of the field with `key` overlap no box of another field on its page.
+    bool overlapsNothing(const QString &key) const
+    {
+        bool any = false;
+        for (const CTEPageItem *mine : qAsConst(editor->boxes)) {
+            if (mine->key != key)
+                continue;
+            any = true;
+            for (const CTEPageItem *other : qAsConst(editor->boxes)) {
+                if (other->key != key && mine->geometry().intersects(other->geometry()))
+                    return false;
+            }
+        }
+        return any;
+    }
+
     QPoint inEditor(const QPoint &canvasPoint) const
     {
         return editor->canvas->mapTo(editor, canvasPoint);
@@ -394,13 +410,87 @@ private slots:
         QCOMPARE(editor->workingFields.last().key, QStringLiteral("price4"));
         QCOMPARE(editor->workingFields.last().cells[0], 32);
 
-        // On the full first page no spot is free: the new field starts at the top left.
+        // On the full first page no spot is free: the field goes to the first page with room
+        // (the third), shown with the field chosen, and overlaps nothing there.
         editor->pageBox->setCurrentIndex(0);
         ModalScript full;
         full.then(fieldDialog(0, QStringLiteral("extra")));
         run(full, [this] { editor->OnAddField(); });
         QCOMPARE(editor->workingFields.last().key, QStringLiteral("extra"));
-        QCOMPARE(editor->workingFields.last().cells[0], 0);
+        QCOMPARE(editor->workingFields.last().page, 3);
+        QCOMPARE(editor->pageBox->currentIndex(), 2);
+        QCOMPARE(editor->workingFields.last().cells[0], 48);
+        QCOMPARE(editor->fieldList->currentItem()->text(), QStringLiteral("New field"));
+        QVERIFY(overlapsNothing(QStringLiteral("extra")));
+    }
+
+    // A new user adds a field to the standard template, whose pages are both full: the field
+    // gets a page of its own instead of landing on top of the Title; cancelled, nothing is
+    // added, not even the page.
+    void newFieldNeverLandsOnAnother()
+    {
+        ModalScript cancelled;
+        cancelled.then(ModalScript::click(QStringLiteral("Cancel")));
+        run(cancelled, [this] { editor->fieldAddButton->click(); });
+        QCOMPARE(editor->workingPages.size(), 2);
+
+        ModalScript added;
+        added.then(fieldDialog(0, QStringLiteral("shelf")));
+        run(added, [this] { editor->fieldAddButton->click(); });
+        const CDataFile::sfielddata *field = working(QStringLiteral("shelf"));
+        QVERIFY(field);
+        QCOMPARE(editor->workingPages.size(), 3);
+        QCOMPARE(field->page, 3);
+        QCOMPARE(editor->pageBox->currentIndex(), 2);
+        QVERIFY(overlapsNothing(QStringLiteral("shelf")));
+        QVERIFY(editor->boxes.at(boxOf(QStringLiteral("shelf"), false))->isSelected());
+
+        // A copy of it takes the next free spot of that page.
+        ModalScript copied;
+        copied.then(fieldDialog(0));
+        run(copied, [this] { editor->OnCopyField(); });
+        QCOMPARE(editor->workingFields.last().page, 3);
+        QCOMPARE(editor->workingFields.last().cells[0], 16);
+        QVERIFY(overlapsNothing(editor->workingFields.last().key));
+    }
+
+    // Dragging a field's editor box takes its caption along; a caption dragged alone moves
+    // by itself.
+    void captionMovesWithItsField()
+    {
+        const int editorBox = boxOf(QStringLiteral("publ"), false);
+        const int nameBox = boxOf(QStringLiteral("publ"), true);
+        const QPoint nameAt = editor->boxes.at(nameBox)->pos();
+        const QPoint editorAt = editor->boxes.at(editorBox)->pos();
+        editor->selectBox(editorBox, true);
+        editor->pressPoint = inEditor(editorAt + QPoint(5, 5));
+        editor->dragList = editor->dragBoxes(editorBox);
+        editor->moveDragged(editor->pressPoint + QPoint(80, 40));
+        editor->dragList.clear();
+        QCOMPARE(editor->boxes.at(editorBox)->pos(), editorAt + QPoint(80, 40));
+        QCOMPARE(editor->boxes.at(nameBox)->pos(), nameAt + QPoint(80, 40));
+        editor->storeGeometry();
+        const CDataFile::sfielddata *publ = working(QStringLiteral("publ"));
+        QCOMPARE(publ->cells[0], ((nameAt.y() + 40) / 8 << 8) | ((nameAt.x() + 80) / 8));
+
+        editor->selectBox(nameBox, true);
+        QCOMPARE(editor->dragBoxes(nameBox), QList<int>{nameBox});
+    }
+
+    // After a field's type is changed in the dialog the list still shows that field, and its
+    // boxes stay chosen.
+    void editKeepsTheFieldChosen()
+    {
+        editor->selectBox(boxOf(QStringLiteral("code2"), false), true);
+        QCOMPARE(editor->fieldList->currentItem()->text(), QStringLiteral("Dewey"));
+        ModalScript script;
+        script.then(fieldDialog(0, QString(), CDataFile::FT_INTEGER));
+        run(script, [this] { editor->fieldEditButton->click(); });
+        QCOMPARE(working(QStringLiteral("code2"))->type, int(CDataFile::FT_INTEGER));
+        QVERIFY(editor->fieldList->currentRow() > 0);
+        QCOMPARE(editor->fieldList->currentItem()->text(), QStringLiteral("Dewey"));
+        QVERIFY(editor->boxes.at(boxOf(QStringLiteral("code2"), false))->isSelected());
+        QVERIFY(editor->fieldEditButton->isEnabled());
     }
 
     // A key whose field was deleted in this run cannot be taken by a new field before Ok:

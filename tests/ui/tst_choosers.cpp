@@ -259,9 +259,7 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Style"));
         QCOMPARE(window.size(), QSize(350, 300));
         ModalScript script;
-        script.then(ModalScript::key(Qt::Key_Escape))
-                .then([](QWidget *d) { QVERIFY(d->isVisible()); })
-                .then(ModalScript::closeWindow());
+        script.then(ModalScript::key(Qt::Key_Escape));
         script.start();
         window.exec();
         QVERIFY(script.finished());

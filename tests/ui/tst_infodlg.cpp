@@ -2,11 +2,14 @@
 #include "cinfodlgwin.h"
 #include "ctextdlgwin.h"
 #include "curlrecorder.h"
+#include "sklookcheck.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QPushButton>
 
 using SkTest::ModalScript;
@@ -130,16 +133,16 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("expected");
 
+        // Return and Enter do nothing; Escape closes the window as its title bar does.
         const QStringList keysThenClose = {QStringLiteral("key:Return"),
                                            QStringLiteral("key:Enter"),
-                                           QStringLiteral("key:Escape"),
-                                           QStringLiteral("close")};
+                                           QStringLiteral("key:Escape")};
         QTest::newRow("question yes") << "question" << QStringList {"click:Yes"} << "0";
         QTest::newRow("question no") << "question" << QStringList {"click:No"} << "-1";
         QTest::newRow("question closed") << "question" << QStringList {"close"} << "-1";
-        QTest::newRow("question keys do not close")
-                << "question" << QStringList {"key:Return", "key:Enter", "key:Escape", "click:Yes"}
-                << "0";
+        QTest::newRow("question keys do not answer")
+                << "question" << QStringList {"key:Return", "key:Enter", "click:Yes"} << "0";
+        QTest::newRow("question escaped") << "question" << QStringList {"key:Escape"} << "-1";
         QTest::newRow("question flag on no")
                 << "questionFlag" << QStringList {"tick:0", "click:No"} << "-1 1";
         QTest::newRow("question flag on close")
@@ -285,6 +288,64 @@ private slots:
         QCOMPARE(seenSize, size);
         QCOMPARE(seenOk, QRect(okPos, okSize));
         QCOMPARE(seenLabel, label);
+    }
+
+    // Long texts wrap inside the message: a long sentence on one line, a path without
+    // blanks, a long problem list. The window grows with the text up to the screen's height
+    // and scrolls beyond it; nothing is cut and the button stays in the window.
+    void longTextsWrap_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("sign-in warning")
+                << QStringLiteral("No secure credential store is available: the cloud account stays "
+                                  "signed in for this session only and you will be asked to sign in "
+                                  "again the next time the program starts.")
+                << false;
+        QTest::newRow("path") << QStringLiteral("Can't create file!\n/home/reader/Documents/"
+                                                "Shelfkeep/Collections/Antiquarian_books_and_first_"
+                                                "editions_2026/items/images/thumb-noimage.png")
+                              << false;
+        QStringList problems;
+        for (int i = 1; i <= 30; ++i)
+            problems << QStringLiteral("Line %1: the value \"%2\" of Published is no date and was left empty.")
+                                .arg(i * 7)
+                                .arg(QStringLiteral("spring %1").arg(1900 + i));
+        QTest::newRow("problem list") << problems.join(QLatin1Char('\n')) << true;
+    }
+
+    void longTextsWrap()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, scrolls);
+        QStringList faults;
+        QRect window;
+        QRect button;
+        bool scrolled = false;
+        bool whole = false;
+        ModalScript script;
+        script.then([&](QWidget *dialog) {
+            auto *win = qobject_cast<CInfoDlgWin *>(dialog);
+            QVERIFY(win);
+            faults = SkLook::clippedTexts(win);
+            window = win->frameGeometry();
+            button = QRect(win->content->okButton->mapTo(win, QPoint(0, 0)), win->content->okButton->size());
+            QLabel *label = win->content->textLabel;
+            scrolled = label->parentWidget() != win->content;
+            whole = label->heightForWidth(label->width()) <= label->height();
+            QVERIFY(win->grab().save(SkTest::outputPath("infodlg") + QLatin1Char('/')
+                                     + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".png"));
+            ModalScript::click(QStringLiteral("Ok"))(win);
+        });
+        script.start();
+        QCOMPARE(CInfoDlgWin::message(QStringLiteral("Information"), text, settings.get(), nullptr), 0);
+        SkTest::verifyFinished(script);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY(whole);
+        QCOMPARE(scrolled, scrolls);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(window), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
+        QVERIFY(QRect(QPoint(0, 0), window.size()).contains(button));
     }
 
     // The dialog centres over its parent's parent, or over the parent when that is a window of

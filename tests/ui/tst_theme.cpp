@@ -4,6 +4,8 @@
 #include "uitestsettings.h"
 
 #include <QPainter>
+#include <QPushButton>
+#include <cmath>
 #include <QRegularExpression>
 
 class TestTheme : public QObject
@@ -102,7 +104,7 @@ private slots:
         QVERIFY(style.sheets.at(CThemeResources::OkButtonSheet)
                         .contains(QLatin1String("color: #c0f731")));
         QVERIFY(style.sheets.at(CThemeResources::OkButtonSheet)
-                        .contains(QLatin1String("background: #808080")));
+                        .contains(QLatin1String("background: #4a4a4a")));
     }
 
     void recolorStyleSheet_data()
@@ -128,6 +130,73 @@ private slots:
         QFETCH(QString, css);
         QFETCH(QString, expected);
         QCOMPARE(CThemeResources::recolorStyleSheet(css, QColor(200, 220, 255)), expected);
+    }
+
+    // Button captions stay readable in every theme: Ok and Cancel on their dark grey, and a
+    // disabled "Delete" of the common buttons, whose caption must not fade into its face.
+    void buttonCaptionsReadable_data()
+    {
+        QTest::addColumn<int>("themeIndex");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("least");
+        const struct
+        {
+            const char *name;
+            int index;
+        } themes[] = {{"silver", 0}, {"blue", 1}, {"rose", 4}, {"moss", 5}};
+        for (const auto &t : themes) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 ok").arg(t.name))) << t.index << 23 << true << 4.5;
+            QTest::newRow(qPrintable(QStringLiteral("%1 cancel").arg(t.name))) << t.index << 24 << true << 4.5;
+            QTest::newRow(qPrintable(QStringLiteral("%1 disabled delete").arg(t.name))) << t.index << 1 << false << 2.5;
+        }
+    }
+
+    void buttonCaptionsReadable()
+    {
+        QFETCH(int, themeIndex);
+        QFETCH(int, role);
+        QFETCH(bool, enabled);
+        QFETCH(double, least);
+        theme->setTheme(themeIndex);
+        QWidget host;
+        host.resize(120, 40);
+        QPushButton button(role == 23 ? QStringLiteral("Ok") : role == 24 ? QStringLiteral("Cancel") : QStringLiteral("Delete"), &host);
+        button.setGeometry(20, 10, 80, 20);
+        theme->applyStyle(&button, role);
+        button.setEnabled(enabled);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage image = button.grab().toImage();
+        theme->setTheme(0);
+        auto luminance = [](QRgb c) {
+            auto channel = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+        };
+        // The face is the most common colour of the caption's row band; the caption is the
+        // colour that stands out from it most.
+        QHash<QRgb, int> counts;
+        const QRect band(10, 4, image.width() - 20, image.height() - 8);
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb face = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                face = it.key();
+            }
+        }
+        double best = 1.0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double a = luminance(face) + 0.05, b = luminance(it.key()) + 0.05;
+            best = qMax(best, qMax(a, b) / qMin(a, b));
+        }
+        QVERIFY2(best >= least, qPrintable(QStringLiteral("caption contrast %1").arg(best)));
     }
 
     void applyStyle_data()

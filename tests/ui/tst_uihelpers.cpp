@@ -161,12 +161,13 @@ private slots:
         QCOMPARE(::scaledSize(QSize(5, 3), 0.5), QSize(3, 2));
     }
 
-    // Keys that would close or accept a dialog are consumed; others work as usual.
+    // Keys that would accept a dialog are consumed; Escape closes it as its title bar does;
+    // others work as usual.
     void dialogKeys_data()
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("open");
-        QTest::newRow("escape") << int(Qt::Key_Escape) << true;
+        QTest::newRow("escape") << int(Qt::Key_Escape) << false;
         QTest::newRow("return") << int(Qt::Key_Return) << true;
         QTest::newRow("enter") << int(Qt::Key_Enter) << true;
     }

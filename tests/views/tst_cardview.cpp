@@ -189,6 +189,42 @@ private slots:
         QCOMPARE(view.cardDelegate->cachedCards(), 0);
     }
 
+    // The chosen card is marked so it is seen at a glance: a frame of the selection colour
+    // around its edge, where an unchosen card shows its own picture.
+    void chosenCardIsMarked()
+    {
+        CDataFile file(nullptr, settings.get());
+        CardFixture::fillBooks(&file, 2);
+        CListWidget view(nullptr, settings.get(), &file, &search, nullptr);
+        fillGrid(view.grid, file, {0, 1});
+        view.setDataFile(&file);
+        auto paint = [&](bool chosen) {
+            QImage card(112, 112, QImage::Format_ARGB32);
+            card.fill(Qt::white);
+            QPainter painter(&card);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 112, 112);
+            option.palette = view.cardView->palette();
+            if (chosen)
+                option.state |= QStyle::State_Selected;
+            view.cardDelegate->paint(&painter, option, view.cardModel->index(0, 0));
+            return card;
+        };
+        const QImage plain = paint(false);
+        const QImage chosen = paint(true);
+        QVERIFY(chosen.save(SkTest::outputPath(QStringLiteral("cards")) + QStringLiteral("/chosen-card.png")));
+        const QColor mark = view.cardView->palette().color(QPalette::Highlight);
+        int framed = 0;
+        for (int i = 2; i < 110; ++i)
+            for (const QPoint &p : {QPoint(i, 1), QPoint(i, 110), QPoint(1, i), QPoint(110, i)}) {
+                const QColor c(chosen.pixel(p));
+                framed += qAbs(c.red() - mark.red()) + qAbs(c.green() - mark.green())
+                                  + qAbs(c.blue() - mark.blue()) < 60;
+            }
+        QVERIFY2(framed > 4 * 100, qPrintable(QString::number(framed)));
+        QVERIFY(plain != chosen);
+    }
+
     // Rows 2 and 5 of the grid with row 5 current give cards 2 and 5 with card 5 current;
     // the cards' selection gives the grid rows of the same items, wherever they sit.
     void selectionMirror()

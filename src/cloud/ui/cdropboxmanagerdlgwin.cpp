@@ -21,5 +21,11 @@ void CDropBoxManagerDlgWin::keyPressEvent(QKeyEvent *event)
         if (content)
             content->deleteCurrent();
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (content)
+            content->OnExit();
+        else
+            close();
+    }
     event->accept();
 }

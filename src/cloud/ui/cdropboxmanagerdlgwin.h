@@ -6,8 +6,8 @@ class CAppSettings;
 class CDataFile;
 class CDropBoxManagerDlg;
 
-// The "Dropbox Manager" window. Delete and Backspace delete the chosen stored copy; no other
-// key does anything (Escape does not close it).
+// The "Dropbox Manager" window. Delete and Backspace delete the chosen stored copy; Escape
+// closes the window as its Close button does; no other key does anything.
 class CDropBoxManagerDlgWin : public QDialog
 {
     Q_OBJECT

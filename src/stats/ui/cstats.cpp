@@ -9,18 +9,14 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QRandomGenerator>
 
 #include <cmath>
-
-unsigned int CStats::colorSeed = 0;
 
 CStats::CStats(CDataFile *collection, QWidget *parent)
     : QGraphicsView(parent)
     , calc(collection)
     , itemSubset(calc.itemSubset)
     , collection(collection)
-    , seededColors(colorSeed)
 {
     calc.busy = true;
     scriptHost = new CInterfaceScriptDB(collection, this);
@@ -71,13 +67,41 @@ void CStats::clearScene()
     scene->clear();
 }
 
+namespace {
+
+// Well-separated colours for the slices of a pie: neighbours never look alike, and a pie has
+// at most 16 slices (15 categories and "Other").
+const QRgb kSliceColours[] = {0x4e79a7, 0xf28e2b, 0xe15759, 0x59a14f, 0xedc948, 0xb07aa1,
+                              0x76b7b2, 0xff9da7, 0x9c755f, 0xbab0ac, 0x2f4b7c, 0xd45087,
+                              0x8cd17d, 0xa0cbe8, 0xffbe7d, 0x6b6b6b};
+
+const int kLegendRow = 16;
+const int kCaptionRoom = 40; // two lines of 13-pixel text under the bars
+
+QFont pixelFont(const QFont &base, int size)
+{
+    QFont font = base;
+    font.setPixelSize(size);
+    return font;
+}
+
+QString legendText(const StatCategory &c)
+{
+    return c.name + QStringLiteral(" (") + QString::number(c.value) + QLatin1Char(')');
+}
+
+QString chartName(QString name)
+{
+    return name.remove(QLatin1Char('\n'));
+}
+
+} // namespace
+
 QColor CStats::chartColor(int index)
 {
-    while (chartColors.size() <= index) {
-        QRandomGenerator *g = colorSeed != 0 ? &seededColors : QRandomGenerator::global();
-        const int r = g->bounded(255), gr = g->bounded(255), b = g->bounded(255);
-        chartColors.append(qRgb(r, gr, b));
-    }
+    const int count = int(sizeof(kSliceColours) / sizeof(kSliceColours[0]));
+    while (chartColors.size() <= index)
+        chartColors.append(kSliceColours[chartColors.size() % count]);
     return QColor(chartColors.at(index));
 }
 
@@ -95,78 +119,121 @@ void CStats::paintEvent(QPaintEvent *)
         resize(wanted, height());
 }
 
-namespace {
-int paintH = 0;
-} // namespace
+int CStats::slotWidth(const StatValue &v, const QFont &font) const
+{
+    const int U = static_cast<int>(slotUnit);
+    const QFontMetrics m13(pixelFont(font, 13));
+    // Room for the caption under the strip, which must not be cut at either end.
+    int need = 0;
+    if (v.chartFlag == 0) {
+        need = qMax(m13.horizontalAdvance(v.name), m13.horizontalAdvance(v.text));
+    } else {
+        need = m13.horizontalAdvance(v.name);
+    }
+    if (v.chartFlag == 1 && v.kind == CStatsCalc::KIND_PIE)
+        need = qMax(need, pieLayout(v, font).width);
+    const int w = qMax(v.width, (need + 12 - U + 1) / 2);
+    return qMax(0, w);
+}
+
+CStats::PieLayout CStats::pieLayout(const StatValue &v, const QFont &font) const
+{
+    PieLayout layout;
+    const QFontMetrics m13(pixelFont(font, 13));
+    const int room = qMax(kLegendRow, bandBottom - bandTop);
+    layout.diameter = qBound(50, room - 10, 150);
+    int entries = 0;
+    for (const StatCategory &c : v.categories) {
+        if (c.value > 0 && v.total > 0) {
+            ++entries;
+            layout.legendWidth = qMax(layout.legendWidth, 15 + m13.horizontalAdvance(legendText(c)));
+        }
+    }
+    layout.rows = qMax(1, room / kLegendRow);
+    const int columns = entries == 0 ? 0 : (entries + layout.rows - 1) / layout.rows;
+    layout.width = layout.diameter + (columns > 0 ? 12 + columns * (layout.legendWidth + 10) : 0);
+    return layout;
+}
 
 void CStats::paintValues(QPainter *painter, int panelHeight)
 {
     const double s = scale();
-    const int H = panelHeight;
-    paintH = H;
-    const int d = s == 1.5 ? 60 : s == 2.0 ? 120 : 0;
-    const int y0 = H / 2 - 20 - d;
+    const int L = static_cast<int>(panelHeight / (s > 0 ? s : 1.0));
     const double U = slotUnit;
+    const QFont base = painter->font();
+
+    // One band for every value, so that bars of different data sets stand on one line: the
+    // chart titles above it, the captions and the upward category names of charts below it.
+    const QFontMetrics m13(pixelFont(base, 13));
+    int nameRoom = 0;
+    maxNumber = 0.0;
+    for (const StatValue &v : qAsConst(calc.values)) {
+        if (v.chartFlag == 0)
+            maxNumber = qMax(maxNumber, v.number);
+        if (v.chartFlag == 1 && (v.kind == CStatsCalc::KIND_LINE || v.kind == CStatsCalc::KIND_BAR)) {
+            for (const StatCategory &c : v.categories)
+                nameRoom = qMax(nameRoom, qMin(200, m13.horizontalAdvance(chartName(c.name)) + 4));
+        }
+    }
+    bandTop = 48;
+    bandBottom = L - qMax(kCaptionRoom, nameRoom > 0 ? nameRoom + 12 : 0);
+    if (bandBottom - bandTop < 60)
+        bandBottom = bandTop + 60;
+    labelRoom = nameRoom;
 
     int sumWidths = 0;
     for (int o = 0; o < calc.values.size(); ++o) {
         const StatValue &v = calc.values.at(o);
-        const int X = static_cast<int>(o * U + 15 * (o + 1) + 2 * sumWidths + v.width);
+        const int w = slotWidth(v, base);
+        const int X = static_cast<int>(o * U + 15 * (o + 1) + 2 * sumWidths + w);
         if (v.chartFlag == 0)
-            paintValueLine(painter, v, X, y0, H);
+            paintValueLine(painter, v, X, w, panelHeight);
         else if (v.chartFlag == 1 && v.kind == CStatsCalc::KIND_PIE)
-            paintPie(painter, v, X, y0, H);
+            paintPie(painter, v, X, w, panelHeight);
         else if (v.chartFlag == 1 && (v.kind == CStatsCalc::KIND_LINE || v.kind == CStatsCalc::KIND_BAR))
-            paintChart(painter, v, X, y0, H);
-        sumWidths += v.width;
+            paintChart(painter, v, X, w, panelHeight);
+        sumWidths += w;
     }
     painter->setClipping(false);
-
-    const StatSetting *setting = calc.currentSetting();
-    const int n = setting ? setting->dataSets.size() : 0;
-    int all = 0, butLast = 0;
-    for (int i = 0; i < calc.values.size(); ++i) {
-        all += calc.values.at(i).width;
-        if (i + 1 < calc.values.size())
-            butLast += calc.values.at(i).width;
-    }
-    const int last = n > 0 ? setting->dataSets.last().width : 0;
-    contentW = static_cast<int>(15 * (n + 1) + n * U + all + butLast + last);
+    const int n = calc.values.size();
+    contentW = static_cast<int>(15 * (n + 1) + n * U + 2 * sumWidths);
 }
 
-void CStats::paintValueLine(QPainter *p, const StatValue &v, int X, int y0, int H)
+void CStats::paintValueLine(QPainter *p, const StatValue &v, int X, int w, int H)
 {
-    const int w = v.width;
-    const double B = barLimit;
     const int U = static_cast<int>(slotUnit);
-    const double b = v.barLength;
-    QFont font = p->font();
-    font.setPixelSize(13);
+    const int room = bandBottom - bandTop;
+    // The bar is in proportion to the number: the largest value line fills the band.
+    const double b = maxNumber > 0 && v.number > 0 ? v.number / maxNumber * room : 0.0;
+    const int barH = static_cast<int>(b + 0.5);
+    const QFont font = pixelFont(p->font(), 13);
     p->setFont(font);
     p->setPen(Qt::black);
     p->setClipRect(QRect(X - w, 0, U + 5 + 2 * w, H), Qt::ReplaceClip);
-    const int barY = static_cast<int>(y0 + B / 2 - b);
+    const int barY = bandBottom - barH;
     if (v.style == 0 || v.style == 2)
-        drawFlatBar(p, X, barY, v.colorScheme, static_cast<int>(b), U);
+        drawFlatBar(p, X, barY, v.colorScheme, barH, U);
     else if (v.style == 1 || v.style == 3)
-        draw3DBar(p, X, barY, v.colorScheme, static_cast<int>(b), U);
+        draw3DBar(p, X, barY, v.colorScheme, barH, U);
     if (v.style == 2 || v.style == 3) {
+        // Tenths of the band, so the lines read as a scale of the largest value.
         p->setPen(QColor(205, 205, 205));
-        for (int i = 1; i <= 10 && i * 15 <= b; ++i)
-            p->drawLine(X + 2, y0 + 75 - 15 * i, X + U - 2, y0 + 75 - 15 * i);
+        for (int i = 1; i <= 10 && i * room / 10 <= barH; ++i) {
+            const int y = bandBottom - i * room / 10;
+            p->drawLine(X + 2, y, X + U - 2, y);
+        }
     }
     p->setFont(font);
     p->setPen(Qt::black);
-    p->drawText(QRect(X - w - 15, y0 + 80, U + 30 + 2 * w, 30), Qt::AlignHCenter,
-                v.name + QLatin1Char('\n') + v.text);
+    p->drawText(QRect(X - w - 15, bandBottom + 4, U + 30 + 2 * w, kCaptionRoom - 4),
+                Qt::AlignHCenter, v.name + QLatin1Char('\n') + v.text);
 }
 
 void CStats::drawFlatBar(QPainter *painter, int x, int y, int scheme, int height, int width)
 {
-    const double B = barLimit;
     const int s = qBound(0, scheme, calc.colorSchemes.size() - 1);
     painter->setPen(Qt::black);
-    QLinearGradient g(0, paintH / 2 - B / 2 - 20, 0, paintH / 2 + B / 2 - 20);
+    QLinearGradient g(0, bandTop, 0, bandBottom);
     g.setColorAt(0, calc.colorSchemes.at(s).second);
     g.setColorAt(1, calc.colorSchemes.at(s).first);
     painter->setBrush(g);
@@ -218,20 +285,33 @@ void CStats::drawVerticalText(QPainter *painter, int x, int y, int width, int he
     painter->rotate(-270);
 }
 
-void CStats::paintPie(QPainter *p, const StatValue &v, int X, int y0, int H)
+void CStats::paintPie(QPainter *p, const StatValue &v, int X, int w, int H)
 {
-    const int w = v.width;
     const int U = static_cast<int>(slotUnit);
     const double T = v.total;
-    QFont font = p->font();
-    font.setPixelSize(13);
+    const QFont font = pixelFont(p->font(), 13);
     p->setFont(font);
     p->setPen(Qt::black);
     p->setClipRect(QRect(X - w, 0, U + 5 + 2 * w, H), Qt::ReplaceClip);
-    p->drawText(QRect(X - w - 15, y0 + 80, U + 30 + 2 * w, 30), Qt::AlignHCenter, v.name);
+    p->drawText(QRect(X - w - 15, bandBottom + 4, U + 30 + 2 * w, kCaptionRoom - 4),
+                Qt::AlignHCenter, v.name);
 
+    // The pie at the left of the strip, its legend in columns beside it; the strip was made
+    // wide enough for both (`slotWidth`).
+    const PieLayout layout = pieLayout(v, font);
+    const int D = layout.diameter;
+    const int room = bandBottom - bandTop;
+    const int left = X - w + qMax(2, (U + 2 * w - layout.width) / 2);
+    const int thick = v.style == 1 ? 7 : 0;
+    const int discH = v.style == 1 ? D * 6 / 10 : D;
+    const int top = bandTop + qMax(0, (room - discH - thick) / 2) + thick;
+    const QRect disc(left, top, D, discH);
+    const QPointF centre = QRectF(disc).center();
+
+    int entry = 0;
+    const int legendX = left + D + 12;
+    const int legendY = bandTop + qMax(0, (room - qMin(layout.rows, int(v.categories.size())) * kLegendRow) / 2);
     double a = 0;
-    int legend = 35;
     const int layers = v.style == 1 ? 7 : 1;
     for (int layer = 0; layer < layers; ++layer) {
         for (int j = 0; j < v.categories.size(); ++j) {
@@ -241,36 +321,40 @@ void CStats::paintPie(QPainter *p, const StatValue &v, int X, int y0, int H)
             if (c.value <= 0 || T <= 0)
                 continue;
             if (layer == 0) {
+                const int column = entry / layout.rows;
+                const int row = entry % layout.rows;
+                const int x = legendX + column * (layout.legendWidth + 10);
+                const int y = legendY + row * kLegendRow;
                 p->setPen(QColor(0, 0, 0, 255));
-                p->drawRect(X - w, y0 - legend, 10, 10);
-                p->drawText(QPoint(X - w + 15, y0 - legend + 10),
-                            c.name + QStringLiteral(" (") + QString::number(c.value)
-                                + QLatin1Char(')'));
-                legend += 15;
+                p->drawRect(x, y + 2, 10, 10);
+                p->drawText(QRect(x + 15, y, layout.legendWidth, kLegendRow),
+                            Qt::AlignLeft | Qt::AlignVCenter, legendText(c));
+                ++entry;
             }
             p->setRenderHint(QPainter::Antialiasing, true);
             const int start = static_cast<int>(a * 3.6 * 16);
             const int span = static_cast<int>(c.value * (100 / T) * 3.6 * 16);
             if (v.style == 0 || v.style == 2) {
-                QRadialGradient g(X - 5 + (U + 20) / 2, y0 + U / 2, U);
+                QRadialGradient g(centre, D / 2.0 + 10);
                 QColor light = colour;
                 light.setHsv(colour.hsvHue(), colour.hsvSaturation(), 255, 255);
                 g.setColorAt(1, colour);
                 g.setColorAt(0, light);
                 p->setBrush(g);
                 p->setPen(Qt::white);
-                p->drawPie(QRect(X - 15, y0 - 17, U + 35, U + 35), start, span);
+                p->drawPie(disc, start, span);
                 if (v.style == 2) {
                     p->setBrush(Qt::white);
-                    p->drawEllipse(QRect(X + 8, y0 + 6, U - 11, U - 11));
+                    const int hole = D * 45 / 100;
+                    p->drawEllipse(QRectF(centre.x() - hole / 2.0, centre.y() - hole / 2.0, hole, hole));
                 }
             } else if (v.style == 1) {
-                QRadialGradient g(X - 10 + (U + 20) / 2, y0 + (U + 10) / 2, 120);
+                QRadialGradient g(centre, D * 1.2);
                 g.setColorAt(0, colour);
                 g.setColorAt(1, QColor(255, 255, 255, 255));
                 p->setBrush(g);
                 p->setPen(colour);
-                p->drawPie(QRect(X - 20, y0 - layer - 5, U + 40, U + 20), start, span);
+                p->drawPie(disc.translated(0, -layer), start, span);
             }
             p->setRenderHint(QPainter::Antialiasing, false);
             a += c.value * (100 / T);
@@ -278,16 +362,17 @@ void CStats::paintPie(QPainter *p, const StatValue &v, int X, int y0, int H)
     }
 }
 
-void CStats::paintChart(QPainter *p, const StatValue &v, int X, int y0, int H)
+void CStats::paintChart(QPainter *p, const StatValue &v, int X, int w, int H)
 {
-    const int w = v.width;
-    const double B = barLimit;
+    const double B = bandBottom - bandTop;
+    // Distance between two labelled lines of the value axis: 7.5 of them fill the band.
+    const double g = B / 7.5;
     const int U = static_cast<int>(slotUnit);
     const int M = v.maximum;
     const int n = v.categories.size();
     const int xa = X - w + 28;
-    const int yb = static_cast<int>(y0 + B / 2);
-    const int yt = static_cast<int>(y0 - B / 2);
+    const int yb = bandBottom;
+    const int yt = bandTop;
     const int P = 2 * w + U - 28;
     const int nn = n > 0 ? n : 1;
     const int q = qMax(20, P / nn);
@@ -299,7 +384,7 @@ void CStats::paintChart(QPainter *p, const StatValue &v, int X, int y0, int H)
     p->setFont(font);
     p->setPen(Qt::black);
     p->setClipRect(QRect(xa - 35, 0, 2 * w + U + 7, H), Qt::ReplaceClip);
-    p->drawText(QRect(xa - 20, yt - 35, 2 * w + U + 7, 30), Qt::AlignHCenter, v.name);
+    p->drawText(QRect(xa - 35, 4, 2 * w + U + 7, 20), Qt::AlignHCenter, v.name);
 
     p->setBrush(QColor(242, 242, 242));
     p->setPen(QColor(205, 205, 205));
@@ -326,7 +411,7 @@ void CStats::paintChart(QPainter *p, const StatValue &v, int X, int y0, int H)
     font.setPixelSize(10);
     p->setFont(font);
     for (int i = 0; i <= 7; ++i) {
-        const int yi = yb - 20 * i;
+        const int yi = static_cast<int>(yb - g * i + 0.5);
         if (yi >= yt) {
             p->setPen(QColor(76, 76, 76));
             p->drawLine(xa - 5, yi, xa, yi);
@@ -346,7 +431,7 @@ void CStats::paintChart(QPainter *p, const StatValue &v, int X, int y0, int H)
         }
         p->setPen(QColor(76, 76, 76));
         for (int j = 0; j <= 3; ++j) {
-            const int y = yb - 20 * i - 5 * j;
+            const int y = static_cast<int>(yb - g * i - g / 4 * j + 0.5);
             if (y >= yt)
                 p->drawLine(xa - 2, y, xa, y);
         }
@@ -354,14 +439,15 @@ void CStats::paintChart(QPainter *p, const StatValue &v, int X, int y0, int H)
     p->setPen(QColor(76, 76, 76));
     p->drawLine(xa, yb, xa + nn * q, yb);
 
-    QLinearGradient gp(0, y0 - B / 2, 0, y0 + B / 2);
+    QLinearGradient gp(0, yt, 0, yb);
     const QColor dark = calc.colorSchemes.at(s).first;
     const QColor light = calc.colorSchemes.at(s).second;
     int px = 0, py = 0;
     for (int j = 0; j < n && (j + 1) * q <= P; ++j) {
         const StatCategory &c = v.categories.at(j);
         const int xc = xa + j * q + q / 2;
-        const int yv = static_cast<int>(yb - c.value * r);
+        const int barH = static_cast<int>(c.value * r + 0.5);
+        const int yv = yb - barH;
         p->setPen(QColor(76, 76, 76));
         p->drawLine(xc, yb, xc, yb + 5);
         for (int m = 0; m <= 3; ++m) {
@@ -369,11 +455,9 @@ void CStats::paintChart(QPainter *p, const StatValue &v, int X, int y0, int H)
             p->drawLine(x, yb, x, yb + 2);
         }
         p->setPen(Qt::black);
-        QString name = c.name;
-        name.remove(QLatin1Char('\n'));
-        drawVerticalText(p, xc - 5, yb + 207, 200, 18, name, Qt::AlignRight);
+        const QString name = chartName(c.name);
+        drawVerticalText(p, xc - 8, yb + 7 + labelRoom, labelRoom, 18, name, Qt::AlignRight);
         if (v.kind == CStatsCalc::KIND_BAR) {
-            const int barH = static_cast<int>(c.value * r);
             if (v.style == 0) {
                 drawFlatBar(p, xa + j * q + q / 4, yv, s, barH, q / 2);
                 p->drawText(QRect(xc - 45, yv - 20, 90, 18), Qt::AlignCenter, QString::number(c.value));

@@ -4,7 +4,6 @@
 
 #include <QGraphicsView>
 #include <QList>
-#include <QRandomGenerator>
 #include <QRgb>
 
 class CDataFile;
@@ -52,25 +51,36 @@ public:
     CInterfaceScriptDB *scriptHost = nullptr;
     // One colour per pie category position, grown as pies need them.
     QList<QRgb> chartColors;
-    double barLimit = 150.0;
     double slotUnit = 60.0;
-    // Makes the chart colours repeatable (pictures and tests); 0 keeps the random ones.
-    static unsigned int colorSeed;
+    // The band the bars stand in, set by every paint: its top and the line the bars stand on.
+    int bandTop = 0;
+    int bandBottom = 0;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void paintValueLine(QPainter *p, const StatValue &v, int x, int y0, int h);
-    void paintPie(QPainter *p, const StatValue &v, int x, int y0, int h);
-    void paintChart(QPainter *p, const StatValue &v, int x, int y0, int h);
+    struct PieLayout
+    {
+        int diameter = 0;
+        int rows = 1;
+        int legendWidth = 0;
+        int width = 0;
+    };
+    // Half the room a value takes beside its slot: the data set's width, or more when its
+    // caption or a pie's legend needs it.
+    int slotWidth(const StatValue &v, const QFont &font) const;
+    PieLayout pieLayout(const StatValue &v, const QFont &font) const;
+    void paintValueLine(QPainter *p, const StatValue &v, int x, int w, int h);
+    void paintPie(QPainter *p, const StatValue &v, int x, int w, int h);
+    void paintChart(QPainter *p, const StatValue &v, int x, int w, int h);
     QColor chartColor(int index);
     double scale() const;
 
     QGraphicsScene *scene = nullptr;
     CDataFile *collection;
-    // Draws the chart colours when `colorSeed` was set before the panel was made.
-    QRandomGenerator seededColors;
     int contentW = 0;
+    double maxNumber = 0.0;
+    int labelRoom = 0;
     QList<QGraphicsItem *> sceneItems[3];
 };

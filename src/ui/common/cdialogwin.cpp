@@ -14,11 +14,16 @@ CDialogWin::CDialogWin(QWidget *parent, Qt::WindowFlags flags)
 bool CDialogWin::swallowsKey(const QKeyEvent *event)
 {
     const int key = event->key();
-    return key == Qt::Key_Enter || key == Qt::Key_Return || key == Qt::Key_Escape;
+    return key == Qt::Key_Enter || key == Qt::Key_Return;
 }
 
 void CDialogWin::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
     if (swallowsKey(event)) {
         event->accept();
         return;

@@ -2,15 +2,18 @@
 
 #include <QDialog>
 
-// Base of every dialog window that hosts one content widget. Enter, Return and Escape are
-// consumed, so a dialog closes only through its own buttons or its title bar.
+// Base of every dialog window that hosts one content widget. Enter and Return are consumed, so
+// a dialog is confirmed only through its own buttons; Escape closes it as its title bar's
+// close button does (which every caller takes as a cancel), so a window can always be left,
+// even where no window manager draws a title bar.
 class CDialogWin : public QDialog
 {
     Q_OBJECT
 public:
     explicit CDialogWin(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
-    // The shared key handling, for windows that cannot derive from this class.
+    // The shared key handling, for windows that cannot derive from this class: true for the
+    // keys a dialog consumes without acting on them.
     static bool swallowsKey(const QKeyEvent *event);
 
 protected:

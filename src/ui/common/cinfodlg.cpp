@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QGuiApplication>
 #include <QUrl>
 
 QString CInfoDlg::changeLogAddress = CMakerAddresses::changeLogPage();
@@ -63,18 +66,106 @@ void CInfoDlg::initWindow()
     if (!window)
         return;
     setFixedDialogFrame(window, caption("Information"), w, h);
+    placeWindow();
+}
 
-    QWidget *p = window->parentWidget();
+void CInfoDlg::placeWindow()
+{
+    QWidget *window = parentWidget();
+    QWidget *p = window ? window->parentWidget() : nullptr;
     if (!p)
         return;
     QWidget *g = p->parentWidget() ? p->parentWidget() : p;
     // A window's position is its frame's; a widget inside a window has no screen position of
     // its own.
     const QPoint origin = g->isWindow() ? g->pos() : g->mapToGlobal(QPoint(0, 0));
-    int x = origin.x() + (g->width() - w) / 2;
-    int y = origin.y() + (g->height() - h) / 2;
+    int x = origin.x() + (g->width() - window->width()) / 2;
+    int y = origin.y() + (g->height() - window->height()) / 2;
     window->move(qMax(0, x), qMax(0, y));
     fitWindowToScreen(window);
+}
+
+namespace {
+
+// A word wider than the room (a path, an address) gets a break chance after each separator,
+// so that wrapping never has to cut it.
+QString breakableText(const QString &text, const QFontMetrics &metrics, int room)
+{
+    const QChar chance(0x200b);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString &word : words) {
+            if (metrics.horizontalAdvance(word) <= room)
+                continue;
+            QString broken;
+            for (const QChar c : qAsConst(word)) {
+                broken += c;
+                if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_')
+                    || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char(',')
+                    || c == QLatin1Char(';') || c == QLatin1Char('&') || c == QLatin1Char('='))
+                    broken += chance;
+            }
+            word = broken;
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void CInfoDlg::fitText()
+{
+    const QString text = textLabel->text();
+    if (text.isEmpty() || textLabel->parentWidget() != this || !textLabel->isVisibleTo(this))
+        return;
+    const QRect room = textLabel->geometry();
+    textLabel->setWordWrap(true);
+    if (!Qt::mightBeRichText(text))
+        textLabel->setText(breakableText(text, textLabel->fontMetrics(), room.width()));
+    const int need = textLabel->heightForWidth(room.width());
+    if (need <= room.height())
+        return;
+
+    QWidget *window = parentWidget();
+    QScreen *screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    // Room for the window's own frame and title bar above and below.
+    const int highest = screen ? screen->availableGeometry().height() - 60 : height() + need;
+    int grow = need - room.height();
+    const bool scrolls = height() + grow > highest;
+    if (scrolls)
+        grow = qMax(0, highest - height());
+
+    const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget *child : children) {
+        if (child != textLabel && child->y() >= room.bottom() - 1)
+            child->move(child->x(), child->y() + grow);
+    }
+    resize(width(), height() + grow);
+    if (window) {
+        window->setFixedSize(width(), height());
+        window->resize(width(), height());
+    }
+    const QRect grown(room.x(), room.y(), room.width(), room.height() + grow);
+    if (scrolls) {
+        auto *area = new QScrollArea(this);
+        area->setGeometry(grown);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidgetResizable(true);
+        // The dialog's own background shows through.
+        area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        area->viewport()->setAutoFillBackground(false);
+        textLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        area->setWidget(textLabel);
+        area->show();
+    } else {
+        textLabel->setGeometry(grown);
+    }
+    placeWindow();
 }
 
 void CInfoDlg::finish(int code)

@@ -19,6 +19,10 @@ public:
 
     // Theme, sizes, flags and placement of the hosting window.
     void initWindow();
+    // Wraps the text inside its room; a text that needs more lines than the room holds makes
+    // the dialog taller, up to the screen's height, and scrolls beyond that. Everything below
+    // the text moves down with the buttons. Runs when the window is shown.
+    void fitText();
     QString caption(const char *text) const;
 
     // Page that "What's New?" opens.
@@ -48,4 +52,6 @@ protected:
 
 private:
     void finish(int code);
+    // Centres the hosting window over the main window and keeps it on the screen.
+    void placeWindow();
 };

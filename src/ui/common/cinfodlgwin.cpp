@@ -159,6 +159,13 @@ CInfoDlgWin::CInfoDlgWin(CAppSettings *settings, QWidget *parent, double scale, 
     , content(new CInfoDlg(settings, this, scale, width))
 { }
 
+void CInfoDlgWin::showEvent(QShowEvent *event)
+{
+    // The builders set the text and the extra controls first; the room is settled here.
+    content->fitText();
+    CDialogWin::showEvent(event);
+}
+
 int CInfoDlgWin::question(const QString &title,
                           const QString &text,
                           CAppSettings *settings,

@@ -65,4 +65,7 @@ public:
                           QWidget *parent);
 
     CInfoDlg *content;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

@@ -119,7 +119,7 @@ const char *const kMainHead
           "QToolButton[isRectButton=\"true\"]:pressed, QPushButton[isRectButton=\"true\"]:pressed "
           "{ background: #bbbbbb; }"
           "QToolButton[isRectButton=\"true\"]:disabled, "
-          "QPushButton[isRectButton=\"true\"]:disabled { color: #dddddd; "
+          "QPushButton[isRectButton=\"true\"]:disabled { color: #5e5e5e; "
           "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dddddd, stop:0.5 #cccccc, "
           "stop:1 #aaaaaa); }"
           "QPushButton,QToolButton { color: #111111; font-size: 12px; "
@@ -132,7 +132,7 @@ const char *const kMainHead
           "border: 1px solid #888888; border-radius: 6px; }"
           "QPushButton:pressed,QToolButton:pressed,QToolButton:checked { background: #bbbbbb; "
           "border: 1px solid #888888; border-radius: 6px; }"
-          "QPushButton:disabled,QToolButton:disabled { color: #999999; "
+          "QPushButton:disabled,QToolButton:disabled { color: #5e5e5e; "
           "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #dddddd, stop:0.5 #cccccc, "
           "stop:1 #aaaaaa); "
           "border: 1px solid #888888; border-radius: 6px; }";
@@ -171,17 +171,21 @@ const char *const kLabel = "QWidget { background: transparent; border: none; fon
 const char *const kModifiable
         = "QWidget { background: transparent; border: none; font-size: 12px; /*STYLE_MOD*/ }";
 
-const char *const kOkButton = "QPushButton { background: #808080; border: none; text-align: "
+// The coloured captions stand on a dark grey that gives them a readable contrast (above 4.5 to
+// 1), hovered and pressed too; a disabled button shows a plain grey caption.
+const char *const kOkButton = "QPushButton { background: #4a4a4a; border: none; text-align: "
                               "center; padding: 0px 0px 0px 0px; font-size: 12px; "
                               "margin: 0px 0px 0px 0px; color: #c0f731; border-radius: 6px; }"
-                              "QPushButton:hover { background: #aaaaaa; }"
-                              "QPushButton:pressed { background: #777777; }";
+                              "QPushButton:hover { background: #5c5c5c; }"
+                              "QPushButton:pressed { background: #3a3a3a; }"
+                              "QPushButton:disabled { color: #a8a8a8; background: #6a6a6a; }";
 
-const char *const kCancelButton = "QPushButton { background: #808080; border: none; color: "
+const char *const kCancelButton = "QPushButton { background: #4a4a4a; border: none; color: "
                                   "#fbc270; text-align: center; padding: 0px 0px 0px 0px; "
                                   "font-size: 12px; margin: 0px 0px 0px 0px; border-radius: 6px; }"
-                                  "QPushButton:hover { background: #aaaaaa; }"
-                                  "QPushButton:pressed { background: #777777; }";
+                                  "QPushButton:hover { background: #5c5c5c; }"
+                                  "QPushButton:pressed { background: #3a3a3a; }"
+                                  "QPushButton:disabled { color: #a8a8a8; background: #6a6a6a; }";
 
 const char *const kTree
         = "QTreeWidget { show-decoration-selected: 1; selection-background-color: transparent; "

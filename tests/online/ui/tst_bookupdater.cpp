@@ -332,16 +332,18 @@ private slots:
         server.setHandler(QStringLiteral("/search"), {});
     }
 
-    void windowIgnoresEscapeAndReturn()
+    // Return does not act on the window; Escape closes it as its close button does.
+    void windowKeys()
     {
         selectAll();
         CBookUpdateDlgWin window(data.get(), settings.get(), &collectionGrid, storage.get(), nullptr);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::keyClick(&window, Qt::Key_Escape);
         QTest::keyClick(&window, Qt::Key_Return);
         QVERIFY(window.isVisible());
         QCOMPARE(window.size(), QSize(580, 400));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
     }
 
     void pictureDuringARun_data()
