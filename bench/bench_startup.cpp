@@ -138,41 +138,31 @@ public:
     }
 
 private:
+    // The bytes of a window property of the given type; empty when the window has none.
+    QByteArray property(Window window, Atom name, Atom kind, long length)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char *data = nullptr;
+        QByteArray bytes;
+        if (XGetWindowProperty(display, window, name, 0, length, False, kind, &type, &format, &items, &after, &data)
+                    == Success
+            && data) {
+            // 32-bit items arrive as longs.
+            bytes = QByteArray(reinterpret_cast<const char *>(data),
+                               int(items * (format == 32 ? sizeof(long) : size_t(format / 8))));
+            XFree(data);
+        }
+        return bytes;
+    }
     qint64 windowPid(Window window)
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char *data = nullptr;
-        qint64 pid = -1;
-        if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                               &after, &data)
-                    == Success
-            && data) {
-            if (items == 1 && format == 32)
-                pid = qint64(*reinterpret_cast<unsigned long *>(data));
-            XFree(data);
-        }
-        return pid;
+        const QByteArray bytes = property(window, pidAtom, XA_CARDINAL, 1);
+        return bytes.size() == int(sizeof(long)) ? qint64(*reinterpret_cast<const long *>(bytes.constData())) : -1;
     }
-    QString title(Window window)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char *data = nullptr;
-        QString text;
-        if (XGetWindowProperty(display, window, nameAtom, 0, 1024, False, utf8Atom, &type, &format, &items,
-                               &after, &data)
-                    == Success
-            && data) {
-            text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(items));
-            XFree(data);
-        }
-        return text;
-    }
+    QString title(Window window) { return QString::fromUtf8(property(window, nameAtom, utf8Atom, 1024)); }
 
     Display *display;
     Atom pidAtom = 0;

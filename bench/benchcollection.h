@@ -7,8 +7,19 @@
 #include <QString>
 #include <QStringList>
 
-// The collection the view and start-up benchmarks open: a book collection of `items` items
-// with `columns` grid columns written to "bench.zfk" in `folder`.
+// The collections the benchmarks open.
+
+// Writes the collection as "bench.zfk" in `folder` and returns its path.
+inline QString benchSaveCollection(CDataFile &file, const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/bench.zfk");
+    QFile target(path);
+    if (target.open(QIODevice::WriteOnly)) {
+        QDataStream stream(&target);
+        file.save(stream, folder + QLatin1Char('/'), QStringLiteral("bench.zfk"), false, true);
+    }
+    return path;
+}
 
 inline bool benchShownColumn(int field)
 {
@@ -86,12 +97,6 @@ inline QString benchWriteCollection(const QString &folder, int items, int column
         }
         file.records.append(item);
     }
-    const QString path = folder + QStringLiteral("/bench.zfk");
-    QFile target(path);
-    if (target.open(QIODevice::WriteOnly)) {
-        QDataStream stream(&target);
-        file.save(stream, folder + QLatin1Char('/'), QStringLiteral("bench.zfk"), false, true);
-    }
-    return path;
+    return benchSaveCollection(file, folder);
 }
 
