@@ -39,6 +39,10 @@ public:
     const_iterator end() const { return people().cend(); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
+    const CPersonData &first() const { return people().first(); }
+    const CPersonData &last() const { return people().last(); }
+    CPersonData &first() { return changing().first(); }
+    CPersonData &last() { return changing().last(); }
     iterator begin() { return changing().begin(); }
     iterator end() { return changing().end(); }
 
