@@ -32,6 +32,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -40,6 +41,15 @@ QTextStream out(stdout);
 void figure(const QString &name, double value, const QString &unit)
 {
     out << name << ": " << QString::number(value, 'f', 1) << ' ' << unit << Qt::endl;
+}
+
+// Processor time of this process in ms: on a shared machine the wall time also holds the
+// time other programs had the processor.
+double processorMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 int fail(const QString &message)
@@ -51,8 +61,29 @@ int fail(const QString &message)
 const char *const kWords[] = {"the",   "shadow", "river", "winter", "glass",   "kingdom", "silent",
                               "garden", "stone", "night", "of",     "and",     "fire",    "letters",
                               "house", "journey", "north", "summer", "last",   "city",    "dream"};
-const char *const kNames[] = {"Anna Berg", "Boris Castell", "Clara Dahl", "Dahl, David",
-                              "Elena Eriksen", "Fontaine, Frank", "Greta Gallo", "Hugo Holm"};
+const char *const kFirstNames[] = {"Anna", "Boris", "Clara", "David", "Elena", "Frank", "Greta", "Hugo",
+                                   "Ines", "Jonas", "Karin", "Lukas", "Marta", "Nils", "Olga", "Paul",
+                                   "Rosa", "Stefan", "Tilde", "Viktor", "Wanda", "Yusuf", "Zofia", "Emil"};
+const char *const kSyllables[] = {"Ber", "Cas", "Dahl", "Er", "Fon", "Gal", "Holm", "Is", "Jan", "Kol",
+                                  "Lind", "Mor", "Nor", "Ost", "Pel", "Quin", "Ros", "Sand", "Tor", "Ul",
+                                  "Vest", "Wick", "berg", "ström", "sen", "ton", "ley", "mann", "ard", "ini"};
+
+// The author of a generated book: a catalogue has about one author for every book and a half to
+// two, so the names are drawn from a pool of three for every four books (about 30,000 distinct
+// names over 50,000 books, a fifth of them with a second author), some written last name
+// first.
+QString authorName(QRandomGenerator &random, int books)
+{
+    const quint32 pick = random.bounded(quint32(qMax(1, books * 3 / 4)));
+    QRandomGenerator name(pick);
+    const QString first = QString::fromLatin1(kFirstNames[name.bounded(int(std::size(kFirstNames)))])
+                          + (name.bounded(3) == 0 ? QStringLiteral(" %1.").arg(QChar('A' + name.bounded(26))) : QString());
+    QString last;
+    for (int s = 2 + name.bounded(2); s > 0; --s)
+        last += QString::fromUtf8(kSyllables[name.bounded(int(std::size(kSyllables)))]);
+    last[0] = last.at(0).toUpper();
+    return name.bounded(4) == 0 ? last + QStringLiteral(", ") + first : first + QLatin1Char(' ') + last;
+}
 
 QString words(QRandomGenerator &random, int count)
 {
@@ -78,8 +109,10 @@ void fill(CDataFile &file, int count)
         file.initRecord(item);
         file.copyRecord(file.defaultRecord->values, item->values);
         valueOf<QString>(file, item, "title") = words(random, 2 + random.bounded(5));
-        valueOf<QStringList>(file, item, "authors")
-                = QStringList {QString::fromLatin1(kNames[random.bounded(8)])};
+        QStringList authors {authorName(random, count)};
+        if (random.bounded(5) == 0)
+            authors << authorName(random, count);
+        valueOf<QStringList>(file, item, "authors") = authors;
         valueOf<QString>(file, item, "publ") = words(random, 2) + QStringLiteral(" Press");
         valueOf<QString>(file, item, "plot") = words(random, 40 + random.bounded(40))
                                                + QStringLiteral("\n\"quoted\", line two");
@@ -225,6 +258,7 @@ void timed(int count)
     const QByteArray bytes = source.readAll();
     benchResetPeak();
     const qint64 before = benchStatusKb("VmRSS:");
+    const double processorBefore = processorMs();
     clock.restart();
     {
         CCsvImporter importer(&copy, nullptr);
@@ -234,6 +268,9 @@ void timed(int count)
         importer.commit();
     }
     figure(QStringLiteral("import %1 rows").arg(count), clock.nsecsElapsed() / 1e6, QStringLiteral("ms"));
+    figure(QStringLiteral("import %1 rows, processor time").arg(count), processorMs() - processorBefore,
+           QStringLiteral("ms"));
+    figure(QStringLiteral("import %1 rows, distinct authors").arg(count), copy.persons.size(), QString());
     figure(QStringLiteral("import %1 rows, peak resident").arg(count), benchStatusKb("VmHWM:") / 1024.0,
            QStringLiteral("MB"));
     figure(QStringLiteral("import %1 rows, resident growth").arg(count),

@@ -6,6 +6,7 @@
 //   bench_itemeditor                          50,000 items, 20,000 persons, 10,000 selected
 //   bench_itemeditor --items N --persons P --selected S
 
+#include "benchcollection.h"
 #include "cdatagrid.h"
 #include "centrydlg.h"
 #include "centrydlgwin.h"
@@ -98,13 +99,7 @@ QString writeCollection(const QString &folder, int items, int persons)
         item->uniqueId = quint64(n) + 1;
         file.records.append(item);
     }
-    const QString path = folder + QStringLiteral("/bench.zfk");
-    QFile target(path);
-    if (target.open(QIODevice::WriteOnly)) {
-        QDataStream stream(&target);
-        file.save(stream, folder + QLatin1Char('/'), QStringLiteral("bench.zfk"), false, true);
-    }
-    return path;
+    return benchSaveCollection(file, folder);
 }
 
 void run(int items, int persons, int selected)

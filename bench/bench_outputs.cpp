@@ -27,13 +27,14 @@
 namespace {
 
 const char usage[] =
-        "usage: bench_outputs [--items N] [--pages N] [--no-list]\n"
+        "usage: bench_outputs [--items N] [--pages N] [--no-list] [--list-only]\n"
         "\n"
         "Builds a book collection of N items (default 50000), each with a cover, shows it in a\n"
         "grid and prints: the PDF list without and with the thumbnail column (time and peak\n"
         "resident memory), the HTML site export (time, pictures written) and the time from a\n"
         "Stop halfway to the end of the export, and the resident memory of the full PDF's page\n"
-        "layout after 100 and after N item pages (default 1000). --no-list leaves the PDF lists out.\n";
+        "layout after 100 and after N item pages (default 1000). --no-list leaves the PDF lists out;\n"
+        "--list-only makes the items without covers and times only the PDF list without thumbnails.\n";
 
 QTextStream out(stdout);
 
@@ -124,6 +125,7 @@ int main(int argc, char **argv)
     const int thumb = b.addField(CDataFile::FT_ICON, QStringLiteral("thumb"));
     const int images = b.addField(CDataFile::FT_IMAGELIST, QStringLiteral("images"));
     data.noImage = cover(0);
+    const bool listOnly = args.contains(QStringLiteral("--list-only"));
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < items; ++i) {
@@ -132,6 +134,8 @@ int main(int argc, char **argv)
         b.set(item, QStringLiteral("title"), QStringLiteral("Book %1").arg(i));
         b.set(item, QStringLiteral("notes"), QStringLiteral("Notes of book %1, see http://example.org/%1").arg(i));
         b.set(item, QStringLiteral("rating"), i % 6);
+        if (listOnly)
+            continue;
         const CImageItem image = storage.addImage(cover(i), QString());
         SkCollectionBuilder::value<CDataFile::ImageList>(item, images) = {image};
         storage.loadPreviews(i, {image}, true, true);
@@ -144,6 +148,8 @@ int main(int argc, char **argv)
         fillGrid(&grid, &data, {title, rating, notes});
         pdfList(&data, &grid, dir.path(), QStringLiteral("without thumbnails"));
     }
+    if (listOnly)
+        return 0;
     fillGrid(&grid, &data, {title, rating, thumb, notes});
     if (lists)
         pdfList(&data, &grid, dir.path(), QStringLiteral("with thumbnails"));

@@ -48,7 +48,7 @@ const QStringList &CPersonsDlg::builtInCountries()
     return CDefaultTemplate::countries();
 }
 
-QStringList CPersonsDlg::countryEntries(const QVector<CPersonData> &persons)
+QStringList CPersonsDlg::countryEntries(const CPersonList &persons)
 {
     QStringList entries = builtInCountries();
     for (const CPersonData &person : persons) {
@@ -65,7 +65,7 @@ bool CPersonsDlg::lessByLastName(const CPersonData &a, const CPersonData &b)
     return a.lastName.toLower() < b.lastName.toLower();
 }
 
-void CPersonsDlg::sortPersons(QVector<CPersonData> &persons)
+void CPersonsDlg::sortPersons(CPersonList &persons)
 {
     // Each key is lowered once rather than at every comparison: collections keep tens of
     // thousands of persons.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cpersondata.h"
+#include "cpersonlist.h"
 #include "ctranslate.h"
 
 #include <QStringList>
@@ -34,11 +34,11 @@ public:
     static const QStringList &builtInCountries();
     // The selector's entries: the built-in names and every country the persons name, sorted
     // (case-sensitive) without repeats.
-    static QStringList countryEntries(const QVector<CPersonData> &persons);
+    static QStringList countryEntries(const CPersonList &persons);
     // The order of the list: lower-cased last names.
     static bool lessByLastName(const CPersonData &a, const CPersonData &b);
     // Sorts the persons by last name, ignoring case; persons with equal keys keep their order.
-    static void sortPersons(QVector<CPersonData> &persons);
+    static void sortPersons(CPersonList &persons);
 
     void setupWindow();
     void fillPersonList();

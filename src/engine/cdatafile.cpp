@@ -383,31 +383,14 @@ QString CDataFile::resolveAuthor(const QString &name)
     const QString full = (first + QLatin1Char(' ') + last).simplified();
     const QString reversed = (last + QLatin1Char(',') + first).simplified();
 
-    for (const CPersonData &person : qAsConst(persons)) {
-        const QString personFull = person.firstName + QLatin1Char(' ') + person.lastName;
-        if (personFull.compare(full, Qt::CaseInsensitive) == 0)
-            return personFull;
-        if (full.compare(person.pseudonym, Qt::CaseInsensitive) != 0) {
-            const QString personReversed = person.lastName + QLatin1Char(',') + person.firstName;
-            if (personReversed.compare(reversed, Qt::CaseInsensitive) == 0)
-                return person.lastName + QStringLiteral(", ") + person.firstName;
-            continue;
-        }
-        return person.pseudonym;
-    }
+    QString canonical;
+    if (persons.lookup(full, reversed, &canonical))
+        return canonical;
 
     CPersonData person;
     person.firstName = first;
     person.lastName = last;
-    int at = 0;
-    while (at < persons.size()) {
-        const CPersonData &other = persons.at(at);
-        const QString otherReversed = other.lastName + QLatin1Char(',') + other.firstName;
-        if (otherReversed.compare(reversed, Qt::CaseInsensitive) > 0)
-            break;
-        ++at;
-    }
-    persons.insert(at, person);
+    persons.addSorted(person, reversed);
     if (first.isEmpty())
         return last;
     return hadComma ? last + QStringLiteral(", ") + first : first + QLatin1Char(' ') + last;

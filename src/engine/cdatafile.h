@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cimageitem.h"
-#include "cpersondata.h"
+#include "cpersonlist.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -364,7 +364,7 @@ public:
     slinedata *defaultRecord = nullptr;
     QVector<spage> pages;
     QVector<sfilter> filters;
-    QVector<CPersonData> persons;
+    CPersonList persons;
     int rowHeight = 0;
     QString extraText;
     int sortKey = 0;

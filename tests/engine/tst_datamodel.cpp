@@ -4,6 +4,7 @@
 #include "sktestenv.h"
 
 #include <QPointF>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 class TestDataModel : public QObject
@@ -21,6 +22,8 @@ private slots:
     void resolveAuthor_data();
     void resolveAuthor();
     void resolveAuthorKeepsPersonsSorted();
+    void resolveAuthorMatchesPlainWalk_data();
+    void resolveAuthorMatchesPlainWalk();
     void defaultTemplate();
     void defaultTemplateFields_data();
     void defaultTemplateFields();
@@ -289,6 +292,171 @@ void TestDataModel::resolveAuthorKeepsPersonsSorted()
                            QStringLiteral("Zelazny")}));
     QCOMPARE(file.persons[1].firstName, QStringLiteral("Frank"));
     QVERIFY(file.persons[1].country.isNull());
+}
+
+namespace {
+
+// The matching rules written out as a walk over every person, the way the collection resolved
+// names before it kept an index: the reference the indexed lookup must agree with.
+QString resolveByWalking(QVector<CPersonData> &persons, const QString &name)
+{
+    const QString simple = name.simplified();
+    if (simple.isEmpty())
+        return QString();
+    QString first;
+    QString last;
+    const QStringList parts = name.split(QLatin1Char(','));
+    const bool hadComma = parts.size() >= 2;
+    if (hadComma) {
+        first = parts.at(1).simplified();
+        last = parts.at(0).simplified();
+    } else {
+        QStringList words = simple.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        last = words.takeLast();
+        first = words.join(QLatin1Char(' '));
+    }
+    const QString full = (first + QLatin1Char(' ') + last).simplified();
+    const QString reversed = (last + QLatin1Char(',') + first).simplified();
+    for (const CPersonData &person : qAsConst(persons)) {
+        const QString personFull = person.firstName + QLatin1Char(' ') + person.lastName;
+        if (personFull.compare(full, Qt::CaseInsensitive) == 0)
+            return personFull;
+        if (full.compare(person.pseudonym, Qt::CaseInsensitive) != 0) {
+            if ((person.lastName + QLatin1Char(',') + person.firstName).compare(reversed, Qt::CaseInsensitive) == 0)
+                return person.lastName + QStringLiteral(", ") + person.firstName;
+            continue;
+        }
+        return person.pseudonym;
+    }
+    CPersonData person;
+    person.firstName = first;
+    person.lastName = last;
+    int at = 0;
+    while (at < persons.size()
+           && (persons.at(at).lastName + QLatin1Char(',') + persons.at(at).firstName).compare(reversed, Qt::CaseInsensitive) <= 0)
+        ++at;
+    persons.insert(at, person);
+    if (first.isEmpty())
+        return last;
+    return hadComma ? last + QStringLiteral(", ") + first : first + QLatin1Char(' ') + last;
+}
+
+QStringList personNames(const CPersonList &persons)
+{
+    QStringList names;
+    for (const CPersonData &person : persons)
+        names << person.lastName + QLatin1Char('|') + person.firstName + QLatin1Char('|') + person.pseudonym;
+    return names;
+}
+
+QStringList personNames(const QVector<CPersonData> &persons)
+{
+    QStringList names;
+    for (const CPersonData &person : persons)
+        names << person.lastName + QLatin1Char('|') + person.firstName + QLatin1Char('|') + person.pseudonym;
+    return names;
+}
+
+} // namespace
+
+void TestDataModel::resolveAuthorMatchesPlainWalk_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("startPersons");
+    QTest::addColumn<bool>("startSorted");
+    QTest::addColumn<int>("readEvery");
+    QTest::newRow("empty collection, read at the end") << 1 << 0 << true << 0;
+    QTest::newRow("sorted persons, read now and then") << 2 << 400 << true << 997;
+    QTest::newRow("unsorted persons with pseudonyms") << 3 << 400 << false << 0;
+    QTest::newRow("unsorted persons, read every few names") << 4 << 150 << false << 29;
+}
+
+// 10,000 generated names (both orders, commas, stray blanks, case variants, names of several
+// words, pseudonyms that are other persons' names, letters beyond ASCII) resolve to the same
+// texts and leave the persons in the same order as the walk over every person.
+void TestDataModel::resolveAuthorMatchesPlainWalk()
+{
+    QFETCH(int, seed);
+    QFETCH(int, startPersons);
+    QFETCH(bool, startSorted);
+    QFETCH(int, readEvery);
+    const QStringList firsts {"John", "Mary Ann", "Jean-Luc", "Ákos", "Σοφία", "O'Neil", "Anne", "Li", "J. R. R.", "ÉMILE", "Zoë", ""};
+    const QStringList lasts {"Tolkien", "Evans", "Lévy", "ΣΟΦΟΚΛΗΣ", "de la Cruz", "Straße", "O'Brien", "Ng", "Müller", "Ørsted", "Smith", "McDonald"};
+    QRandomGenerator random {quint32(seed)};
+    auto pick = [&random](const QStringList &from) { return from.at(int(random.bounded(from.size()))); };
+    // A name from a few hundred thousand, drawn so that most repeat a few times.
+    auto nameParts = [&](QString *first, QString *last) {
+        *first = pick(firsts);
+        *last = pick(lasts) + QString::number(random.bounded(2000));
+        if (random.bounded(4) == 0)
+            *first += QLatin1Char(' ') + pick(firsts);
+    };
+    auto caseVariant = [&random](const QString &text) {
+        switch (random.bounded(4)) {
+        case 0: return text.toUpper();
+        case 1: return text.toLower();
+        default: return text;
+        }
+    };
+
+    QVector<CPersonData> walked;
+    for (int i = 0; i < startPersons; ++i) {
+        CPersonData person;
+        nameParts(&person.firstName, &person.lastName);
+        if (random.bounded(3) == 0) {
+            // Pseudonyms, some of them the name of another person.
+            QString first;
+            QString last;
+            nameParts(&first, &last);
+            person.pseudonym = (first + QLatin1Char(' ') + last).simplified();
+        }
+        walked.append(person);
+    }
+    if (startSorted)
+        std::stable_sort(walked.begin(), walked.end(), [](const CPersonData &a, const CPersonData &b) {
+            return (a.lastName + QLatin1Char(',') + a.firstName).compare(b.lastName + QLatin1Char(',') + b.firstName, Qt::CaseInsensitive) < 0;
+        });
+    CDataFile file(nullptr, nullptr);
+    for (const CPersonData &person : qAsConst(walked))
+        file.persons.append(person);
+
+    for (int n = 0; n < 10000; ++n) {
+        QString first;
+        QString last;
+        if (!walked.isEmpty() && random.bounded(3) == 0) {
+            const CPersonData &known = walked.at(int(random.bounded(walked.size())));
+            if (!known.pseudonym.isEmpty() && random.bounded(2) == 0) {
+                const QString name = caseVariant(known.pseudonym);
+                QCOMPARE(file.resolveAuthor(name), resolveByWalking(walked, name));
+                continue;
+            }
+            first = known.firstName;
+            last = known.lastName;
+        } else {
+            nameParts(&first, &last);
+        }
+        QString name;
+        switch (random.bounded(4)) {
+        case 0: name = caseVariant(first) + QLatin1Char(' ') + caseVariant(last); break;
+        case 1: name = caseVariant(last) + QStringLiteral(", ") + caseVariant(first); break;
+        case 2: name = QStringLiteral("  ") + last + QStringLiteral(" ,") + first + QLatin1Char(' '); break;
+        default: name = first + QStringLiteral("   ") + last; break;
+        }
+        const QString expected = resolveByWalking(walked, name);
+        const QString got = file.resolveAuthor(name);
+        if (got != expected)
+            QFAIL(qPrintable(QStringLiteral("%1 gave %2, not %3").arg(name, got, expected)));
+        if (readEvery > 0 && n % readEvery == 0) {
+            QCOMPARE(personNames(file.persons), personNames(walked));
+            // A person renamed in place is found under the new name from then on.
+            const int at = int(random.bounded(walked.size()));
+            const QString pseudonym = QStringLiteral("Pen Name%1").arg(n);
+            walked[at].pseudonym = pseudonym;
+            file.persons[at].pseudonym = pseudonym;
+            QCOMPARE(file.resolveAuthor(pseudonym.toUpper()), resolveByWalking(walked, pseudonym.toUpper()));
+        }
+    }
+    QCOMPARE(personNames(file.persons), personNames(walked));
 }
 
 void TestDataModel::defaultTemplate()
