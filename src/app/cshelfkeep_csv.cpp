@@ -303,10 +303,11 @@ void CShelfkeep::OnImportCSV()
         progress.hide();
     }
 
-    CInfoDlgWin::message(translate(langTable, QStringLiteral("Import")),
-                         QString::number(added) + QLatin1Char(' ')
-                                 + translate(langTable, QStringLiteral("items successfully imported")),
-                         settings, this);
+    QString summary = QString::number(added) + QLatin1Char(' ')
+                      + translate(langTable, QStringLiteral("items successfully imported"));
+    if (importer.droppedTagCount > 0)
+        summary += QLatin1Char('\n') + importer.droppedTagsText();
+    CInfoDlgWin::message(translate(langTable, QStringLiteral("Import")), summary, settings, this);
     if (!importer.pictureFailures.isEmpty()) {
         QString text;
         for (const QString &failed : importer.pictureFailures.mid(0, 5))
