@@ -9,6 +9,7 @@
 #include "caddlgwin.h"
 #include "cappsettings.h"
 #include "ccombobox.h"
+#include "celistwidget.h"
 #include "cdatagrid.h"
 #include "centrydlg.h"
 #include "centrydlgwin.h"
