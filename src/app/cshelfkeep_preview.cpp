@@ -148,6 +148,8 @@ void CShelfkeep::OnFastEditButton()
         OnStat();
     else
         OnDetails();
+    // Leaving fast edit saved what was typed there: the page shows it.
+    showCurrentItem();
 }
 
 // --- the item page and the statistics page -----------------------------------------------------

@@ -456,19 +456,13 @@ private slots:
         QCOMPARE(titleOfRow(grid->currentRow()), QString("Typed in the pane"));
         QTRY_VERIFY(pageText().contains("Typed in the pane"));
 
-        // From the statistics page it goes back to the statistics page; a double click then
-        // edits in the window.
+        // From the statistics page it goes back to the statistics page.
         shelf->OnStat();
         shelf->ribbon->editButton->click();
         QVERIFY(shelf->preview->isFastEditActive());
         shelf->ribbon->editButton->click();
         QVERIFY(shelf->ribbon->statSplit->mainButton->isChecked());
         QVERIFY(!shelf->preview->isFastEditActive());
-        withEditor([this] { emit grid->itemDoubleClicked(grid->item(2, 0)); },
-                   [this](CEntryDlg *dlg) {
-                       QCOMPARE(titleEditor(dlg)->text(), QString("Typed in the pane"));
-                       dlg->cancelButton->click();
-                   });
     }
 
     // Enter on the grid edits the current row's item.

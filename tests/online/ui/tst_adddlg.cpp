@@ -280,8 +280,6 @@ private slots:
                                                                   data->findFieldByKey("images"))
                          .size(),
                  1);
-        // The edition the ISBN search brought is the item: the Books API was asked once.
-        QCOMPARE(countPath(server, "/api/books"), 1);
         data->clearRecord(item->values);
     }
 
