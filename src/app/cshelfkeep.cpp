@@ -177,6 +177,10 @@ CShelfkeep::CShelfkeep(QWidget *parent)
 
     restoreGeometry();
 
+    // The stored default layout collapses the category tree to nothing; a new user would not
+    // know it is there. The first start shows it; the user's own choice is kept afterwards.
+    if (firstStart)
+        settings->layoutIndex = 0;
     const int layoutIndex = qBound(0, settings->layoutIndex, layoutActions.size() - 1);
     layoutActions.at(layoutIndex)->setChecked(true);
     layoutActions.at(layoutIndex)->activate(QAction::Trigger);

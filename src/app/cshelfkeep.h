@@ -120,6 +120,10 @@ public:
     // Asks the question (title "Warning") when the open collection is modified and saves on
     // Yes. False only when the save failed: the changes then exist in memory alone.
     bool offerToSave(const QString &question);
+    // Saving when the program ends without a question (a quit signal, the end of the desktop
+    // session): the item in the preview's editor and a modified collection are written as
+    // autosave writes them.
+    void saveBeforeQuit();
     // Set by OnExit when a save failed and the user chose not to quit without it.
     bool exitCancelled = false;
 
@@ -157,6 +161,10 @@ public:
     // Checks one of the preview's three ribbon buttons (Details, Statistic, Edit) and clears
     // the other two.
     void checkPreviewButton(QAbstractButton *chosen);
+    // Renders the grid's current item as it is stored now. After a refill left the grid
+    // without a current row, the item shown before becomes current again while the grid still
+    // has its row; otherwise the page empties.
+    void showCurrentItem();
     // The item editor while the preview shows it for fast editing, or null.
     CEntryDlg *fastEditEditor() const;
     // Saves the item in the fast-edit editor when the user changed it; true when it wrote.
@@ -376,6 +384,8 @@ public:
     QList<QAction *> styleActions;
     QMenu *templateMenu = nullptr;
     QActionGroup *templateGroup = nullptr;
+    // The separator above the template menu's "Update Add-ons" entry.
+    QAction *templateMenuEnd = nullptr;
     QMenu *cardSetMenu = nullptr;
     QActionGroup *cardSetGroup = nullptr;
     QList<QAction *> cardSetActions;
@@ -482,6 +492,9 @@ public slots:
     void OnDetails();
     void OnStat();
     void OnFastEdit();
+    // The ribbon's Edit button: fast edit on, or, when it is on, back to the item page or the
+    // statistics page the collection shows otherwise.
+    void OnFastEditButton();
     void OnFilterTrig();
     void OnTagsTrig();
     void OnFilter();

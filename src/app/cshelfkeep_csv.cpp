@@ -319,6 +319,8 @@ void CShelfkeep::OnImportCSV()
         if (importer.notPictures.size() > 5)
             summary += QStringLiteral("\n...");
     }
+    if (importer.droppedTagCount > 0)
+        summary += QLatin1Char('\n') + importer.droppedTagsText();
     CInfoDlgWin::message(translate(langTable, QStringLiteral("Import")), summary, settings, this);
     if (!importer.pictureFailures.isEmpty()) {
         QString text;

@@ -429,6 +429,19 @@ bool CShelfkeep::offerToSave(const QString &question)
     return !dataFile->modified;
 }
 
+void CShelfkeep::saveBeforeQuit()
+{
+    saveFastEdit();
+    // A write under way finishes on its own; an unchanged collection needs none.
+    if (writingCollection || dataFile->isNull() || !dataFile->modified)
+        return;
+    const QString text = translate(langTable, QStringLiteral("Auto saving..."));
+    if (statusWidget)
+        statusWidget->showMessage(text);
+    if (writeCollection(false) && statusWidget)
+        statusWidget->postMessage(text + QStringLiteral("done"));
+}
+
 bool CShelfkeep::selectFirsItem()
 {
     if (!listWidget || !listWidget->grid || listWidget->grid->rowCount() < 1)

@@ -169,7 +169,9 @@ void CShelfkeep::onSelectItem(int record)
                 break;
             }
         }
+        selectCardOfItem(id);
     }
+    showCurrentItem();
     if (preview->isFastEditActive() && !(entryDlgWin && entryDlgWin->isVisible()))
         OnFastEdit();
 }
@@ -335,6 +337,11 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
             if (record->values.at(f))
                 touched.insert(f);
         }
+        // Formulas are computed again from the written values: their cells change with them.
+        for (int f = 0; f < dataFile->fields.size(); ++f) {
+            if (dataFile->fields.at(f).type == CDataFile::FT_FORMULA)
+                touched.insert(f);
+        }
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int index : qAsConst(targets)) {
             CDataFile::slinedata *target = dataFile->records.at(index);
@@ -374,6 +381,9 @@ void CShelfkeep::OnAddItem(bool batch, QList<int> *records, bool online)
     updateControlStatus(false);
     resumeAutoSave();
     onSelectItem(selectRecord);
+    // A batch edit selects nothing new, and may have changed the item shown.
+    if (batch)
+        showCurrentItem();
     if (preview->isFastEditActive() && !entryDlgWin->isVisible())
         OnFastEdit();
 }
@@ -446,11 +456,20 @@ void CShelfkeep::OnGridItemDoubleClicked(QTableWidgetItem *item)
     // Stepping to the previous or next item starts from the current row.
     if (listWidget->grid->currentRow() != item->row())
         listWidget->grid->setCurrentCell(item->row(), 0);
+    if (CEntryDlg *inPane = fastEditEditor()) {
+        // The item is open in the pane's editor already: a window with a second editor on it
+        // would leave two pictures of one item that disagree. The pane's editor takes the keys.
+        if (inPane->item == dataFile->records.at(record)) {
+            inPane->setFocus();
+            return;
+        }
+    }
+    // What the pane's editor holds for another item is kept before the window takes it over.
+    saveFastEdit();
     suspendAutoSave();
     CEntryDlg *editor = itemEditor();
     editor->itemIndex = record;
-    if (!preview->isFastEditActive())
-        editor->updateLayout(dataFile, dataFile->records.at(record), false, record, false, true);
+    editor->updateLayout(dataFile, dataFile->records.at(record), false, record, false, true);
     disconnect(editor, &CEntryDlg::moveLeft, this, nullptr);
     disconnect(editor, &CEntryDlg::moveRight, this, nullptr);
     connect(editor, &CEntryDlg::moveLeft, this, static_cast<void (CShelfkeep::*)()>(&CShelfkeep::OnMoveLeft));

@@ -661,7 +661,7 @@ void CShelfkeep::OnUpdateTemplatesSet()
         action->setData(data);
         action->setCheckable(true);
         action->setChecked(checked);
-        templateMenu->addAction(action);
+        templateMenu->insertAction(templateMenuEnd, action);
         templateGroup->addAction(action);
         connect(action, &QAction::triggered, this, &CShelfkeep::OnTemplateSelected);
         templateActions.append(action);

@@ -73,6 +73,10 @@ void CShelfkeep::buildMenus()
     templateMenu = new QMenu(tr("Style"), this);
     templateGroup = new QActionGroup(this);
     templateGroup->setExclusive(true);
+    // The templates are listed above the line; the add-on command that brings new ones stays
+    // below it whenever the list is rebuilt.
+    templateMenuEnd = templateMenu->addSeparator();
+    add(templateMenu, tr("Update Add-ons"), SK_COMMAND(CShelfkeep, this, onForcedUpdate));
 
     exportMenu = new QMenu(tr("Export") + QStringLiteral("..."), this);
     add(exportMenu,
@@ -174,7 +178,7 @@ void CShelfkeep::connectRibbon()
     link(r->detailsManagerButton, SK_COMMAND(CShelfkeep, this, OnLayoutManager));
     link(r->templateStyleButton, SK_COMMAND(CShelfkeep, this, OnPopupTemplates));
     link(r->printButton, SK_COMMAND(CShelfkeep, this, OnPrintPreview));
-    link(r->editButton, SK_COMMAND(CShelfkeep, this, OnFastEdit));
+    link(r->editButton, SK_COMMAND(CShelfkeep, this, OnFastEditButton));
     link(r->statSplit->mainButton, SK_COMMAND(CShelfkeep, this, OnStat));
     link(r->statSplit->arrowButton, SK_COMMAND(CItemPreview, preview, slotStatSettings));
     link(r->statManagerButton, SK_COMMAND(CItemPreview, preview, slotStatsDialog));

@@ -59,6 +59,7 @@ void CShelfkeep::OnBookUpdater()
             OnThumb();
         categoryList->setDataFile(dataFile);
         updateControlStatus(false);
+        showCurrentItem();
     }
     delete window;
 }

@@ -138,6 +138,20 @@ void CShelfkeep::OnFastEdit()
     preview->OnFastEdit(editor);
 }
 
+void CShelfkeep::OnFastEditButton()
+{
+    if (!preview->isFastEditActive()) {
+        OnFastEdit();
+        return;
+    }
+    if (dataFile->options.value(QStringLiteral("details")) == QLatin1String("Stat"))
+        OnStat();
+    else
+        OnDetails();
+    // Leaving fast edit saved what was typed there: the page shows it.
+    showCurrentItem();
+}
+
 // --- the item page and the statistics page -----------------------------------------------------
 
 // The item editor's webcam is switched off when the pane leaves the editor.
@@ -167,6 +181,35 @@ void CShelfkeep::OnStat()
     preview->OnStat();
     dataFile->modified = true;
     endFastEditSuspension();
+}
+
+void CShelfkeep::showCurrentItem()
+{
+    CDataGrid *grid = listWidget->grid;
+    int record = grid->currentRow() >= 0 ? gridRowRecord(grid->currentRow()) : -1;
+    // A deleted item is no longer the collection's: its row is not looked for.
+    if (record < 0 && preview->item && dataFile->records.contains(preview->item)) {
+        const int id = preview->item->itemId;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem *cell = grid->item(row, 0);
+            bool ok = false;
+            if (cell && cell->data(Qt::UserRole).toInt(&ok) == id && ok) {
+                // The row change renders nothing: the page is rendered once below.
+                dataFile->shownRecord = gridRowRecord(row);
+                grid->setCurrentCell(row, 0);
+                record = gridRowRecord(row);
+                break;
+            }
+        }
+    }
+    if (record < 0) {
+        dataFile->shownRecord = -1;
+        if (preview->item)
+            preview->setItem(dataFile, nullptr);
+        return;
+    }
+    dataFile->shownRecord = record;
+    preview->setItem(dataFile, dataFile->records.at(record));
 }
 
 // --- the current row --------------------------------------------------------------------------

@@ -177,10 +177,9 @@ void CShelfkeep::OnCalcSelectedItemsStat(bool allRows)
         if (record >= 0)
             stats->itemSubset.append(record);
     }
+    // A hidden panel computes nothing now: the subset waits for its next computation, which
+    // empties it when it ends.
     preview->slotStatsRefresh();
-    // A hidden panel computes nothing; its next computation, whatever asks for it, covers
-    // every item again.
-    stats->itemSubset.clear();
 }
 
 void CShelfkeep::OnCalcSelectedItemsStat()

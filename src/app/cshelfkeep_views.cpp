@@ -599,17 +599,18 @@ void CShelfkeep::OnCatItemSelected(int itemId)
         listWidget->setDataFile(dataFile);
         updateControlStatus(false);
     }
-    if (itemId == -1)
-        return;
-    CDataGrid *grid = listWidget->grid;
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        const QTableWidgetItem *cell = grid->item(row, 0);
-        if (cell && cell->data(Qt::UserRole).toInt() == itemId) {
-            grid->setCurrentCell(row, 0);
-            break;
+    if (itemId != -1) {
+        CDataGrid *grid = listWidget->grid;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem *cell = grid->item(row, 0);
+            if (cell && cell->data(Qt::UserRole).toInt() == itemId) {
+                grid->setCurrentCell(row, 0);
+                break;
+            }
         }
+        selectCardOfItem(itemId);
     }
-    selectCardOfItem(itemId);
+    showCurrentItem();
 }
 
 // --- sorting ---------------------------------------------------------------------------------
@@ -774,7 +775,7 @@ void CShelfkeep::timerEvent(QTimerEvent *event)
     if (listWidget->cardView->isVisible())
         OnThumb();
     categoryList->setDataFile(dataFile);
-    preview->refresh();
+    showCurrentItem();
 }
 
 void CShelfkeep::restoreSearchSettings()

@@ -1,6 +1,10 @@
 #include "fs.h"
 
+#include "cquitsignals.h"
 #include "cshelfkeep.h"
+
+#include <QApplication>
+#include <QSessionManager>
 
 #include <QCloseEvent>
 #include <QHideEvent>
@@ -30,4 +34,24 @@ void FS::hideEvent(QHideEvent *event)
 {
     if (event->spontaneous())
         showMinimized();
+}
+
+void FS::quitOnSessionEnd()
+{
+    if (quitSignals)
+        return;
+    quitSignals = new CQuitSignals(this);
+    quitSignals->install();
+    connect(quitSignals, &CQuitSignals::quitRequested, this, &FS::quitWithoutQuestion);
+    // Left on, Qt would close the window at the session's end, which asks whether to save.
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
+        mainWidget->saveBeforeQuit();
+    });
+}
+
+void FS::quitWithoutQuestion()
+{
+    mainWidget->saveBeforeQuit();
+    QCoreApplication::exit(0);
 }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class CQuitSignals;
 class CShelfkeep;
 
 // The main window: it holds the one central widget for the program's whole life and keeps it
@@ -14,6 +15,16 @@ public:
     explicit FS(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
     CShelfkeep *mainWidget = nullptr;
+
+    // From now on SIGTERM and SIGHUP end the program as Close does, and the end of the desktop
+    // session saves as Close does, both without the question: nobody may be there to answer
+    // it. main() calls this once.
+    void quitOnSessionEnd();
+    // The Close command's saving without its question, then the end of the event loop.
+    void quitWithoutQuestion();
+
+private:
+    CQuitSignals *quitSignals = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

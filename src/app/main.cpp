@@ -43,6 +43,7 @@ int main(int argc, char *argv[])
     COpenCvCamera::install();
     CProgressDialog::install();
     auto window = std::make_unique<FS>();
+    window->quitOnSessionEnd();
     window->show();
 
     if (args.size() >= 2 && args.at(1).endsWith(QStringLiteral(".zfk"))) {

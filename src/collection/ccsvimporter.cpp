@@ -13,6 +13,8 @@ namespace {
 
 const int MaxPictures = 50;
 const int MaxProblemsKept = 20;
+const int MaxDroppedValuesKept = 10;
+const int MaxDroppedLinesKept = 5;
 
 bool isPictureName(const QString &name)
 {
@@ -103,6 +105,9 @@ bool CCsvImporter::prepare(const QByteArray &bytes)
     outsidePictures.clear();
     outsideSet.clear();
     notPictures.clear();
+    droppedTagCount = 0;
+    droppedTagValues.clear();
+    droppedTagLines.clear();
 
     QString text;
     QString decodeError;
@@ -146,7 +151,17 @@ bool CCsvImporter::prepare(const QByteArray &bytes)
         anyColumn = anyColumn || field >= 0;
     }
     if (!anyColumn) {
-        errorText = tr("The first line of the file names no field of this collection.");
+        // Titles in place of keys are the likely mistake: the message lists each key with the
+        // title it stands for.
+        QStringList keys;
+        for (const CDataFile::sfielddata &field : qAsConst(file->fields)) {
+            if (!field.key.isEmpty())
+                keys << QStringLiteral("%1 (%2)").arg(field.key, field.title);
+        }
+        errorText = tr("The first line of the file names no field of this collection.")
+                    + QLatin1Char('\n')
+                    + tr("The first line names the fields by their keys. The keys of this collection:")
+                    + QLatin1Char(' ') + keys.join(QStringLiteral(", "));
         return false;
     }
 
@@ -286,7 +301,6 @@ bool CCsvImporter::convert(const QString &cell, int field, int line, Pending &ro
     }
     case CDataFile::FT_TAGS: {
         QList<int> tags;
-        bool fine = true;
         for (const QString &part : cell.split(QLatin1Char(';'))) {
             const QString name = part.simplified();
             if (name.isEmpty())
@@ -297,14 +311,20 @@ bool CCsvImporter::convert(const QString &cell, int field, int line, Pending &ro
                     found = i;
             }
             if (found < 0) {
-                problem(line, field, tr("\"%1\" is not in the field's list.").arg(name));
-                fine = false;
+                ++droppedTagCount;
+                const QString named = QStringLiteral("\"%1\" (%2)").arg(name, definition.title);
+                if (droppedTagValues.size() < MaxDroppedValuesKept
+                    && !droppedTagValues.contains(named))
+                    droppedTagValues << named;
+                if (droppedTagLines.size() < MaxDroppedLinesKept
+                    && !droppedTagLines.contains(line))
+                    droppedTagLines << line;
             } else {
                 tags << found;
             }
         }
         *static_cast<QList<int> *>(value) = tags;
-        return fine;
+        return true;
     }
     case CDataFile::FT_RATING: {
         int rating = 0;
@@ -473,4 +493,16 @@ int CCsvImporter::commit(const std::function<void(int done, int total)> &progres
     }
     pending.clear();
     return added;
+}
+
+QString CCsvImporter::droppedTagsText() const
+{
+    if (droppedTagCount == 0)
+        return QString();
+    QStringList lines;
+    for (int line : droppedTagLines)
+        lines << QString::number(line);
+    return tr("%1 Tags value(s) on no list of the collection were left out: %2. First lines: %3.")
+            .arg(droppedTagCount)
+            .arg(droppedTagValues.join(QStringLiteral(", ")), lines.join(QStringLiteral(", ")));
 }

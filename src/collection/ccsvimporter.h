@@ -17,7 +17,8 @@ class CStorage;
 // Reads a CSV file (see CCsvFormat) into new items of a collection in two steps. prepare()
 // decodes, parses and converts every line without touching the collection; any line that does
 // not fit (wrong number of cells, a date out of range, a word where a number or a rating
-// belongs, a value the field's list does not hold) is reported and nothing is imported.
+// belongs) is reported and nothing is imported. A Tags part that equals no entry of its
+// field's list is left out of the item (the list is never extended) and noted for the summary.
 // commit() then appends the items, loads their pictures into the image store and adds the
 // persons their authors name. List fields named by a column (pictures, tags, authors) take
 // the cell's entries in place of the default values'.
@@ -58,6 +59,13 @@ public:
     QStringList pictureFailures;
     // Entries of picture cells that name no picture file (no picture suffix); left out.
     QStringList notPictures;
+    // Tags parts left out: how many, the first different values (with their field's title)
+    // and the first lines that held them.
+    int droppedTagCount = 0;
+    QStringList droppedTagValues;
+    QList<int> droppedTagLines;
+    // The summary's line about them, empty when none was left out.
+    QString droppedTagsText() const;
     QChar usedDelimiter;
 
 private:

@@ -424,7 +424,7 @@ QVariant CEntryDlg::editorState(int k) const
     case CDataFile::FT_RATING:
         return static_cast<CRatingWidget *>(editor)->value();
     case CDataFile::FT_AUTHORS:
-        return static_cast<CSLManager *>(editor)->strings();
+        return static_cast<CSLManager *>(editor)->value();
     case CDataFile::FT_FORMULA:
         return static_cast<CFormulaWidget *>(editor)->formula;
     case CDataFile::FT_LOCATION: {
@@ -442,6 +442,18 @@ int CEntryDlg::invalidEditor(QString *message) const
 {
     for (int k = 0; k < editors.size(); ++k) {
         const sfieldeditor &entry = editors.at(k);
+        if (dataFile->fields.at(entry.field).type == CDataFile::FT_AUTHORS) {
+            // A typed name that no longer fits would be lost at saving: the user chooses what
+            // goes instead.
+            const auto *e = static_cast<const CSLManager *>(entry.widgets.at(1));
+            if (massEdit && marker(e) != QLatin1String("true|edited"))
+                continue;
+            if (!e->typedEntry().isEmpty() && e->list->count() >= e->maxCount) {
+                *message = translate(translations, QStringLiteral("You have added max number of strings!"));
+                return k;
+            }
+            continue;
+        }
         if (dataFile->fields.at(entry.field).type != CDataFile::FT_DATE)
             continue;
         const auto *e = static_cast<const CDateEdit *>(entry.widgets.at(1));
@@ -604,6 +616,15 @@ void CEntryDlg::OnOk(bool keepOpen)
             showEditorPage(bad);
             CInfoDlgWin::message(tr2("Error"), message, settings, this);
             return;
+        }
+        // A name typed but not added is saved as if Add had been pressed; the list shows it,
+        // so that Apply leaves the window showing what was stored.
+        for (const sfieldeditor &entry : qAsConst(editors)) {
+            if (dataFile->fields.at(entry.field).type != CDataFile::FT_AUTHORS)
+                continue;
+            auto *e = static_cast<CSLManager *>(entry.widgets.at(1));
+            if (!massEdit || marker(e) == QLatin1String("true|edited"))
+                e->takeTypedEntry();
         }
         // An item shown as it is stored keeps every value the user did not change exactly,
         // even where the editor cannot show it exactly.

@@ -77,6 +77,37 @@ QStringList CSLManager::strings() const
     return out;
 }
 
+QString CSLManager::typedEntry() const
+{
+    const QString text = entryBox->currentText().simplified();
+    if (text.isEmpty())
+        return QString();
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() == text)
+            return QString();
+    }
+    return text;
+}
+
+QStringList CSLManager::value() const
+{
+    QStringList out = strings();
+    const QString typed = typedEntry();
+    if (!typed.isEmpty() && out.size() < maxCount)
+        out << typed;
+    return out;
+}
+
+void CSLManager::takeTypedEntry()
+{
+    const QString typed = typedEntry();
+    if (typed.isEmpty() || list->count() >= maxCount)
+        return;
+    list->setCurrentItem(new QListWidgetItem(typed, list));
+    updateButtons();
+    update();
+}
+
 bool CSLManager::proceed()
 {
     if (!resetFlag)

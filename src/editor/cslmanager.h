@@ -29,6 +29,14 @@ public:
     void updateButtons();
     // The entries, top to bottom.
     QStringList strings() const;
+    // The text typed in the entry box that Add has not put in the list yet: empty when the box
+    // is empty or its text is listed already (Add keeps the text in the box).
+    QString typedEntry() const;
+    // The value to save: the entries followed by a typed entry, so that Ok or Apply with a
+    // name typed but not added keeps it.
+    QStringList value() const;
+    // Puts a typed entry into the list, as Add would.
+    void takeTypedEntry();
 
     double scale;
     QWidget *dialogParent;

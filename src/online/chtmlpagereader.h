@@ -26,4 +26,6 @@ public:
 signals:
     void finishParserCommon(const QList<QMap<QString, QString>> &records);
     void finishParserDetail(const QMap<QString, QString> &record);
+    // The site could not be reached (no connection, no such host, no answer): no script ran.
+    void connectionFailed();
 };

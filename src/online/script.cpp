@@ -90,6 +90,7 @@ Script::Script(CDataFile *collection, QObject *parent)
     if (htmlReader) {
         connect(htmlReader, &CHtmlPageReader::finishParserCommon, this, &Script::finishParserCommon);
         connect(htmlReader, &CHtmlPageReader::finishParserDetail, this, &Script::finishParserDetail);
+        connect(htmlReader, &CHtmlPageReader::connectionFailed, this, &Script::pageConnectionFailed);
     }
 }
 
@@ -601,6 +602,22 @@ void Script::finishParserCommon(const QList<QMap<QString, QString>> &records)
         emit statusMes(tr2(CScriptRunner::stopReason()));
     else
         emit statusMes(names.isEmpty() ? tr2(QStringLiteral("Not found")) : QString());
+}
+
+void Script::pageConnectionFailed()
+{
+    // A site that cannot be reached is no site without a match: the user is told so.
+    const QString text = tr2(QStringLiteral("Unable to connect and get data!"));
+    if (htmlReader && htmlReader->mode() == 1) {
+        emit statusMes(text);
+        emit connectionFailed();
+        emit blockInterface(false);
+        emit fieldsClose();
+        return;
+    }
+    emit searchResult(QStringList(), QStringList(), QStringList());
+    emit statusMes(text);
+    emit connectionFailed();
 }
 
 void Script::getDetail(const QString &id)

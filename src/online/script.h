@@ -124,6 +124,9 @@ signals:
     void finishParserFieldColnect();
     void error(const QString &text);
     void checkLinks(const QStringList &links);
+    // A page of the source could not be reached: the search ended without results, or the
+    // item read without values, and statusMes said "Unable to connect and get data!".
+    void connectionFailed();
 
 private slots:
     void onFinishedSearchRec(QNetworkReply *reply);
@@ -132,6 +135,7 @@ private slots:
     void imreplyFinished2(QNetworkReply *reply);
     void finishParserCommon(const QList<QMap<QString, QString>> &records);
     void finishParserDetail(const QMap<QString, QString> &record);
+    void pageConnectionFailed();
     void onFieldsColnect(QNetworkReply *reply);
     void onSyncColnect(QNetworkReply *reply);
 

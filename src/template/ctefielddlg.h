@@ -104,8 +104,5 @@ private:
 
 // "left", "right" and "center" as Qt alignment flags; anything else gives none.
 Qt::Alignment alignmentFromWord(const QString &word);
-// The font a style option holds (QFont::toString text); a font without family when the text is
-// empty or unreadable, which style sheets then draw in their standard face.
-QFont styleFont(const QString &text);
 // The index of an alignment word in the alignment boxes (0 for none).
 int alignmentIndex(const QString &word);

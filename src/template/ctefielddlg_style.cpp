@@ -38,16 +38,6 @@ int alignmentIndex(const QString &word)
     return 0;
 }
 
-QFont styleFont(const QString &text)
-{
-    QFont font;
-    if (text.isEmpty() || !font.fromString(text)) {
-        font = QFont();
-        font.setFamily(QString());
-    }
-    return font;
-}
-
 namespace {
 
 QFont optionFont(const QMap<QString, QString> &options, const QString &key)

@@ -209,6 +209,54 @@ private slots:
         QVERIFY(!data->modified);
     }
 
+    // A Tags value on no list leaves the value out, not the file: the items come in and the
+    // summary names what was left out. A first line of field titles is told the keys.
+    void importLeavesOutUnknownTags()
+    {
+        open(2);
+        const int genre = data->findFieldByKey("genre");
+        QVERIFY(genre >= 0);
+        const QString known = data->fields.at(genre).values.value(0);
+        QVERIFY(!known.isEmpty());
+        const QString path = dir->filePath("tags.csv");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QString("\"title\",\"genre\"\r\n\"title\",\"genre\"\r\n"
+                          "\"Emma\",\"%1\"\r\n\"Dune\",\"Spacepunk;%1\"\r\n").arg(known).toUtf8());
+        out.close();
+        ModalScript in;
+        in.then(options(0))
+                .then(ModalScript::choosePath(path))
+                .then(ModalScript::expectMessage(
+                        QStringLiteral("Import"),
+                        QStringLiteral("1 Tags value(s) on no list of the collection were left out: "
+                                       "\"Spacepunk\" (%1). First lines: 4.")
+                                .arg(data->fields.at(genre).title),
+                        QStringLiteral("Ok")));
+        in.start();
+        shelf->OnImportCSV();
+        SkTest::verifyFinished(in);
+        QCOMPARE(data->records.size(), 4);
+        QCOMPARE(*static_cast<QList<int> *>(data->records.at(3)->values[genre]), QList<int>({0}));
+
+        const QString titles = dir->filePath("titles.csv");
+        QFile head(titles);
+        QVERIFY(head.open(QIODevice::WriteOnly));
+        head.write("\"Title\",\"Genre\"\r\n\"Title\",\"Genre\"\r\n\"Emma\",\"\"\r\n");
+        head.close();
+        ModalScript refused;
+        refused.then(options(0))
+                .then(ModalScript::choosePath(titles))
+                .then(ModalScript::expectMessage(QStringLiteral("Error"),
+                                                 QStringLiteral("The keys of this collection: title (%1)")
+                                                         .arg(data->fields.at(0).title),
+                                                 QStringLiteral("Ok")));
+        refused.start();
+        shelf->OnImportCSV();
+        SkTest::verifyFinished(refused);
+        QCOMPARE(data->records.size(), 4);
+    }
+
     // Pictures named outside the file's folder are loaded only when the user agrees, asked
     // once for the whole file.
     void picturesOutside()

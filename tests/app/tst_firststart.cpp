@@ -1,4 +1,5 @@
 #include "cappsettings.h"
+#include "ccategorylist.h"
 #include "celistwidget.h"
 #include "cnewfiledlg.h"
 #include "copenfiledlg.h"
@@ -14,6 +15,7 @@
 #include "startup.h"
 
 #include <QLineEdit>
+#include <QSplitter>
 
 #include <iterator>
 
@@ -128,6 +130,10 @@ private slots:
             QCOMPARE(recorder.urls, QList<QUrl> {QUrl(CShelfkeep::firstRunPageAddress())});
             QTest::qWait(200);
             QVERIFY(window.grab().save(SkTest::outputPath("firststart") + "/7-main-window.png"));
+            // The category tree is there to be seen, not collapsed behind an edge.
+            const QList<int> sizes = shelf->outerSplitter->sizes();
+            QVERIFY2(sizes.value(0) >= 80, qPrintable(QString::number(sizes.value(0))));
+            QVERIFY(shelf->categoryList->visibleRegion().boundingRect().width() >= 80);
         }
 
         // Next start: no agreement, no Preferences; the manager lists the new collection

@@ -1,15 +1,24 @@
 #include "cappsettings.h"
+#include "cdatagrid.h"
+#include "centrydlg.h"
+#include "citempreview.h"
+#include "clistwidget.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
 #include "ctab.h"
 #include "cthemeresources.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
+#include "skmainwindow.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 
+#include <QLineEdit>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTabWidget>
+
+#include <csignal>
 
 // The main window on a real display: where it opens, what it stores when it closes, and a
 // picture of it for review.
@@ -21,9 +30,12 @@ private slots:
     void geometry_data();
     void geometry();
     void screenshot();
+    void quitWithoutQuestion_data();
+    void quitWithoutQuestion();
 
 private:
     void storeGeometry(bool saved, const QRect &rect);
+    QString writeShelf(const QString &name);
 };
 
 void TestMainWindow::initTestCase()
@@ -140,6 +152,95 @@ void TestMainWindow::screenshot()
         QTest::qWait(100);
         QVERIFY(ribbon->grab().save(SkTest::outputPath(QStringLiteral("app"))
                                     + QStringLiteral("/ribbon-%1.png").arg(tab)));
+    }
+}
+
+QString TestMainWindow::writeShelf(const QString &name)
+{
+    CAppSettings settings;
+    CStorage storage(nullptr, CStorage::settings());
+    CDataFile file(&storage, &settings);
+    SkCollectionBuilder builder(&file);
+    builder.defaultTemplate(name);
+    builder.set(builder.addItem(), QStringLiteral("title"), QStringLiteral("Kindred"));
+    builder.set(builder.addItem(), QStringLiteral("title"), QStringLiteral("Pale Fire"));
+    const QString folder = SkTest::homePath() + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".zfk");
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(SkCollectionBuilder::save(file));
+    return path;
+}
+
+void TestMainWindow::quitWithoutQuestion_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    // 0: the desktop session ends (the session manager asks the program to keep its data).
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("session end") << 0;
+}
+
+// SIGTERM, SIGHUP and the end of the session keep every edit: an item added since the last
+// save and a title typed in the preview's editor reach the file, and no question waits for an
+// answer nobody can give.
+void TestMainWindow::quitWithoutQuestion()
+{
+    QFETCH(int, signalNumber);
+    const QString path = writeShelf(QStringLiteral("quit%1").arg(signalNumber));
+    {
+        std::unique_ptr<FS> window = SkTest::mainWindow();
+        window->quitOnSessionEnd();
+        CShelfkeep *shelf = window->mainWidget;
+        window->show();
+        QVERIFY(SkTest::openCollection(shelf, path));
+        CDataFile *data = shelf->dataFile;
+        // An item added in memory only, as by a command since the last save.
+        SkCollectionBuilder builder(data);
+        builder.set(builder.addItem(), QStringLiteral("title"), QStringLiteral("Middlemarch"));
+        data->modified = true;
+        shelf->refillGrid(true);
+        // A title typed in fast edit, not yet saved by moving on.
+        shelf->listWidget->grid->setCurrentCell(0, 0);
+        shelf->listWidget->grid->selectRow(0);
+        shelf->OnFastEdit();
+        CEntryDlg *editor = shelf->fastEditEditor();
+        QVERIFY(editor);
+        auto *title = qobject_cast<QLineEdit *>(
+                editor->editorOf(data->findFieldByKey(QStringLiteral("title")))->widgets.at(1));
+        QVERIFY(title);
+        const QString typed = title->text() + QStringLiteral(" (revised)");
+        title->setFocus();
+        title->end(false);
+        QTest::keyClicks(title, QStringLiteral(" (revised)"));
+
+        SkTest::ModalScript none;
+        none.graceMs = 500;
+        none.start();
+        if (signalNumber) {
+            ::raise(signalNumber);
+            QTRY_VERIFY(!data->modified);
+        } else {
+            auto *manager = qApp->findChild<QSessionManager *>();
+            QVERIFY(manager);
+            emit qApp->commitDataRequest(*manager);
+            QVERIFY(!data->modified);
+        }
+        QTest::qWait(600);
+        QVERIFY2(none.seen.isEmpty() && none.problems.isEmpty(),
+                 qPrintable((none.seen + none.problems).join(", ")));
+
+        std::unique_ptr<FS> again = SkTest::mainWindow();
+        QVERIFY(SkTest::openCollection(again->mainWidget, path));
+        QStringList titles;
+        CDataFile *reread = again->mainWidget->dataFile;
+        for (int i = 0; i < reread->records.size(); ++i)
+            titles << reread->getValueText(reread->records.at(i)->values, 0, false);
+        titles.sort();
+        QCOMPARE(titles.size(), 3);
+        QVERIFY2(titles.contains(QStringLiteral("Middlemarch")), qPrintable(titles.join(", ")));
+        QVERIFY2(titles.contains(typed), qPrintable(titles.join(", ")));
     }
 }
 

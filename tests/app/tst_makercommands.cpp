@@ -622,6 +622,28 @@ private slots:
         QVERIFY(!data->modified);
     }
 
+    // The template menu ends with the "Update Add-ons" entry below a line, also after the
+    // list is rebuilt; it asks the add-on service as the ribbon's Update Scripts does.
+    void updateAddOnsEntry()
+    {
+        openCollectionDirectly(shelf, writeCollectionFile(dir->filePath("books.zfk"), "Books", 1));
+        writeFile(templates() + "/Classic.html", "<html>classic</html>");
+        shelf->OnUpdateTemplatesSet();
+        shelf->OnUpdateTemplatesSet();
+        QStringList captions;
+        for (QAction *action : shelf->templateMenu->actions())
+            captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(captions, QStringList({"Default", "Classic", "-", "Update Add-ons"}));
+        serveIndex("2.0");
+        server->setResponse("/addons/zfk/desk-parsers/1/parser-new.prb", package("Books", "2.0"));
+        server->setResponse("/addons/zfk/layouts/index.php", "Classic.html");
+        server->clearRequests();
+        shelf->templateMenu->actions().last()->trigger();
+        QTRY_VERIFY(addOnRequests().contains("zfk/desk-parsers/1/index.php"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shelf->pendingAddOnReply, 5000);
+        QTRY_VERIFY(!shelf->progressDlg->isVisible());
+    }
+
     // The look-ups open one search address per selected row, words percent-encoded.
     void lookUps_data()
     {

@@ -395,16 +395,19 @@ private slots:
         QCOMPARE(statTexts(), (QStringList {"4", "115.5"}));
     }
 
-    // On a hidden statistics page nothing is computed, and no subset waits for the next time.
-    void hiddenStatisticsKeepNoSubset()
+    // On a hidden statistics page nothing is computed: the subset waits for the page's next
+    // computation, which covers it alone; the one after that covers every item again.
+    void hiddenStatisticsKeepTheSubset()
     {
         openBooksWithStatistics();
         shelf->OnDetails();
         QVERIFY(!shelf->preview->stats->isVisible());
         selectTitles({"Book 2"});
         shelf->OnCalcSelectedItemsStat();
-        QVERIFY(shelf->preview->stats->itemSubset.isEmpty());
+        QCOMPARE(shelf->preview->stats->itemSubset.size(), 1);
         shelf->OnStat();
+        QCOMPARE(statTexts(), (QStringList {"1", "0.75"}));
+        QVERIFY(shelf->preview->stats->itemSubset.isEmpty());
         shelf->preview->stats->recalc();
         QCOMPARE(statTexts(), (QStringList {"4", "115.5"}));
     }

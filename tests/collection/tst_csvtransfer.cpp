@@ -442,11 +442,12 @@ private slots:
         QTest::newRow("wrong width") << head + "\"a\",\"1\"\r\n" << "2 cells where the first line has 7";
         QTest::newRow("word for a number")
                 << head + "\"a\",\"ten\",\"\",\"\",\"\",\"\",\"\"\r\n" << "not a whole number";
-        QTest::newRow("unknown tag")
-                << head + "\"a\",\"1\",\"\",\"\",\"Cooking\",\"\",\"\"\r\n" << "\"Cooking\" is not in the field's list";
         QTest::newRow("bad time") << head + "\"a\",\"1\",\"\",\"\",\"\",\"25:00\",\"\"\r\n" << "not a time";
         QTest::newRow("no field keys") << QByteArray("\"x\",\"y\"\r\n\"1\",\"2\"\r\n")
                                        << "names no field";
+        // Field titles where the keys belong: the message teaches the keys.
+        QTest::newRow("titles for keys") << QByteArray("\"Title\",\"Pages\"\r\n\"1\",\"2\"\r\n")
+                                         << "keys of this collection: title (title), price (price), pages (pages)";
         QTest::newRow("not text") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "not a text file";
         // Half of a surrogate pair cannot be written back in any encoding.
         const QString good = QString::fromUtf8(head) + "\"a\",\"1\",\"\",\"\",\"\",\"\",\"\"\r\n";
@@ -481,6 +482,34 @@ private slots:
         QCOMPARE(file.persons.size(), persons);
         QCOMPARE(file.nextItemId, nextId);
         QCOMPARE(file.fields.at(file.findFieldByKey("genre")).values.size(), 5);
+    }
+
+    // Tags parts on no list entry are left out of the items, which are imported all the same;
+    // the summary says how many, which values and on which lines first.
+    void unknownTagsLeftOut()
+    {
+        CDataFile file(nullptr, nullptr);
+        buildTemplate(file);
+        const int genre = file.findFieldByKey("genre");
+        const QByteArray bytes = "\"title\",\"genre\"\r\n\"title\",\"genre\"\r\n"
+                                 "\"a\",\"Travel; Cooking\"\r\n"
+                                 "\"b\",\"poetry\"\r\n"
+                                 "\"c\",\"Cooking;Knitting;;History\"\r\n";
+        CCsvImporter importer(&file, nullptr);
+        importer.csvFolder = dir.path() + '/';
+        QVERIFY2(importer.prepare(bytes), qPrintable(importer.errorText));
+        QCOMPARE(importer.commit(), 3);
+        QCOMPARE(*static_cast<QList<int> *>(file.records.at(0)->values[genre]), QList<int>({1}));
+        QCOMPARE(*static_cast<QList<int> *>(file.records.at(1)->values[genre]), QList<int>({2}));
+        QCOMPARE(*static_cast<QList<int> *>(file.records.at(2)->values[genre]), QList<int>({3}));
+        QCOMPARE(file.fields.at(genre).values.size(), 5);
+        QCOMPARE(importer.droppedTagCount, 3);
+        QCOMPARE(importer.droppedTagValues,
+                 QStringList({"\"Cooking\" (genre)", "\"Knitting\" (genre)"}));
+        QCOMPARE(importer.droppedTagLines, QList<int>({3, 5}));
+        QCOMPARE(importer.droppedTagsText(),
+                 QString("3 Tags value(s) on no list of the collection were left out: "
+                         "\"Cooking\" (genre), \"Knitting\" (genre). First lines: 3, 5."));
     }
 
     // Columns of list fields replace the default values' entries; other fields keep the

@@ -338,6 +338,102 @@ private slots:
         QVERIFY(data->records.at(fiasco)->uniqueId != data->records.at(s)->uniqueId);
     }
 
+    // A name typed in an Authors box and not added with "+" is kept at Ok and at Apply, in the
+    // item editor and in a batch; a name added with "+" (the box keeps it) is kept once.
+    void typedAuthorKept()
+    {
+        open(newCollection());
+        auto typeAuthor = [](CEntryDlg *dlg, const char *name) {
+            auto *authors = static_cast<CSLManager *>(field(dlg, Authors));
+            typeInto(authors->entryBox->lineEdit(), name);
+            return authors;
+        };
+        withEditor([this] { shelf->addButton->click(); },
+                   [&](CEntryDlg *dlg) {
+                       typeInto(field(dlg, Title), "Solaris");
+                       typeAuthor(dlg, "  Stanislaw   Lem ");
+                       dlg->okButton->click();
+                   });
+        QCOMPARE(value<QStringList>(0, Authors), QStringList {"Stanislaw Lem"});
+
+        withEditor([this] { shelf->addButton->click(); },
+                   [&](CEntryDlg *dlg) {
+                       typeInto(field(dlg, Title), "Roadside Picnic");
+                       typeAuthor(dlg, "Arkady Strugatsky")->addButton->click();
+                       dlg->okButton->click();
+                   });
+        const int picnic = recordOf("Roadside Picnic");
+        QCOMPARE(value<QStringList>(picnic, Authors), QStringList {"Arkady Strugatsky"});
+
+        grid->setCurrentCell(rowOf("Roadside Picnic"), 0);
+        withEditor([this] { shelf->OnEditItem(); },
+                   [&](CEntryDlg *dlg) {
+                       CSLManager *authors = typeAuthor(dlg, "Boris Strugatsky");
+                       dlg->applyButton->click();
+                       QCOMPARE(authors->strings(),
+                                QStringList({"Arkady Strugatsky", "Boris Strugatsky"}));
+                       dlg->okButton->click();
+                   });
+        QCOMPARE(value<QStringList>(picnic, Authors),
+                 QStringList({"Arkady Strugatsky", "Boris Strugatsky"}));
+
+        grid->selectAll();
+        withEditor([this] { shelf->OnEditItems(); },
+                   [&](CEntryDlg *dlg) {
+                       QVERIFY(dlg->massEdit);
+                       typeAuthor(dlg, "Anonymous");
+                       dlg->okButton->click();
+                   });
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(value<QStringList>(i, Authors), QStringList {"Anonymous"});
+    }
+
+    // Items of the standard template (whose fields name no font) are shown and edited without
+    // a word from Qt about fonts: their fields take the standard Arial at 12.
+    void standardTemplateFontsAreQuiet()
+    {
+        CDataFile file(nullptr, nullptr);
+        CDefaultTemplate::build(&file, QStringLiteral("Books"), QImage(), shelf->settings->imagesFolder);
+        file.folder = dir->path();
+        file.fileName = QStringLiteral("quiet.zfk");
+        SkCollectionBuilder b(&file);
+        for (const char *title : {"Solaris", "Eden"})
+            b.set(b.addItem(), "title", title);
+        const QString path = dir->filePath("quiet.zfk");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(SkCollectionBuilder::save(file));
+        out.close();
+
+        static QStringList complaints;
+        complaints.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
+                                             const QString &text) {
+            if (text.contains(QLatin1String("QFont")))
+                complaints << text;
+            previous(type, context, text);
+        });
+        open(path);
+        grid->setCurrentCell(0, 0);
+        withEditor([this] { shelf->OnEditItem(); },
+                   [](CEntryDlg *dlg) {
+                       for (int page = 0; page < dlg->pageList->count(); ++page)
+                           showPage(dlg, page);
+                       QTest::qWait(100);
+                       dlg->rightButton->click();
+                       QTest::qWait(100);
+                       dlg->cancelButton->click();
+                   });
+        shelf->OnFastEdit();
+        grid->setCurrentCell(1, 0);
+        QTest::qWait(100);
+        shelf->OnDetails();
+        qInstallMessageHandler(previous);
+        QVERIFY2(complaints.isEmpty(),
+                 qPrintable(QString::number(complaints.size()) + ": " + complaints.value(0)));
+    }
+
     // Pictures of the editor on every page of the standard book template, and in batch mode,
     // in two colour themes, at the window's minimum size.
     void screenshots()

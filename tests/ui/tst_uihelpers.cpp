@@ -51,6 +51,14 @@ private slots:
                 << "color:#0000ff; font-size:15px; font-family:Arial; font-weight: bold;";
         QTest::newRow("no family")
                 << empty << 1.0 << "color:#0000ff; font-size:12px; font-family:Arial;";
+        // A font set in pixels (as the program's own font is: its point size is unset), and a
+        // scale that rounds to nothing: never a size of zero or less.
+        QFont pixels(QStringLiteral("Verdana"));
+        pixels.setPixelSize(14);
+        QTest::newRow("pixel size") << pixels << 1.0
+                                    << "color:#0000ff; font-size:14px; font-family:Verdana;";
+        QTest::newRow("tiny scale") << bold << 0.01
+                                    << "color:#0000ff; font-size:1px; font-family:Arial; font-weight: bold;";
         QTest::newRow("half size") << all << 0.5
                                    << "color:#0000ff; font-size:4px; font-family:Verdana; "
                                       "font-style: italic; text-decoration: underline;";

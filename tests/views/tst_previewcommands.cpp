@@ -1,5 +1,7 @@
 #include "cappsettings.h"
 #include "ccamwidget.h"
+#include "ccategorylist.h"
+#include "cfastsearch.h"
 #include "cfakecamera.h"
 #include "ccombobutton.h"
 #include "cdatagrid.h"
@@ -170,6 +172,92 @@ private slots:
         QVERIFY(!CShelfkeep::commandsToCome().contains("CShelfkeep::OnDetails"));
         QVERIFY(!CShelfkeep::commandsToCome().contains("CShelfkeep::OnFastEdit"));
         QVERIFY(!CShelfkeep::commandsToCome().contains("CShelfkeep::OnStat"));
+    }
+
+    // The page shows the grid's current item as it is stored, or nothing when no row is
+    // current.
+    void verifyPageIsCurrent(const char *step)
+    {
+        const int record = grid->currentRow() >= 0 ? shelf->gridRowRecord(grid->currentRow()) : -1;
+        if (record < 0) {
+            QVERIFY2(!shelf->preview->item, step);
+            QVERIFY2(pageText().isEmpty(), step);
+            return;
+        }
+        const CDataFile::slinedata *item = data->records.at(record);
+        QVERIFY2(shelf->preview->item == item, step);
+        const QString title = *static_cast<QString *>(item->values.at(field("title")));
+        const QString publisher = *static_cast<QString *>(item->values.at(field("publ")));
+        QVERIFY2(pageText().contains(title), qPrintable(QString("%1: %2").arg(step, title)));
+        QVERIFY2(pageText().contains(publisher), qPrintable(QString("%1: %2").arg(step, publisher)));
+    }
+
+    // After a batch edit that includes the current item, a click in the category tree, a
+    // quick search, and Copy or Add while the cards are shown, the page shows the current
+    // item as it is stored and the cards mark the new item current.
+    void pageFollowsEveryChange()
+    {
+        window->show();
+        open(writeFixture("follow.zfk", 6));
+        selectRow(1);
+        grid->selectionModel()->select(grid->model()->index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTRY_VERIFY(pageText().contains(titleOfRow(1)));
+        withEditor([this] { shelf->OnEditItems(); },
+                   [this](CEntryDlg *dlg) {
+                       QVERIFY(dlg->massEdit);
+                       auto *publisher = qobject_cast<QComboBox *>(
+                               dlg->editorOf(field("publ"))->widgets.at(1));
+                       QVERIFY(publisher);
+                       publisher->lineEdit()->setFocus();
+                       publisher->lineEdit()->selectAll();
+                       QTest::keyClicks(publisher->lineEdit(), "Tor Books");
+                       dlg->okButton->click();
+                   });
+        QCOMPARE(grid->item(grid->currentRow(), 0)->data(Qt::UserRole),
+                 grid->item(1, 0)->data(Qt::UserRole));
+        QVERIFY(pageText().contains("Tor Books"));
+        verifyPageIsCurrent("batch edit");
+
+        // The tree's first group narrows the grid; the item shown stays current while the grid
+        // holds it.
+        CCategoryList *tree = shelf->categoryList;
+        QTreeWidgetItem *root = tree->tree->topLevelItem(0);
+        QVERIFY(root && root->childCount() > 0);
+        tree->OnItemChanged(root->child(0), 0);
+        verifyPageIsCurrent("category group");
+        tree->OnItemChanged(root, 0);
+        QCOMPARE(grid->rowCount(), 6);
+        verifyPageIsCurrent("whole tree");
+
+        // A search that leaves the shown item out empties the page.
+        selectRow(0);
+        QLineEdit *box = shelf->ribbon->searchBox->lineEdit;
+        QTest::keyClicks(box, "Book 0004");
+        QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 1, 3000);
+        verifyPageIsCurrent("quick search");
+        shelf->ribbon->searchBox->OnClear();
+        QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 6, 3000);
+        verifyPageIsCurrent("search cleared");
+
+        shelf->OnThumb();
+        selectRow(3);
+        shelf->OnCopyItem();
+        const QString copy = titleOfRow(3) + " (Copy)";
+        QCOMPARE(titleOfRow(grid->currentRow()), copy);
+        QVERIFY(pageText().contains(copy));
+        CListView *cards = shelf->listWidget->cardView;
+        QCOMPARE(cards->currentIndex().row(), grid->currentRow());
+        verifyPageIsCurrent("copy");
+
+        withEditor([this] { shelf->addButton->click(); },
+                   [this](CEntryDlg *dlg) {
+                       titleEditor(dlg)->setText("Dune Messiah");
+                       dlg->okButton->click();
+                   });
+        QCOMPARE(titleOfRow(grid->currentRow()), QString("Dune Messiah"));
+        QCOMPARE(cards->currentIndex().row(), grid->currentRow());
+        QVERIFY(pageText().contains("Dune Messiah"));
     }
 
     // Details, Statistic and Edit: one button checked, the choice between the first two kept
@@ -383,19 +471,40 @@ private slots:
     {
         open(writeFixture("double.zfk", 4));
         selectRow(2);
-        shelf->OnFastEdit();
-        CEntryDlg *editor = shelf->entryDlgWin->content;
-        withEditor([this] { emit grid->itemDoubleClicked(grid->item(2, 0)); },
-                   [this](CEntryDlg *dlg) {
-                       QCOMPARE(titleEditor(dlg)->text(), titleOfRow(2));
-                       QVERIFY(dlg->okButton->isVisible());
-                       titleEditor(dlg)->setText("Edited in the window");
-                       dlg->okButton->click();
-                   });
-        QCOMPARE(titleOfRow(grid->currentRow()), QString("Edited in the window"));
+        shelf->ribbon->editButton->click();
         QVERIFY(shelf->preview->isFastEditActive());
+        CEntryDlg *editor = shelf->fastEditEditor();
+        QVERIFY(editor);
+        titleEditor(editor)->setText("Typed in the pane");
+        // The item is in the pane's editor: no window opens with a second editor on it.
+        ModalScript none;
+        none.graceMs = 300;
+        none.start();
+        emit grid->itemDoubleClicked(grid->item(2, 0));
+        QTest::qWait(500);
+        QVERIFY2(none.seen.isEmpty() && none.problems.isEmpty(),
+                 qPrintable((none.seen + none.problems).join(", ")));
+        QVERIFY(!shelf->entryDlgWin->isVisible());
         QVERIFY(shelf->preview->fastEditLabel->isAncestorOf(editor));
-        QCOMPARE(titleEditor(editor)->text(), QString("Edited in the window"));
+        QCOMPARE(titleEditor(editor)->text(), QString("Typed in the pane"));
+
+        // The Edit button switches fast edit off again: the typed title is saved and the
+        // page shows it.
+        shelf->ribbon->editButton->click();
+        QVERIFY(!shelf->preview->isFastEditActive());
+        QVERIFY(!shelf->ribbon->editButton->isChecked());
+        QVERIFY(shelf->ribbon->detailsSplit->mainButton->isChecked());
+        QVERIFY(!shelf->preview->view->isHidden());
+        QCOMPARE(titleOfRow(grid->currentRow()), QString("Typed in the pane"));
+        QTRY_VERIFY(pageText().contains("Typed in the pane"));
+
+        // From the statistics page it goes back to the statistics page.
+        shelf->OnStat();
+        shelf->ribbon->editButton->click();
+        QVERIFY(shelf->preview->isFastEditActive());
+        shelf->ribbon->editButton->click();
+        QVERIFY(shelf->ribbon->statSplit->mainButton->isChecked());
+        QVERIFY(!shelf->preview->isFastEditActive());
     }
 
     // Enter on the grid edits the current row's item.

@@ -205,6 +205,10 @@ CAddDlg::CAddDlg(CDataFile *data, CAppSettings *settings, QWidget *parent)
     connect(script, &Script::searchResult, this, &CAddDlg::searchResult);
     connect(script, &Script::statusMes, this, &CAddDlg::statusMes);
     connect(script, &Script::blockInterface, this, &CAddDlg::finish);
+    connect(script, &Script::connectionFailed, this, [this] {
+        if (!loadingItem)
+            searchFailed = true;
+    });
     connect(this, &CParserTools::loadedImage, this, qOverload<>(&CAddDlg::getFields));
     pictureManager = new CLookupNetworkManager(this);
     pictureManager2 = new CLookupNetworkManager(this);
@@ -402,6 +406,11 @@ void CAddDlg::timerEvent(QTimerEvent *)
         stableTicks = 0;
         pendingTitle = title;
         pendingCode = code;
+        if (searchFailed) {
+            searchFailed = false;
+            lastTitle.clear();
+            lastCode.clear();
+        }
     }
     if (stableTicks > 3 && (title != lastTitle || code != lastCode)) {
         lastTitle = title;

@@ -138,6 +138,9 @@ private:
     QPixmap placeholder;
     QTimer *itemTimer = nullptr;
     bool loadingItem = false;
+    // The last search could not reach the site: the next change of the inputs forgets it, so
+    // that the same words, once stable again, ask the site again.
+    bool searchFailed = false;
     bool dragging = false;
     int pressX = 0;
     int pressY = 0;

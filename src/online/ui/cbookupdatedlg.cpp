@@ -57,6 +57,25 @@ QColor CBookUpdateDlg::outcomeColour(int outcome)
     }
 }
 
+QString CBookUpdateDlg::outcomeReason(int outcome) const
+{
+    switch (outcome) {
+    case Written:
+        return tr2(QStringLiteral("Updated"));
+    case NotFound:
+        return unreachable ? tr2(QStringLiteral("Unable to connect and get data!"))
+                           : tr2(QStringLiteral("Not found"));
+    case NoKey: {
+        const int idField = dataFile ? dataFile->findFieldByKey(QStringLiteral("id")) : -1;
+        const QString title = idField >= 0 ? dataFile->fields.at(idField).title
+                                           : QStringLiteral("id");
+        return tr2(QStringLiteral("Nothing to look up: the field \"%1\" is empty.")).arg(title);
+    }
+    default:
+        return tr2(QStringLiteral("No answer within %1 seconds.")).arg((waitMs + 999) / 1000);
+    }
+}
+
 QString CBookUpdateDlg::tr2(const QString &text) const
 {
     return translate(settings ? settings->translations : nullptr, text);
@@ -211,6 +230,7 @@ void CBookUpdateDlg::newEngine()
         engine->deleteLater();
     }
     engine = new Script(dataFile, nullptr);
+    connect(engine, &Script::connectionFailed, this, [this] { unreachable = true; });
     if (!package.entries.isEmpty())
         engine->setParser(package);
 }
@@ -472,6 +492,7 @@ void CBookUpdateDlg::OnOk()
         }
         found.clear();
         outcome = Written;
+        unreachable = false;
         grid->selectRow(i);
         QTableWidgetItem *cell = grid->item(i, 0);
         bool ok = false;
@@ -524,6 +545,10 @@ void CBookUpdateDlg::OnOk()
             if (outcome == Written)
                 fillRow(i, recordIndex);
             colourRow(i, outcomeColour(outcome));
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (QTableWidgetItem *cell = grid->item(i, c))
+                    cell->setToolTip(outcomeReason(outcome));
+            }
         }
         progress += step;
         progressBar->setValue(int(progress));

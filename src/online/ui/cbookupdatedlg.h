@@ -38,6 +38,10 @@ public:
     ~CBookUpdateDlg() override;
 
     static QColor outcomeColour(int outcome);
+    // Why a row was coloured so, shown as the tool tip of its cells.
+    QString outcomeReason(int outcome) const;
+    // Set when the source could not be reached for the item being processed.
+    bool unreachable = false;
     // The limit of every wait of a run (30000 ms); tests shorten it.
     static void setWaitTimeout(int ms);
 

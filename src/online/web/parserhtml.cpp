@@ -7,6 +7,8 @@
 #include "script.h"
 
 #include <QDebug>
+#include <QNetworkReply>
+#include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
@@ -32,6 +34,24 @@ ParserHtml::ParserHtml(QObject *parent)
     settings->setDefaultTextEncoding(QStringLiteral("utf-8"));
     network = new CLookupNetworkManager(page);
     page->setNetworkAccessManager(network);
+    connect(network, &QNetworkAccessManager::finished, this, [this](QNetworkReply *reply) {
+        switch (reply->error()) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+            connectionError = true;
+            break;
+        default:
+            break;
+        }
+    });
     frame = page->mainFrame();
     connect(frame, &QWebFrame::loadStarted, this, &ParserHtml::loadStart);
     connect(frame, &QWebFrame::loadFinished, this, &ParserHtml::loadFinish);
@@ -55,6 +75,17 @@ void ParserHtml::load(const QString &url, const CParserData &newPackage, int new
     entry = newEntry;
     script = newScript;
     const QUrl address = QUrl::fromEncoded(url.toUtf8());
+    const QString decoded = address.toString(QUrl::FullyDecoded);
+    const bool sameAsResults = currentMode == 1 && !decoded.isEmpty()
+                               && decoded == resultPageAddress;
+    resultPageAddress.clear();
+    if (sameAsResults) {
+        // The item is the result page itself (an ISBN answers with the edition): the page
+        // the frame holds is read again, as after a load.
+        loadingAddress = decoded;
+        QTimer::singleShot(0, this, [this] { loadFinish(true); });
+        return;
+    }
     if (!CLookupNetworkManager::isAllowed(address)) {
         // Only web addresses are read; anything else leaves an empty page behind, on which
         // the script runs as on a page that failed to load.
@@ -63,6 +94,8 @@ void ParserHtml::load(const QString &url, const CParserData &newPackage, int new
         return;
     }
     network->restrictToSiteOf(address);
+    connectionError = false;
+    loadingAddress = decoded;
     frame->load(address);
 }
 
@@ -74,10 +107,20 @@ void ParserHtml::loadStart()
 void ParserHtml::loadFinish(bool ok)
 {
     qCDebug(lcOnline) << "finish: " << ok;
+    if (!ok && connectionError) {
+        connectionError = false;
+        loadingAddress.clear();
+        emit connectionFailed();
+        return;
+    }
     if (entry < 0 || entry >= package.entries.size() || script < 0
         || script >= package.entries.at(entry).scripts.size())
         return;
     delivered = false;
+    // A new search asks the site again; only the item read right after this result page may
+    // take it as it is.
+    if (ok && currentMode == 0)
+        resultPageAddress = loadingAddress;
     CScriptRunner::run(engine, package.entries.at(entry).scripts.at(script));
     // A stopped lookup still ends: with nothing, and the engine says why.
     if (!delivered && CScriptRunner::lookupStopped()) {

@@ -44,6 +44,14 @@ private:
     CLookupNetworkManager *network = nullptr;
     QWebFrame *frame = nullptr;
     int currentMode = -1;
+    // Set when a reply of the page being loaded failed for want of a connection.
+    bool connectionError = false;
+    // The address of the result page last read, while the frame still holds it: an item
+    // read from that very address is read from it again instead of asking the site twice.
+    // Both are kept decoded: the item address may spell a character with a percent sign that
+    // the search address spelled plainly.
+    QString resultPageAddress;
+    QString loadingAddress;
     QList<QList<QWebElement>> levels;
     CParserData package;
     int entry = -1;

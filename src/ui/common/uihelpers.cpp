@@ -83,9 +83,15 @@ QString fontToCss(const QFont &font, const QColor &colour, double scale)
     if (family.isEmpty()) {
         family = QStringLiteral("Arial");
         size = int(12 * scale);
-    } else {
+    } else if (font.pointSizeF() > 0) {
         size = int(font.pointSizeF() * scale);
+    } else if (font.pixelSize() > 0) {
+        size = int(font.pixelSize() * scale);
+    } else {
+        size = int(12 * scale);
     }
+    // A style sheet with a size below one pixel makes Qt complain for every widget it styles.
+    size = qMax(1, size);
     QString css = QStringLiteral("color:") + colour.name() + QStringLiteral("; font-size:")
                   + QString::number(size) + QStringLiteral("px; font-family:") + family
                   + QLatin1Char(';');
@@ -111,11 +117,20 @@ Qt::Alignment styleAlignment(const QMap<QString, QString> &style, bool title)
     return Qt::Alignment();
 }
 
+QFont styleFont(const QString &text)
+{
+    QFont font;
+    if (text.isEmpty() || !font.fromString(text)) {
+        font = QFont();
+        font.setFamily(QString());
+    }
+    return font;
+}
+
 namespace {
 QString styleCss(const QMap<QString, QString> &style, const QString &prefix, double scale)
 {
-    QFont font;
-    font.fromString(style.value(prefix + QStringLiteral("/Font")));
+    const QFont font = styleFont(style.value(prefix + QStringLiteral("/Font")));
     return fontToCss(font, QColor(style.value(prefix + QStringLiteral("/Color"))), scale);
 }
 } // namespace

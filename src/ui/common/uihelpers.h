@@ -32,8 +32,12 @@ void dialogResizeHook(QWidget *widget, QResizeEvent *event);
 // button.
 void setFixedDialogFrame(QWidget *window, const QString &title, int width, int height);
 
-// Style-sheet declarations for a font and colour, sizes multiplied by scale.
+// Style-sheet declarations for a font and colour, sizes multiplied by scale. A font without
+// family, or without a size, is drawn in Arial at 12 (the field style's standard font).
 QString fontToCss(const QFont &font, const QColor &colour, double scale);
+// The font a field style option holds (QFont::toString text); a font without family when the
+// text is empty or unreadable, which fontToCss then draws in the standard font.
+QFont styleFont(const QString &text);
 // The alignment a field style asks for its title (title true) or its editor.
 Qt::Alignment styleAlignment(const QMap<QString, QString> &style, bool title);
 // Applies a field style to a field's title label (may be null) and editor.

@@ -164,6 +164,9 @@ private slots:
 
     void init()
     {
+        // A test that sent the site elsewhere and failed on the way must not take the others
+        // with it.
+        CSiteAddresses::setAddress(QStringLiteral("https://openlibrary.org"), server.url().toString());
         OnlineTest::setUserPackage(settings.get(), CParserData());
         data->options.clear();
         serveOpenLibrary();
@@ -282,6 +285,28 @@ private slots:
         data->clearRecord(item->values);
     }
 
+    // With the site down the window says so, not "Not found"; once the site answers again,
+    // the same words typed again search again.
+    void siteDownIsToldAndRetried()
+    {
+        CSiteAddresses::setAddress(QStringLiteral("https://openlibrary.org"),
+                                   QStringLiteral("http://127.0.0.1:1"));
+        CAddDlgWin window(data.get(), settings.get(), nullptr);
+        CAddDlg *dlg = window.content;
+        window.show();
+        typeAndWait(dlg, QStringLiteral("war peace"), QString());
+        QCOMPARE(dlg->resultList->count(), 1);
+        QCOMPARE(dlg->resultList->item(0)->text(), QStringLiteral("Unable to connect and get data!"));
+        CSiteAddresses::setAddress(QStringLiteral("https://openlibrary.org"), server.url().toString());
+        QTest::qWait(1200);
+        QCOMPARE(countPath(server, "/search.json"), 0);
+        dlg->titleEdit->setText(QStringLiteral("war peac"));
+        QTest::qWait(300);
+        dlg->titleEdit->setText(QStringLiteral("war peace"));
+        QTRY_COMPARE_WITH_TIMEOUT(countPath(server, "/search.json"), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(dlg->resultList->count() >= 2, 10000);
+    }
+
     void doubleClickWhileListing()
     {
         // The second result's cover is slow: the first row is there while the list still
@@ -351,7 +376,10 @@ private slots:
         CAddDlgWin window(data.get(), settings.get(), nullptr);
         CAddDlg *dlg = window.content;
         window.show();
-        typeAndWait(dlg, QString(), QStringLiteral("9781234567890"));
+        // A title search: the item is read from an address of its own.
+        asked = 1;
+        typeAndWait(dlg, QStringLiteral("war peace"), QString());
+        QTRY_COMPARE(dlg->resultList->count(), dlg->ahref.size());
         dlg->resultList->setCurrentRow(0);
         SkTest::ModalScript script;
         script.then(SkTest::ModalScript::expectMessage(QStringLiteral("Error"),
@@ -369,7 +397,8 @@ private slots:
         QCOMPARE(dlg->resultCode, -1);
         QVERIFY(!dlg->newItem);
         // The last search is forgotten, so it runs again at once.
-        QTRY_COMPARE_WITH_TIMEOUT(asked, 3, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(countPath(server, "/search.json"), 2, 5000);
+        QCOMPARE(asked, 2);
         server.setHandler(QStringLiteral("/api/books"), {});
         server.setResponse(QStringLiteral("/api/books"),
                            OnlineTest::fixture("openlibrary-books-isbn.json"),

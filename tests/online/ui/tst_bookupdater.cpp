@@ -137,6 +137,7 @@ private slots:
 
     void init()
     {
+        CSiteAddresses::setAddress(QStringLiteral("https://openlibrary.org"), server.url().toString());
         delays.clear();
         server.clearRequests();
         CBookUpdateDlg::setWaitTimeout(30000);
@@ -170,6 +171,16 @@ private slots:
         QCOMPARE(rowColour(dlg, 1), QColor(255, 184, 149));
         QCOMPARE(rowColour(dlg, 2), QColor(255, 183, 183));
         QCOMPARE(rowColour(dlg, 3), QColor(255, 149, 232));
+        // Each row says why it has its colour.
+        const QString idTitle = data->fields.at(data->findFieldByKey("id")).title;
+        const QStringList reasons = {"Updated",
+                                     QString("Nothing to look up: the field \"%1\" is empty.").arg(idTitle),
+                                     "Not found",
+                                     "No answer within 1 seconds."};
+        for (int row = 0; row < 4; ++row) {
+            for (int c = 0; c < dlg->grid->columnCount(); ++c)
+                QCOMPARE(dlg->grid->item(row, c)->toolTip(), reasons.at(row));
+        }
         QCOMPARE(title(0), QStringLiteral("War & Peace: A new translation"));
         QCOMPARE(SkCollectionBuilder::value<int>(data->records.at(0), data->findFieldByKey("pages")),
                  1296);
@@ -191,6 +202,23 @@ private slots:
         QVERIFY(data->modified);
         QVERIFY(dlg->startButton->isEnabled());
         QCOMPARE(dlg->startButton->text(), QStringLiteral("Start"));
+    }
+
+    // A source that cannot be reached is not a book that was not found: the row says so.
+    void unreachableSourceIsNamed()
+    {
+        addItem("9781234567890", "old title");
+        selectAll();
+        CSiteAddresses::setAddress(QStringLiteral("https://openlibrary.org"),
+                                   QStringLiteral("http://127.0.0.1:1"));
+        CBookUpdateDlgWin window(data.get(), settings.get(), &collectionGrid, storage.get(), nullptr);
+        CBookUpdateDlg *dlg = window.content;
+        dlg->startButton->click();
+        CSiteAddresses::setAddress(QStringLiteral("https://openlibrary.org"), server.url().toString());
+        QCOMPARE(dlg->updateRan, 1);
+        QCOMPARE(rowColour(dlg, 0), QColor(255, 183, 183));
+        QCOMPARE(dlg->grid->item(0, 0)->toolTip(), QStringLiteral("Unable to connect and get data!"));
+        QCOMPARE(title(0), QStringLiteral("old title"));
     }
 
     void nothingChangedLeavesTheCollectionUnmodified()
