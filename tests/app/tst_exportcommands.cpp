@@ -278,6 +278,9 @@ private slots:
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(earlier);
+        } else {
+            // The site's chooser takes an existing folder.
+            QVERIFY(QDir().mkpath(target));
         }
         const QStringList before = volume.files();
         CUrlRecorder opened({QStringLiteral("file")});
@@ -315,7 +318,7 @@ private slots:
         if (!site)
             QCOMPARE(fileBytes(target), earlier);
         else
-            QVERIFY(!QFileInfo::exists(target));
+            QVERIFY(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
         QVERIFY(opened.urls.isEmpty());
         QCOMPARE(shelf->autoSaveSuspensions, 0);
     }

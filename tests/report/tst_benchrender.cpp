@@ -65,7 +65,7 @@ private slots:
 
     void fullDisk()
     {
-        // Six pages of pictures at 300 dpi need a few megabytes.
+        // Six pages of text need several kilobytes: a little room fails the run.
         SmallVolume volume(32 << 20);
         const QString pdf = volume.filePath(QStringLiteral("titles.pdf"));
         const QByteArray earlier("%PDF-1.4 an earlier file");
@@ -76,7 +76,7 @@ private slots:
         }
         QString errors;
         // The size limit of the fallback passes on to the child.
-        volume.fill(16 * 1024);
+        volume.fill(1024);
         const int code = render(pdf, &errors);
         volume.release();
         QCOMPARE(code, 4);

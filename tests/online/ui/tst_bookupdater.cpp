@@ -176,7 +176,7 @@ private slots:
         const QStringList reasons = {"Updated",
                                      QString("Nothing to look up: the field \"%1\" is empty.").arg(idTitle),
                                      "Not found",
-                                     "No answer within 1 seconds."};
+                                     "No answer within 2 seconds."};
         for (int row = 0; row < 4; ++row) {
             for (int c = 0; c < dlg->grid->columnCount(); ++c)
                 QCOMPARE(dlg->grid->item(row, c)->toolTip(), reasons.at(row));
