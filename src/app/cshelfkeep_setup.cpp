@@ -68,6 +68,11 @@ void CShelfkeep::refreshViewsAfterSetup()
         OnThumb();
     if (categoryList)
         categoryList->setDataFile(dataFile);
+    // The refill left no row current: the item on the page becomes current again, and the
+    // page shows it as it is stored now (new lists, fields or names).
+    showCurrentItem();
+    if (listWidget && listWidget->cardView && listWidget->cardView->isVisible())
+        slotUpdateThumbsSelect();
     updateControlStatus(false);
 }
 

@@ -2,6 +2,7 @@
 #include "appwindowfixtures.h"
 #include "cdatagrid.h"
 #include "chandoverreceiver.h"
+#include "citempreview.h"
 #include "clistwidget.h"
 #include "cshelfkeep.h"
 #include "smallvolume.h"
@@ -48,6 +49,16 @@ class TestCsvCommands : public QObject
             dialog->findChildren<QComboBox *>().at(0)->setCurrentIndex(delimiter);
             ModalScript::click(QStringLiteral("Ok"))(dialog);
         };
+    }
+
+    int rowOf(const CDataFile::slinedata *item) const
+    {
+        const CDataGrid *grid = shelf->listWidget->grid;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            if (grid->item(row, 0)->data(Qt::UserRole).toInt() == item->itemId)
+                return row;
+        }
+        return -1;
     }
 
     static QStringList lines(const QString &path)
@@ -165,6 +176,9 @@ private slots:
         shelf->OnExportCSV();
         SkTest::verifyFinished(out);
         data->modified = false;
+        // The item on the page before the import stays the current one afterwards.
+        shelf->listWidget->grid->setCurrentCell(rowOf(data->records.at(1)), 1);
+        QCOMPARE(shelf->preview->item, data->records.at(1));
 
         ModalScript in;
         in.then(options(0))
@@ -186,6 +200,8 @@ private slots:
         const int title = data->findFieldByKey("title");
         QCOMPARE(*static_cast<QString *>(data->records.at(6)->values[title]),
                  *static_cast<QString *>(data->records.at(2)->values[title]));
+        QCOMPARE(shelf->listWidget->grid->currentRow(), rowOf(data->records.at(1)));
+        QCOMPARE(shelf->preview->item, data->records.at(1));
     }
 
     // A file that is not text, or does not fit, gets a message and changes nothing.

@@ -9,9 +9,28 @@
 #include <QDebug>
 #include <QNetworkReply>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
+
+namespace {
+
+// An address with every part decoded, part by part (a whole address cannot be decoded fully
+// without becoming ambiguous): "ISBN%3A1" and "ISBN:1" in a query name the same page.
+QString comparableAddress(const QUrl &address)
+{
+    if (!address.isValid() || address.isEmpty())
+        return QString();
+    QStringList parts {address.scheme(), address.host(QUrl::FullyDecoded),
+                       QString::number(address.port()), address.path(QUrl::FullyDecoded)};
+    const QList<QPair<QString, QString>> items = QUrlQuery(address).queryItems(QUrl::FullyDecoded);
+    for (const auto &item : items)
+        parts << item.first << item.second;
+    return parts.join(QChar(0));
+}
+
+} // namespace
 
 ParserHtml::ParserHtml(QObject *parent)
     : CHtmlPageReader(parent)
@@ -75,7 +94,7 @@ void ParserHtml::load(const QString &url, const CParserData &newPackage, int new
     entry = newEntry;
     script = newScript;
     const QUrl address = QUrl::fromEncoded(url.toUtf8());
-    const QString decoded = address.toString(QUrl::FullyDecoded);
+    const QString decoded = comparableAddress(address);
     const bool sameAsResults = currentMode == 1 && !decoded.isEmpty()
                                && decoded == resultPageAddress;
     resultPageAddress.clear();

@@ -266,6 +266,8 @@ private slots:
         dlg->autoAddButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(dlg->resultCode, 1, 10000);
         QVERIFY(!window.isVisible());
+        // The ISBN's answer is the edition itself: the site is asked once for search and item.
+        QCOMPARE(countPath(server, "/api/books"), 1);
         std::unique_ptr<CDataFile::slinedata> item(dlg->newItem);
         dlg->newItem = nullptr;
         QVERIFY(item);
