@@ -26,12 +26,14 @@
 #include "cslmanager.h"
 #include "cthemeresources.h"
 #include "fs.h"
+#include "itemview.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "startup.h"
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -44,6 +46,14 @@
 #include <functional>
 
 using SkTest::ModalScript;
+
+// A check inside a helper ends the road as one in the road itself would.
+#define STEP(call)                                                                                 \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
 
 class TestRoadX11 : public QObject
 {
@@ -116,20 +126,40 @@ class TestRoadX11 : public QObject
         return -1;
     }
 
+    // Clicks the item's row in the grid, or its card when the cards are shown, as a user
+    // would; with `add` the click holds Ctrl and adds the item to the selection.
     static void selectRecord(CShelfkeep *shelf, int record, bool add = false)
     {
-        CDataGrid *grid = shelf->listWidget->grid;
         const int id = shelf->dataFile->records.at(record)->itemId;
+        const Qt::KeyboardModifiers modifiers = add ? Qt::ControlModifier : Qt::NoModifier;
+        CListView *cards = shelf->listWidget->cardView;
+        if (cards->isVisible()) {
+            QAbstractItemModel *model = cards->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                const itemView *entry = index.data(Qt::DisplayRole).value<itemView *>();
+                if (entry && entry->itemId == id) {
+                    cards->scrollTo(index);
+                    QTest::mouseClick(cards->viewport(), Qt::LeftButton, modifiers,
+                                      cards->visualRect(index).center());
+                    QTRY_COMPARE(cards->currentIndex(), index);
+                    return;
+                }
+            }
+            QFAIL("no card of the item");
+        }
+        CDataGrid *grid = shelf->listWidget->grid;
         for (int row = 0; row < grid->rowCount(); ++row) {
-            if (grid->item(row, 0)->data(Qt::UserRole).toInt() == id) {
-                const QModelIndex index = grid->model()->index(row, 0);
-                grid->selectionModel()->setCurrentIndex(
-                        index,
-                        (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect)
-                                | QItemSelectionModel::Rows);
+            QTableWidgetItem *cell = grid->item(row, 0);
+            if (cell->data(Qt::UserRole).toInt() == id) {
+                grid->scrollToItem(cell);
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
+                                  grid->visualItemRect(cell).center());
+                QTRY_COMPARE(grid->currentRow(), row);
                 return;
             }
         }
+        QFAIL("no row of the item");
     }
 
 private slots:
@@ -164,7 +194,7 @@ private slots:
         agreement.then(shot("agreement", ModalScript::click("Accept")));
         agreement.start();
         QVERIFY(Startup::agreementAccepted(dataFolder));
-        SkTest::verifyFinished(agreement, 20000);
+        STEP(SkTest::verifyFinished(agreement, 20000));
 
         QString samplePath;
         const QString csvPath = SkTest::homePath() + QStringLiteral("/thousand.csv");
@@ -188,15 +218,15 @@ private slots:
             window.show();
             window.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&window));
-            SkTest::verifyFinished(start, 20000);
+            STEP(SkTest::verifyFinished(start, 20000));
             QTRY_VERIFY(shelf->startupTimer == nullptr);
             CDataFile *data = shelf->dataFile;
             QVERIFY(!data->isNull());
             const int sampleSize = data->records.size();
             QVERIFY(sampleSize > 0);
             QTRY_VERIFY(shelf->listWidget->grid->currentRow() >= 0);
-            verifyPreview(shelf, "sample opened");
-            shoot(&window, "sample");
+            STEP(verifyPreview(shelf, "sample opened"));
+            STEP(shoot(&window, "sample"));
 
             // A book by hand: the author typed, "+" never pressed.
             ModalScript byHand;
@@ -215,11 +245,11 @@ private slots:
             }));
             byHand.start();
             shelf->addButton->click();
-            SkTest::verifyFinished(byHand, 20000);
+            STEP(SkTest::verifyFinished(byHand, 20000));
             QCOMPARE(data->records.size(), sampleSize + 1);
             QCOMPARE(authors(data, data->records.last()), QStringList {"Ursula K. Le Guin"});
-            verifyPreview(shelf, "added by hand");
-            shoot(&window, "added-by-hand");
+            STEP(verifyPreview(shelf, "added by hand"));
+            STEP(shoot(&window, "added-by-hand"));
 
             // A book found by its ISBN.
             bool typed = false;
@@ -268,8 +298,8 @@ private slots:
             QCOMPARE(data->records.size(), sampleSize + 2);
             QCOMPARE(text(data, data->records.last(), "title"),
                      QStringLiteral("War & Peace: A new translation"));
-            verifyPreview(shelf, "added online");
-            shoot(&window, "added-online");
+            STEP(verifyPreview(shelf, "added online"));
+            STEP(shoot(&window, "added-online"));
 
             // 1,000 books from a CSV file; one names a genre the collection does not know.
             {
@@ -298,18 +328,19 @@ private slots:
                                        "Ok")));
             import.start();
             shelf->OnImportCSV();
-            SkTest::verifyFinished(import, 30000);
+            STEP(SkTest::verifyFinished(import, 30000));
             QCOMPARE(data->records.size(), sampleSize + 1002);
-            verifyPreview(shelf, "imported");
-            shoot(&window, "imported");
+            STEP(verifyPreview(shelf, "imported"));
+            STEP(shoot(&window, "imported"));
 
             // A batch edit of two rows, the current one among them.
             const int first = recordOf(data, "The Dispossessed");
             const int second = recordOf(data, "Imported 0007");
             QVERIFY(first >= 0 && second >= 0);
-            selectRecord(shelf, second);
-            selectRecord(shelf, first, true);
-            verifyPreview(shelf, "two rows chosen");
+            STEP(selectRecord(shelf, second));
+            STEP(selectRecord(shelf, first, true));
+            QCOMPARE(shelf->listWidget->grid->selectionModel()->selectedRows().size(), 2);
+            STEP(verifyPreview(shelf, "two rows chosen"));
             batchIds = {data->records.at(first)->itemId, data->records.at(second)->itemId};
             ModalScript batch;
             batch.graceMs = 20000;
@@ -324,42 +355,49 @@ private slots:
             }));
             batch.start();
             shelf->OnEditItems();
-            SkTest::verifyFinished(batch, 20000);
+            STEP(SkTest::verifyFinished(batch, 20000));
             QCOMPARE(text(data, data->records.at(first), "publ"), batchPublisher);
             QCOMPARE(text(data, data->records.at(second), "publ"), batchPublisher);
-            verifyPreview(shelf, "batch edited");
+            STEP(verifyPreview(shelf, "batch edited"));
             QVERIFY(shelf->preview->view->page()->mainFrame()->toPlainText().contains(batchPublisher));
-            shoot(&window, "batch-edited");
+            STEP(shoot(&window, "batch-edited"));
 
             // The cards, and a copy made there.
             shelf->OnThumb();
-            selectRecord(shelf, recordOf(data, "War & Peace: A new translation"));
-            shelf->slotUpdateThumbsSelect();
-            shoot(&window, "cards");
+            STEP(selectRecord(shelf, recordOf(data, "War & Peace: A new translation")));
+            STEP(verifyPreview(shelf, "card clicked"));
+            STEP(shoot(&window, "cards"));
             shelf->OnCopyItem();
             copyTitle = QStringLiteral("War & Peace: A new translation (Copy)");
             QCOMPARE(text(data, data->records.last(), "title"), copyTitle);
             CListView *cards = shelf->listWidget->cardView;
             QCOMPARE(cards->currentIndex().row(), shelf->listWidget->grid->currentRow());
-            verifyPreview(shelf, "copied");
-            shoot(&window, "copied");
+            STEP(verifyPreview(shelf, "copied"));
+            STEP(shoot(&window, "copied"));
 
             // The session ends by SIGTERM: no question, every edit kept.
             ModalScript none;
             none.graceMs = 500;
             none.start();
             QVERIFY(data->modified);
-            ::raise(SIGTERM);
-            QTRY_VERIFY_WITH_TIMEOUT(!data->modified, 10000);
-            QTest::qWait(600);
+            // The signal comes while the program's main loop runs, and ends that loop.
+            QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+            QTimer hung;
+            hung.setSingleShot(true);
+            connect(&hung, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+            hung.start(30000);
+            QCOMPARE(QCoreApplication::exec(), 0);
+            hung.stop();
+            QVERIFY(!data->modified);
             QVERIFY2(none.seen.isEmpty() && none.problems.isEmpty(),
                      qPrintable((none.seen + none.problems).join(", ")));
         }
 
-        // The next start: the same collection, every value there.
+        // The next start: the database manager offers the collection of the last session.
         ModalScript again;
-        again.then(shot("next-start", [&](QWidget *window) {
+        again.then(shot("next-start-manager", [&](QWidget *window) {
             auto *manager = window->findChild<COpenFileDlg *>();
+            QVERIFY(manager);
             for (int i = 0; i < manager->entries.size(); ++i) {
                 if (manager->entries.at(i).path == samplePath)
                     manager->list->setCurrentRow(i);
@@ -370,8 +408,15 @@ private slots:
         FS window;
         CShelfkeep *shelf = window.mainWidget;
         window.show();
-        SkTest::verifyFinished(again, 20000);
+        STEP(SkTest::verifyFinished(again, 20000));
         QTRY_VERIFY(shelf->startupTimer == nullptr);
+        QTRY_VERIFY(!shelf->dataFile->isNull());
+        QCOMPARE(QFileInfo(shelf->dataFile->folder + QLatin1Char('/') + shelf->dataFile->fileName)
+                         .canonicalFilePath(),
+                 QFileInfo(samplePath).canonicalFilePath());
+        QTRY_VERIFY(shelf->listWidget->grid->currentRow() >= 0);
+        STEP(verifyPreview(shelf, "reopened"));
+        STEP(shoot(&window, "next-start"));
         CDataFile *data = shelf->dataFile;
         const int byHand = recordOf(data, "The Dispossessed");
         QVERIFY(byHand >= 0);
@@ -389,9 +434,9 @@ private slots:
         QVERIFY(spacepunk >= 0);
         QCOMPARE(text(data, data->records.at(spacepunk), "genre"), QString());
         QVERIFY(recordOf(data, "Imported 0999") >= 0);
-        selectRecord(shelf, byHand);
-        verifyPreview(shelf, "next start");
-        shoot(&window, "next-start-item");
+        STEP(selectRecord(shelf, byHand));
+        STEP(verifyPreview(shelf, "next start"));
+        STEP(shoot(&window, "next-start-item"));
         qInfo("Road checked at: %s", qPrintable(checked.join(", ")));
     }
 };
