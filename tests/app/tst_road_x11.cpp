@@ -294,7 +294,8 @@ private slots:
             int booksApi = 0;
             for (const auto &request : server.requests())
                 booksApi += request.path == QLatin1String("/api/books") ? 1 : 0;
-            QVERIFY(booksApi >= 1);
+            // The ISBN's answer is the edition: one request for the search and the item.
+            QCOMPARE(booksApi, 1);
             QCOMPARE(data->records.size(), sampleSize + 2);
             QCOMPARE(text(data, data->records.last(), "title"),
                      QStringLiteral("War & Peace: A new translation"));

@@ -45,6 +45,7 @@ private slots:
     void isbnSearch_data();
     void isbnSearch();
     void textSearchIsEncoded();
+    void openLibraryItem_data();
     void openLibraryItem();
     void libraryOfCongress();
     void nothingFound_data();
@@ -157,17 +158,32 @@ void TestShippedPackage::textSearchIsEncoded()
     QCOMPARE(result.at(2).toStringList(), QStringList({"OLID:OL200001M", "OLID:OL200003M"}));
 }
 
+void TestShippedPackage::openLibraryItem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asked");
+    // The ISBN's result page is the edition's Books API answer: the item is read from it.
+    QTest::newRow("after an ISBN search") << "9781234567890" << false;
+    QTest::newRow("after a title search") << "war peace" << true;
+}
 void TestShippedPackage::openLibraryItem()
 {
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
     Script engine(nullptr, nullptr);
     engine.setParser(package);
-    searchFor(engine, QStringLiteral("9781234567890"), QStringLiteral("Open Library"));
+    searchFor(engine, typed, QStringLiteral("Open Library"));
     server.clearRequests();
     QSignalSpy closed(&engine, &Script::fieldsClose);
     engine.getDetail(QStringLiteral("ISBN:9781234567890"));
     QVERIFY(closed.wait(10000));
-    QCOMPARE(QUrlQuery(QUrl(server.requests().first().target)).queryItemValue(QStringLiteral("bibkeys"), QUrl::FullyDecoded),
-             QStringLiteral("ISBN:9781234567890"));
+    QStringList books;
+    for (const auto &request : server.requests()) {
+        if (request.path == QLatin1String("/api/books"))
+            books << QUrlQuery(QUrl(request.target))
+                             .queryItemValue(QStringLiteral("bibkeys"), QUrl::FullyDecoded);
+    }
+    QCOMPARE(books, asked ? QStringList {"ISBN:9781234567890"} : QStringList());
     const FoundItem found = engine.foundItem();
     QCOMPARE(found.values.value(QStringLiteral("Title")), QStringLiteral("War & Peace: A new translation"));
     QCOMPARE(found.values.value(QStringLiteral("Authors")), QStringLiteral("Leo Tolstoy, Smith Jane"));
