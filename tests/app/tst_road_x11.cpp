@@ -131,35 +131,24 @@ class TestRoadX11 : public QObject
     static void selectRecord(CShelfkeep *shelf, int record, bool add = false)
     {
         const int id = shelf->dataFile->records.at(record)->itemId;
-        const Qt::KeyboardModifiers modifiers = add ? Qt::ControlModifier : Qt::NoModifier;
         CListView *cards = shelf->listWidget->cardView;
-        if (cards->isVisible()) {
-            QAbstractItemModel *model = cards->model();
-            for (int row = 0; row < model->rowCount(); ++row) {
-                const QModelIndex index = model->index(row, 0);
-                const itemView *entry = index.data(Qt::DisplayRole).value<itemView *>();
-                if (entry && entry->itemId == id) {
-                    cards->scrollTo(index);
-                    QTest::mouseClick(cards->viewport(), Qt::LeftButton, modifiers,
-                                      cards->visualRect(index).center());
-                    QTRY_COMPARE(cards->currentIndex(), index);
-                    return;
-                }
-            }
-            QFAIL("no card of the item");
+        QAbstractItemView *view = cards->isVisible() ? static_cast<QAbstractItemView *>(cards)
+                                                     : shelf->listWidget->grid;
+        QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            const itemView *card = view == cards ? index.data(Qt::DisplayRole).value<itemView *>()
+                                                 : nullptr;
+            if ((card ? card->itemId : index.data(Qt::UserRole).toInt()) != id)
+                continue;
+            view->scrollTo(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                              add ? Qt::ControlModifier : Qt::NoModifier,
+                              view->visualRect(index).center());
+            QTRY_COMPARE(view->currentIndex().row(), row);
+            return;
         }
-        CDataGrid *grid = shelf->listWidget->grid;
-        for (int row = 0; row < grid->rowCount(); ++row) {
-            QTableWidgetItem *cell = grid->item(row, 0);
-            if (cell->data(Qt::UserRole).toInt() == id) {
-                grid->scrollToItem(cell);
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers,
-                                  grid->visualItemRect(cell).center());
-                QTRY_COMPARE(grid->currentRow(), row);
-                return;
-            }
-        }
-        QFAIL("no row of the item");
+        QFAIL("the item has no row or card");
     }
 
 private slots:

@@ -497,6 +497,14 @@ private slots:
         QVERIFY(!shelf->preview->view->isHidden());
         QCOMPARE(titleOfRow(grid->currentRow()), QString("Typed in the pane"));
         QTRY_VERIFY(pageText().contains("Typed in the pane"));
+        // A window edit now opens on the saved item, wherever its row went.
+        QString seen;
+        withEditor([this] { emit grid->itemDoubleClicked(grid->item(grid->currentRow(), 0)); },
+                   [this, &seen](CEntryDlg *dlg) {
+                       seen = titleEditor(dlg)->text();
+                       dlg->cancelButton->click();
+                   });
+        QCOMPARE(seen, QString("Typed in the pane"));
 
         // From the statistics page it goes back to the statistics page.
         shelf->OnStat();
