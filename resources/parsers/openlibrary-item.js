@@ -20,13 +20,28 @@
         PTools.setRequest({});
         return;
     }
-    function names(list) {
+    // Catalogues give some names as "Last, First" (with dates after a further comma); the
+    // collection keeps a person as "First Last", and the list below is joined with commas.
+    function personName(name) {
+        var parts = name.split(",");
+        if (parts.length < 2)
+            return name.trim();
+        var last = parts[0].trim();
+        var firstName = parts[1].trim();
+        if (firstName === "" || /^[\d\s-]+$/.test(firstName))
+            return last;
+        return firstName + " " + last;
+    }
+    function withoutCommas(name) {
+        return name.replace(/,/g, "");
+    }
+    function names(list, form) {
         var result = [];
         if (list instanceof Array) {
             for (var i = 0; i < list.length; ++i) {
                 var name = typeof list[i] === "string" ? list[i] : list[i].name;
                 if (name)
-                    result.push(String(name).replace(/,/g, ""));
+                    result.push(form(String(name)));
             }
         }
         return result;
@@ -39,8 +54,8 @@
     if (book.subtitle)
         title += ": " + book.subtitle;
     record["Title"] = title;
-    record["Authors"] = names(book.authors).join(", ");
-    record["Publisher"] = names(book.publishers).join("; ");
+    record["Authors"] = names(book.authors, personName).join(", ");
+    record["Publisher"] = names(book.publishers, withoutCommas).join("; ");
     var year = String(book.publish_date || "").match(/\d{4}/);
     record["Year"] = year ? year[0] : "";
     record["Pages"] = book.number_of_pages ? String(book.number_of_pages)
@@ -54,7 +69,7 @@
     if (!notes && book.excerpts instanceof Array && book.excerpts.length > 0)
         notes = book.excerpts[0].text;
     record["Description"] = notes ? String(notes) : "";
-    record["Subject"] = names(book.subjects).join(", ");
+    record["Subject"] = names(book.subjects, withoutCommas).join(", ");
     record["Links"] = book.url ? String(book.url) : "";
     if (book.cover)
         record["imgUrl"] = book.cover.large || book.cover.medium || book.cover.small || "";

@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(text(data, data->records.at(byHand), "publ"), batchPublisher);
         const int online = recordOf(data, "War & Peace: A new translation");
         QVERIFY(online >= 0);
-        QCOMPARE(authors(data, data->records.at(online)), QStringList({"Leo Tolstoy", "Smith Jane"}));
+        QCOMPARE(authors(data, data->records.at(online)), QStringList({"Leo Tolstoy", "Jane Smith"}));
         QVERIFY(recordOf(data, copyTitle) >= 0);
         const int imported = recordOf(data, "Imported 0007");
         QVERIFY(imported >= 0);

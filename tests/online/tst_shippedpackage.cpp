@@ -186,7 +186,7 @@ void TestShippedPackage::openLibraryItem()
     QCOMPARE(books, asked ? QStringList {"ISBN:9781234567890"} : QStringList());
     const FoundItem found = engine.foundItem();
     QCOMPARE(found.values.value(QStringLiteral("Title")), QStringLiteral("War & Peace: A new translation"));
-    QCOMPARE(found.values.value(QStringLiteral("Authors")), QStringLiteral("Leo Tolstoy, Smith Jane"));
+    QCOMPARE(found.values.value(QStringLiteral("Authors")), QStringLiteral("Leo Tolstoy, Jane Smith"));
     QCOMPARE(found.values.value(QStringLiteral("Publisher")), QStringLiteral("Example House"));
     QCOMPARE(found.values.value(QStringLiteral("Year")), QStringLiteral("2007"));
     QCOMPARE(found.values.value(QStringLiteral("Pages")), QStringLiteral("1296"));
