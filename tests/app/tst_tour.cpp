@@ -1,14 +1,15 @@
 #include "appfixtures.h"
 #include "cappsettings.h"
-#include "cinfodlgwin.h"
-#include "coutputdialogs.h"
 #include "cdatagrid.h"
 #include "cdialogplacer.h"
-#include "clistwidget.h"
+#include "cinfodlgwin.h"
 #include "citempreview.h"
+#include "clistwidget.h"
+#include "coutputdialogs.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
 #include "cthemeresources.h"
+#include "ctmpleditor.h"
 #include "fs.h"
 #include "skcollectionbuilder.h"
 #include "sklookcheck.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QPointer>
 #include <QPrinter>
 #include <QTimer>
@@ -241,8 +243,18 @@ private slots:
         tour(QStringLiteral("dbsettings"), [&] { shelf->OnChangeStructure(); });
         tour(QStringLiteral("currency"), [&] { shelf->OnCurSettings(); });
         tour(QStringLiteral("layoutmanager"), [&] { shelf->OnLayoutManager(); });
+        // In the Template Editor, the Title field's dialog from the field list's Edit.
+        const ModalScript::Step editTitleField = [](QWidget *window) {
+            auto *editor = window->findChild<CTmplEditor *>();
+            QVERIFY(editor);
+            const QList<QListWidgetItem *> titles = editor->fieldList->findItems(QStringLiteral("Title"), Qt::MatchExactly);
+            QVERIFY(!titles.isEmpty());
+            editor->fieldList->setCurrentItem(titles.first());
+            editor->fieldEditButton->click();
+            SkLook::closesWithEscape(window);
+        };
         tour(QStringLiteral("templateeditor"), [&] { shelf->OnEditTemplate(); },
-             {yes});
+             {yes, editTitleField});
         tour(QStringLiteral("statisticmanager"), [&] { shelf->preview->slotStatsDialog(); });
         tour(QStringLiteral("about"), [&] { shelf->OnAbout(); });
         tour(QStringLiteral("htmlfolder"), [&] { shelf->exportHtmlSite(false); });
