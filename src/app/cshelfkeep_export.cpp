@@ -69,6 +69,8 @@ CProgressDialog *CShelfkeep::makeExportProgress(int maximum, bool setsStopFlag)
     if (settings && settings->theme)
         progress->setStyleSheet(settings->theme->progressStyle);
     progress->setWindowModality(Qt::WindowModal);
+    // The window's own Cancel would lie half under this one.
+    progress->hideCancel();
     auto *cancel = new QPushButton(translate(langTable, QStringLiteral("Cancel")), progress);
     if (settings && settings->theme)
         settings->theme->applyStyle(cancel, 0, CThemeResources::CancelButtonRole);

@@ -1,5 +1,6 @@
 #include "cappsettings.h"
 #include "cdatafile.h"
+#include "cdialogplacer.h"
 #include "ceuladlg.h"
 #include "clinuxcrashreporter.h"
 #include "clocalhandoversender.h"
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     CThemeResources::install();
     COpenCvCamera::install();
     CProgressDialog::install();
+    CDialogPlacer::install();
     auto window = std::make_unique<FS>();
     window->quitOnSessionEnd();
     window->show();

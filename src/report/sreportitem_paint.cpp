@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -256,10 +257,33 @@ void sReportItem::paint(QPainter *painter,
                                                                       horizontal | Qt::TextWordWrap,
                                                                       joined)
                                                         .height();
-                painter->drawText(box,
-                                  horizontal | (needed <= box.height() ? Qt::AlignVCenter : Qt::AlignTop)
-                                          | Qt::TextWordWrap,
-                                  joined);
+                if (needed <= box.height()) {
+                    painter->drawText(box, horizontal | Qt::AlignVCenter | Qt::TextWordWrap, joined);
+                    break;
+                }
+                // Taller than the element: the lines that fit whole, from the top; a line cut
+                // through its letters at the bottom edge would only be misread.
+                QString laidOut = joined;
+                laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+                QTextLayout layout(laidOut, plain, painter->device());
+                QTextOption option{Qt::Alignment(horizontal)};
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                double y = 0;
+                int shown = 0;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(box.width());
+                    line.setPosition(QPointF(0, y));
+                    y += line.height();
+                    // The first line shows even when it does not fit, cut as before.
+                    if (shown > 0 && y > box.height())
+                        break;
+                    ++shown;
+                }
+                layout.endLayout();
+                for (int i = 0; i < shown; ++i)
+                    layout.lineAt(i).draw(painter, box.topLeft());
                 break;
             }
             const QString html = CDataFile::makeHtmlText(t, alignment, color, f);

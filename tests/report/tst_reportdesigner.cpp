@@ -12,6 +12,7 @@
 #include "creportpepages.h"
 #include "ctextdlg.h"
 #include "designertestsupport.h"
+#include "sklookcheck.h"
 #include "skmodalscript.h"
 #include "smallvolume.h"
 #include "sreportitem.h"
@@ -765,6 +766,40 @@ private slots:
         list->combo->setCurrentIndex(1);
         QCOMPARE(list->currentIndex, 1);
         QCOMPARE(changed.size(), 4);
+    }
+
+    // Lists in a grid as narrow as the designer's panel gets: the chosen entry shows whole in
+    // its cell (the captions give up room they do not need) and the open list shows every
+    // entry whole.
+    void gridListsReadWhole()
+    {
+        QWidget host;
+        host.resize(250, 300);
+        CPropertiesWidget grid(books->file.get(), settings.get(), &host);
+        grid.resize(250, 300);
+        auto *symbol = new CPWItem(QStringLiteral("Type"), CPWItem::ROW_LIST);
+        for (int type = sReportItem::BARCODE_QR; type <= sReportItem::BARCODE_UPC; ++type)
+            symbol->entries << sReportItem::barcodeTypeLabel(type);
+        symbol->currentIndex = symbol->entries.indexOf(QStringLiteral("Interleaved 2 of 5"));
+        auto *field = new CPWItem(QStringLiteral("Field"), CPWItem::ROW_LIST);
+        field->entries = QStringList{"Title", "Custom field 1", "Custom field 12"};
+        field->currentIndex = 2;
+        grid.setItems({new CPWItem(QStringLiteral("Text"), QStringLiteral("a")), symbol, field});
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QStringList cut = SkLook::clippedTexts(&host);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        for (CPWItem *row : {symbol, field}) {
+            QComboBox *combo = row->combo;
+            combo->showPopup();
+            const QFontMetrics metrics(combo->view()->font());
+            for (int i = 0; i < combo->count(); ++i) {
+                const QRect room = combo->view()->visualRect(combo->model()->index(i, 0));
+                QVERIFY2(metrics.horizontalAdvance(combo->itemText(i)) + 8 <= room.width(),
+                         qPrintable(combo->itemText(i)));
+            }
+            combo->hidePopup();
+        }
     }
 
     void choosersCancelled_data()

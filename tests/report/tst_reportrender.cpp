@@ -245,6 +245,43 @@ private slots:
         QCOMPARE(small.size(), n + 200);
     }
 
+    // A card shows the lines of a long title that its element has room for, each whole: no
+    // line is cut through its letters at the element's bottom.
+    void cardLinesShowWhole_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("room for one line and a half") << 30 << 1;
+        QTest::newRow("room for two lines and a bit, centred") << 52 << 4;
+    }
+    void cardLinesShowWhole()
+    {
+        QFETCH(int, height);
+        QFETCH(int, alignment);
+        sReportPage page(nullptr, nullptr);
+        page.setSize(QSizeF(400, 300));
+        const QRect inside(100, 100, 200, height);
+        sReportItem *element = place(&page, sReportItem::ITEM_FIELD, "title", inside);
+        element->setText("The Voyage of the Dawn Treader and Other Tales of Far Islands");
+        element->alignment = alignment;
+        element->font = QFont(QStringLiteral("DejaVu Sans"), 14);
+        sReportRenderFlags flags(nullptr);
+        flags.dataMode = true;
+        flags.cardMode = true;
+        const QImage image = renderPage(&page, flags, QSize(400, 300));
+        image.save(SkTest::outputPath("reports") + QStringLiteral("/card-lines-%1.png").arg(height));
+        auto inkInRow = [&](int y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 160)
+                    return true;
+            return false;
+        };
+        QVERIFY(inkInRow(inside.top() + 8));
+        // The last two rows of the element are the gap under the last whole line.
+        QVERIFY(!inkInRow(inside.bottom()));
+        QVERIFY(!inkInRow(inside.bottom() - 1));
+    }
+
     // Field values in the data and card looks, plain or with markup, show inside their
     // element and nowhere else.
     void fieldTextStaysInItsElement_data()

@@ -3,12 +3,15 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -106,7 +109,8 @@ void checkLabel(QStringList &faults, const QLabel *label, const QWidget *window)
         return;
     const int m = label->margin();
     const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
-    const QString text = label->text();
+    // A label that names a buddy draws its "&" as an underline under the next letter.
+    const QString text = label->buddy() ? shownText(label->text()) : label->text();
     const bool rich = label->textFormat() == Qt::RichText
                       || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
     QSize need;
@@ -378,7 +382,8 @@ QStringList unreadableComboLists(QWidget *window)
 
 QStringList faults(QWidget *window)
 {
-    return clippedTexts(window) + blankCheckBoxes(window) + unreadableComboLists(window);
+    return clippedTexts(window) + blankCheckBoxes(window) + unreadableComboLists(window)
+           + overlappingTexts(window) + elidedItems(window) + placement(window);
 }
 
 namespace {
@@ -408,6 +413,18 @@ QRect textRect(QWidget *widget, QWidget *window)
                                                    button);
             flags = Qt::AlignLeft | Qt::AlignVCenter;
         }
+    } else if (auto *box = qobject_cast<QGroupBox *>(widget)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.textAlignment = box->alignment();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        if (box->isFlat())
+            option.features |= QStyleOptionFrame::Flat;
+        text = box->title();
+        room = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        flags = Qt::AlignLeft | Qt::AlignVCenter;
     } else {
         return QRect();
     }
@@ -419,8 +436,12 @@ QRect textRect(QWidget *widget, QWidget *window)
     return QRect(widget->mapTo(window, drawn.topLeft()), drawn.size());
 }
 
+// A widget's own texts may lie in its parent's; a group box's title must stay clear of what
+// the box holds.
 bool related(const QWidget *a, const QWidget *b)
 {
+    if (qobject_cast<const QGroupBox *>(a) || qobject_cast<const QGroupBox *>(b))
+        return false;
     return a->isAncestorOf(b) || b->isAncestorOf(a);
 }
 
@@ -445,6 +466,8 @@ QStringList overlappingTexts(QWidget *window)
             auto textOf = [](QWidget *w) {
                 if (auto *l = qobject_cast<QLabel *>(w))
                     return l->text();
+                if (auto *g = qobject_cast<QGroupBox *>(w))
+                    return g->title();
                 return shownText(static_cast<QAbstractButton *>(w)->text());
             };
             faults << describe(texts.at(i).first, textOf(texts.at(i).first))
@@ -466,6 +489,12 @@ QStringList elidedItems(QWidget *window)
         const int columns = qMin(8, model->columnCount(view->rootIndex()));
         for (int row = 0; row < qMin(40, model->rowCount(view->rootIndex())); ++row)
             for (int column = 0; column < columns; ++column) {
+                // A column the reader sizes by dragging its header may shorten long values:
+                // the whole value is a drag away.
+                auto *table = qobject_cast<QTableView *>(view);
+                if (table && table->horizontalHeader()->isVisible()
+                    && table->horizontalHeader()->sectionResizeMode(column) == QHeaderView::Interactive)
+                    continue;
                 const QModelIndex index = model->index(row, column, view->rootIndex());
                 const QString text = index.data(Qt::DisplayRole).toString();
                 const QRect rect = view->visualRect(index);
@@ -483,6 +512,13 @@ QStringList elidedItems(QWidget *window)
                 if (decoration.isValid() && !decoration.isNull())
                     option.features |= QStyleOptionViewItem::HasDecoration;
                 option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+                // An icon view writes its texts under the icons, wrapped across the item.
+                auto *list = qobject_cast<QListView *>(view);
+                if (list && list->viewMode() == QListView::IconMode) {
+                    option.decorationPosition = QStyleOptionViewItem::Top;
+                    option.displayAlignment = Qt::AlignHCenter | Qt::AlignBottom;
+                    option.features |= QStyleOptionViewItem::WrapText;
+                }
                 const QRect room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
                 const int need = QFontMetrics(option.font).horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0));
                 // The style keeps a few pixels of margin inside the text room.
@@ -497,7 +533,9 @@ QStringList elidedItems(QWidget *window)
 QStringList placement(QWidget *window)
 {
     QStringList faults;
-    if (!window->isWindow() || !window->isVisible())
+    // The offscreen platform's screen is only a stand-in, smaller than the program's windows.
+    if (!window->isWindow() || !window->isVisible()
+        || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return faults;
     const QRect frame = window->frameGeometry();
     QScreen *screen = window->screen();
@@ -542,11 +580,6 @@ bool closesWithEscape(QWidget *window)
     QTest::keyClick(target, Qt::Key_Escape);
     QApplication::processEvents();
     return !window->isVisible();
-}
-
-QStringList readingFaults(QWidget *window)
-{
-    return faults(window) + overlappingTexts(window) + elidedItems(window) + placement(window);
 }
 
 } // namespace SkLook

@@ -22,9 +22,6 @@ QStringList blankCheckBoxes(QWidget *window);
 // of its row): each list is opened, photographed and closed again.
 QStringList unreadableComboLists(QWidget *window);
 
-// All three.
-QStringList faults(QWidget *window);
-
 // Texts drawn over one another: labels, buttons and check boxes of the window whose text
 // rectangles overlap.
 QStringList overlappingTexts(QWidget *window);
@@ -34,15 +31,15 @@ QStringList overlappingTexts(QWidget *window);
 QStringList elidedItems(QWidget *window);
 
 // A shown window that is not wholly on its screen, or (having a parent window) not centred
-// over it where the screen leaves room for that.
+// over it where the screen leaves room for that. Nothing on the offscreen platform, whose
+// screen is a stand-in.
 QStringList placement(QWidget *window);
 
 // Presses Escape in the window; true when that closed it.
 bool closesWithEscape(QWidget *window);
 
-// Everything a reader of the window meets: `faults`, overlapping texts, shortened rows and
-// the window's placement.
-QStringList readingFaults(QWidget *window);
+// Everything a reader of the window meets: all of the above but Escape.
+QStringList faults(QWidget *window);
 
 // Pixels of `area` in `image` whose grey differs from `reference` by more than `threshold`.
 int contrastingPixels(const QImage &image, const QRect &area, int reference, int threshold);

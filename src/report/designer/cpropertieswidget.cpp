@@ -8,6 +8,7 @@
 #include "cthemeresources.h"
 #include "ctranslate.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPainter>
@@ -205,7 +206,25 @@ void CPropertiesWidget::fitColumns()
     const QFontMetrics metrics(table->font());
     for (const CPWItem *row : qAsConst(items))
         needed = qMax(needed, metrics.horizontalAdvance(row->caption) + 14);
-    const int spare = qMax(0, values - 70);
+    // A list shows its chosen entry whole: the values take what the captions can spare, and
+    // an open list is as wide as its longest entry.
+    int valuesNeeded = 0;
+    for (const CPWItem *row : qAsConst(items)) {
+        if (!row->combo)
+            continue;
+        const QFontMetrics comboMetrics(row->combo->font());
+        int longest = 0;
+        for (int i = 0; i < row->combo->count(); ++i)
+            longest = qMax(longest, comboMetrics.horizontalAdvance(row->combo->itemText(i)));
+        row->combo->view()->setMinimumWidth(longest + 24);
+        valuesNeeded = qMax(valuesNeeded, longest + 34);
+    }
+    if (valuesNeeded > values) {
+        const int extra = qMin(valuesNeeded - values, qMax(0, captions - qMax(needed, 60)));
+        captions -= extra;
+        values += extra;
+    }
+    const int spare = qMax(0, qMin(values - 70, values - valuesNeeded));
     if (needed > captions) {
         const int extra = qMin(needed - captions, spare);
         captions += extra;

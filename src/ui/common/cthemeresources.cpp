@@ -167,6 +167,12 @@ const char *const kPanelHead
           "border: 1px solid #777777; border-radius: 6px; }"
           "QLabel, QScrollArea { background: transparent; border: none; font-size: 10px; }";
 
+// Qt's own windows (page set-up, print) lay out group boxes; under a sheet that gives every
+// widget a border the title would stand on the box's first row without room of its own.
+const char *const kGroupBoxes = "QGroupBox { margin-top: 1.3em; }"
+                                "QGroupBox::title { subcontrol-origin: margin; "
+                                "subcontrol-position: top left; }";
+
 const char *const kLabel = "QWidget { background: transparent; border: none; font-size: 12px; }";
 const char *const kModifiable
         = "QWidget { background: transparent; border: none; font-size: 12px; /*STYLE_MOD*/ }";
@@ -451,16 +457,16 @@ QStringList CThemeResources::silverSheets(const QString &pictureFolder)
     for (int kind = 0; kind < SheetCount; ++kind) {
         switch (kind) {
         case MainSheet:
-            sheets << QLatin1String(kMainHead) + controls + QLatin1String(kMainLists);
+            sheets << QLatin1String(kMainHead) + controls + QLatin1String(kMainLists) + QLatin1String(kGroupBoxes);
             break;
         case BodySheet:
-            sheets << QLatin1String(kBodyHead) + controls;
+            sheets << QLatin1String(kBodyHead) + controls + QLatin1String(kGroupBoxes);
             break;
         case LabelSheet:
             sheets << QLatin1String(kLabel);
             break;
         case WhiteTextSheet:
-            sheets << QLatin1String(kWhiteHead) + controls;
+            sheets << QLatin1String(kWhiteHead) + controls + QLatin1String(kGroupBoxes);
             break;
         case ModifiableSheet:
             sheets << QLatin1String(kModifiable);
