@@ -1,10 +1,10 @@
 #include "cappsettings.h"
+#include "ccameramodule.h"
 #include "cdatafile.h"
 #include "ceuladlg.h"
 #include "clinuxcrashreporter.h"
 #include "clocalhandoversender.h"
 #include "clockfileinstance.h"
-#include "copencvcamera.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
 #include "cthemeresources.h"
@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
         return 0;
 
     CThemeResources::install();
-    COpenCvCamera::install();
+    CCameraModule::install();
     CProgressDialog::install();
     auto window = std::make_unique<FS>();
     window->quitOnSessionEnd();
