@@ -1,11 +1,11 @@
 #include "cappsettings.h"
+#include "ccameramodule.h"
 #include "cdatafile.h"
 #include "cdialogplacer.h"
 #include "ceuladlg.h"
 #include "clinuxcrashreporter.h"
 #include "clocalhandoversender.h"
 #include "clockfileinstance.h"
-#include "copencvcamera.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
 #include "cthemeresources.h"
@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
         return 0;
 
     CThemeResources::install();
-    COpenCvCamera::install();
+    CCameraModule::install();
     CProgressDialog::install();
     CDialogPlacer::install();
     auto window = std::make_unique<FS>();

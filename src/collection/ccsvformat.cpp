@@ -293,18 +293,23 @@ QList<CCsvFormat::Row> CCsvFormat::parse(const QString &text, QChar delimiter, i
     const int size = text.size();
     const QChar *data = text.constData();
 
+    // The cell is gathered in one buffer that keeps its room from cell to cell, and each row
+    // starts with room for as many cells as the row before: a file of many rows is parsed with
+    // one allocation per cell, not a growing string per cell and a growing list per row.
     auto endCell = [&] {
-        row.cells.append(cell);
-        cell.clear();
+        row.cells.append(cell.isEmpty() ? QString() : QString(cell.constData(), cell.size()));
+        cell.resize(0);
         cellStarted = false;
     };
     auto endRow = [&] {
+        const int cells = row.cells.size() + (rowStarted ? 1 : 0);
         if (rowStarted) {
             endCell();
             rows.append(row);
         }
         row.cells.clear();
-        cell.clear();
+        row.cells.reserve(cells);
+        cell.resize(0);
         cellStarted = false;
         rowStarted = false;
     };

@@ -6,13 +6,99 @@
 #include "cpdfoutput.h"
 #include "cstorage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
+
+// The resolution that Qt's text layout takes lengths in the document to be in; its own
+// document printing sizes the page margins with it.
+Q_GUI_EXPORT int qt_defaultDpiX();
+Q_GUI_EXPORT int qt_defaultDpiY();
+
+namespace {
+
+// Prints the document as Qt's document printing does for a document without a page size
+// (2 cm page margins, the page number at the bottom right, the printer's page range), but
+// lays the document out once, in place and for the printer. Qt's printing lays out the whole
+// document for the screen, copies it, and lays the copy out three more times while it sets
+// the printer, the margins and the page size: for a list of tens of thousands of rows that
+// was most of the time. The document is left without a layout.
+void printPages(QTextDocument *document, QPrinter *printer)
+{
+    const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Millimeter);
+    if (margins.left() == 0 && margins.right() == 0 && margins.top() == 0 && margins.bottom() == 0)
+        printer->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+
+    QPainter painter(printer);
+    if (!painter.isActive())
+        return;
+
+    // Without a page size the layout does nothing, so neither creating it nor setting the
+    // margins lays anything out before the printer is its device.
+    document->setPageSize(QSizeF(0, 0));
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    layout->setPaintDevice(painter.device());
+    const int horizontalMargin = int((2 / 2.54) * qt_defaultDpiX());
+    const int verticalMargin = int((2 / 2.54) * qt_defaultDpiY());
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setLeftMargin(horizontalMargin);
+    frame.setRightMargin(horizontalMargin);
+    frame.setTopMargin(verticalMargin);
+    frame.setBottomMargin(verticalMargin);
+    document->rootFrame()->setFrameFormat(frame);
+
+    const QRectF body(0, 0, printer->width(), printer->height());
+    const qreal scaleX = qreal(printer->logicalDpiX()) / qt_defaultDpiX();
+    const qreal scaleY = qreal(printer->logicalDpiY()) / qt_defaultDpiY();
+    const QPointF pageNumberAt(body.width() - horizontalMargin * scaleX,
+                               body.height() - verticalMargin * scaleY
+                                       + QFontMetrics(document->defaultFont(), painter.device()).ascent()
+                                       + 5 * painter.device()->logicalDpiY() / 72.0);
+    document->setPageSize(body.size());
+
+    const int pages = document->pageCount();
+    int fromPage = printer->fromPage();
+    int toPage = printer->toPage();
+    if (fromPage == 0 && toPage == 0) {
+        fromPage = 1;
+        toPage = pages;
+    }
+    fromPage = qMax(1, fromPage);
+    toPage = qMin(pages, toPage);
+    for (int page = fromPage; page <= toPage; ++page) {
+        if (page > fromPage && !printer->newPage())
+            break;
+        painter.save();
+        painter.translate(body.left(), body.top() - (page - 1) * body.height());
+        const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        // Black text whatever the system's palette says.
+        context.palette.setColor(QPalette::Text, Qt::black);
+        layout->draw(&painter, context);
+
+        painter.setClipping(false);
+        painter.setFont(QFont(document->defaultFont()));
+        const QString number = QString::number(page);
+        painter.drawText(qRound(pageNumberAt.x() - painter.fontMetrics().horizontalAdvance(number)),
+                         qRound(pageNumberAt.y() + view.top()), number);
+        painter.restore();
+    }
+
+    // The printer goes away after this: the layout must not keep it, nor its lines.
+    document->setPageSize(QSizeF(0, 0));
+    layout->setPaintDevice(nullptr);
+}
+
+} // namespace
 
 CPdfListReport::CPdfListReport(CDataFile *collection, QTableWidget *grid)
     : collection(collection)
@@ -104,7 +190,7 @@ bool CPdfListReport::print(QTextDocument *document, QPrinter *printer, const QSt
 {
     CPdfOutput output(path);
     output.attach(printer);
-    document->print(printer);
+    printPages(document, printer);
     if (output.commit())
         return true;
     if (error)

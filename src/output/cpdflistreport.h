@@ -24,7 +24,9 @@ public:
     // The resource name of an item's n-th thumbnail.
     static QString thumbnailName(int record, int n);
     // Prints the document as PDF into the file, which is replaced only by a whole PDF; false
-    // with the reason when it could not be written.
+    // with the reason when it could not be written. The pages are those of Qt's document
+    // printing; the document is laid out for the printer on the way (its page size and page
+    // margins change) and is left without a layout.
     static bool print(QTextDocument *document, QPrinter *printer, const QString &path,
                       QString *error = nullptr);
 

@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QWebElement>
 #include <QWebFrame>
@@ -229,6 +230,62 @@ private slots:
         QVERIFY(!report.build(&document, allRows(fixture.grid)));
         QCOMPARE(asked, 2);
         QVERIFY(document.isEmpty());
+    }
+
+    // The list's pages are those of Qt's document printing, word for word at the same places
+    // and pixel for pixel: the header row repeated on every page, the table's borders, the
+    // covers, the page numbers, the printer's page range.
+    void pdfListAsDocumentPrinting_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("fromPage");
+        QTest::addColumn<int>("toPage");
+        QTest::newRow("A4 portrait 300 dpi") << int(QPageLayout::Portrait) << 300 << 0 << 0;
+        QTest::newRow("A4 landscape 1200 dpi") << int(QPageLayout::Landscape) << 1200 << 0 << 0;
+        QTest::newRow("pages 2 to 3") << int(QPageLayout::Portrait) << 300 << 2 << 3;
+    }
+    void pdfListAsDocumentPrinting()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, resolution);
+        QFETCH(int, fromPage);
+        QFETCH(int, toPage);
+        OutputFixture fixture(settings.get(), 70);
+        SkCollectionBuilder(fixture.data.get())
+                .set(fixture.data->records.at(7), QStringLiteral("notes"),
+                     QStringLiteral("A note long enough to wrap over several lines of its cell, ").repeated(4));
+        fixture.fillGrid();
+        CPdfListReport report(fixture.data.get(), &fixture.grid);
+        QTemporaryDir out;
+        QStringList texts;
+        QList<QByteArray> pictures;
+        for (const bool own : {true, false}) {
+            QTextDocument document;
+            QVERIFY(report.build(&document, allRows(fixture.grid)));
+            const QString path = out.filePath(own ? QStringLiteral("own.pdf") : QStringLiteral("qt.pdf"));
+            auto printer = pdfPrinter(path, QPageLayout::Orientation(orientation));
+            printer->setResolution(resolution);
+            printer->setFromTo(fromPage, toPage);
+            if (own) {
+                QVERIFY(CPdfListReport::print(&document, printer.get(), path));
+            } else {
+                document.print(printer.get());
+                printer.reset();
+            }
+            QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+            text.remove(QRegularExpression(QStringLiteral("<meta name=\"CreationDate\"[^>]*>")));
+            texts << text;
+            QProcess render;
+            render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("40"), path});
+            QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
+            pictures << render.readAllStandardOutput();
+        }
+        QVERIFY(texts.first().count(QStringLiteral("<page ")) >= (fromPage ? 2 : 4));
+        QVERIFY(texts.first().count(QStringLiteral(">Title</word>")) == texts.first().count(QStringLiteral("<page ")));
+        QCOMPARE(texts.first(), texts.last());
+        QVERIFY(!pictures.first().isEmpty());
+        QVERIFY(pictures.first() == pictures.last());
     }
 
     void scale_data()

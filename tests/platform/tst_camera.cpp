@@ -2,10 +2,13 @@
 #include "cfakecamera.h"
 #include "copencvcamera.h"
 
+#include <QLibrary>
 #include <QTemporaryDir>
 #include "sktestenv.h"
 
 #include <QtTest>
+
+#include <memory>
 
 class TestCamera : public QObject
 {
@@ -15,6 +18,7 @@ private slots:
     void frameSequenceArrivesInBlueGreenRedOrder();
     void missingInputOpensNothing();
     void devicesOpenThroughTheInstalledOpener();
+    void moduleLoadsWithEveryLibraryItNeeds();
 };
 
 namespace {
@@ -88,6 +92,22 @@ void TestCamera::devicesOpenThroughTheInstalledOpener()
     }
     QVERIFY(destroyed);
     QVERIFY(!CCameraDevices::hasOpener());
+}
+
+// The program opens cameras through the module that it loads on the first camera switched on:
+// the module must load with all its symbols resolved and give its entry point, and a device
+// number that names no camera gives none.
+void TestCamera::moduleLoadsWithEveryLibraryItNeeds()
+{
+    QLibrary module(QStringLiteral(SK_CAMERA_MODULE));
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    QVERIFY2(module.load(), qPrintable(module.errorString()));
+    using OpenDevice = void (*)(int, std::shared_ptr<CCameraCapture> *);
+    auto open = reinterpret_cast<OpenDevice>(module.resolve("skOpenCameraDevice"));
+    QVERIFY(open);
+    std::shared_ptr<CCameraCapture> camera;
+    open(-1, &camera);
+    QVERIFY(!camera);
 }
 
 SK_TEST_MAIN_CORE(TestCamera)
