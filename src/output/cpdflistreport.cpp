@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
@@ -29,8 +30,9 @@ namespace {
 // lays the document out once, in place and for the printer. Qt's printing lays out the whole
 // document for the screen, copies it, and lays the copy out three more times while it sets
 // the printer, the margins and the page size: for a list of tens of thousands of rows that
-// was most of the time. The document is left without a layout.
-void printPages(QTextDocument *document, QPrinter *printer)
+// was most of the time. The document is left without a layout. False when the document is
+// taller than the layout can measure.
+bool printPages(QTextDocument *document, QPrinter *printer)
 {
     const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Millimeter);
     if (margins.left() == 0 && margins.right() == 0 && margins.top() == 0 && margins.bottom() == 0)
@@ -38,7 +40,7 @@ void printPages(QTextDocument *document, QPrinter *printer)
 
     QPainter painter(printer);
     if (!painter.isActive())
-        return;
+        return true; // the output file says why
 
     // Without a page size the layout does nothing, so neither creating it nor setting the
     // margins lays anything out before the printer is its device.
@@ -63,7 +65,17 @@ void printPages(QTextDocument *document, QPrinter *printer)
                                        + 5 * painter.device()->logicalDpiY() / 72.0);
     document->setPageSize(body.size());
 
+    // Text layout measures lengths in fixed point of 2^25 device pixels: past that the places
+    // of the later rows wrap round below zero and those rows would be left off the pages.
     const int pages = document->pageCount();
+    bool measured = pages >= 1 || document->isEmpty();
+    for (QTextBlock block = document->begin(); measured && block.isValid(); block = block.next())
+        measured = layout->blockBoundingRect(block).top() >= 0;
+    if (!measured) {
+        document->setPageSize(QSizeF(0, 0));
+        layout->setPaintDevice(nullptr);
+        return false;
+    }
     int fromPage = printer->fromPage();
     int toPage = printer->toPage();
     if (fromPage == 0 && toPage == 0) {
@@ -96,6 +108,7 @@ void printPages(QTextDocument *document, QPrinter *printer)
     // The printer goes away after this: the layout must not keep it, nor its lines.
     document->setPageSize(QSizeF(0, 0));
     layout->setPaintDevice(nullptr);
+    return true;
 }
 
 } // namespace
@@ -190,7 +203,12 @@ bool CPdfListReport::print(QTextDocument *document, QPrinter *printer, const QSt
 {
     CPdfOutput output(path);
     output.attach(printer);
-    printPages(document, printer);
+    if (!printPages(document, printer)) {
+        output.discard();
+        if (error)
+            *error = QStringLiteral("The list is too long for one PDF file: choose fewer items.");
+        return false;
+    }
     if (output.commit())
         return true;
     if (error)

@@ -8,6 +8,7 @@
 #include "uitestsettings.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -286,6 +287,32 @@ private slots:
         QCOMPARE(texts.first(), texts.last());
         QVERIFY(!pictures.first().isEmpty());
         QVERIFY(pictures.first() == pictures.last());
+    }
+
+    // A list taller than the text layout can measure (about 2,400 A4 pages at the printer's
+    // 1200 dpi; fewer here at a finer resolution) would come out without its rows: it is
+    // refused with its reason, and the chosen file is left as it was.
+    void pdfListTooTallForOneFile()
+    {
+        QString html;
+        for (int i = 0; i < 1500; ++i)
+            html += QStringLiteral("<p style=\"font-size:200pt\">Row %1</p>").arg(i);
+        QTextDocument document;
+        document.setHtml(html);
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("list.pdf"));
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::WriteOnly) && before.write("kept") == 4);
+        before.close();
+        auto printer = pdfPrinter(path);
+        printer->setResolution(9600);
+        QString reason;
+        QVERIFY(!CPdfListReport::print(&document, printer.get(), path, &reason));
+        QVERIFY(!reason.isEmpty());
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), QByteArray("kept"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList {QStringLiteral("list.pdf")});
     }
 
     void scale_data()
