@@ -91,7 +91,7 @@ void pdfList(CDataFile *data, QTableWidget *grid, const QString &folder, const Q
         out << "  table of " << rows.size() << " rows built in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageSize(QPageSize(QPageSize::A4));
-        CPdfListReport::print(&document, &printer, folder + QStringLiteral("/list.pdf"));
+        report.print(&document, &printer, folder + QStringLiteral("/list.pdf"));
     }
     out << "PDF list " << label << ": " << timer.elapsed() / 1000.0 << " s, peak resident "
         << benchStatusKb("VmHWM:") / 1024 << " MB" << Qt::endl;

@@ -140,7 +140,7 @@ void CShelfkeep::exportPdfList()
     keepMargins(&printer, settings);
 
     QString reason;
-    const bool written = CPdfListReport::print(listReportDoc, &printer, name, &reason);
+    const bool written = report.print(listReportDoc, &printer, name, &reason);
     finish();
     if (!written) {
         CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),

@@ -9,6 +9,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -16,7 +17,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
+
+#include <algorithm>
+#include <memory>
 
 // The resolution that Qt's text layout takes lengths in the document to be in; its own
 // document printing sizes the page margins with it.
@@ -25,93 +30,309 @@ Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace {
 
-// Prints the document as Qt's document printing does for a document without a page size
-// (2 cm page margins, the page number at the bottom right, the printer's page range), but
-// lays the document out once, in place and for the printer. Qt's printing lays out the whole
-// document for the screen, copies it, and lays the copy out three more times while it sets
-// the printer, the margins and the page size: for a list of tens of thousands of rows that
-// was most of the time. The document is left without a layout. False when the document is
-// taller than the layout can measure.
-bool printPages(QTextDocument *document, QPrinter *printer)
+const QString cellPadding = QStringLiteral("td {\r\npadding: 4px 4px 4px 4px; }\r\nth {\r\npadding: 4px 4px 4px 4px; }");
+const QString tableEnd = QStringLiteral("</tbody></table>");
+
+QString listStyleSheet()
 {
-    const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Millimeter);
-    if (margins.left() == 0 && margins.right() == 0 && margins.top() == 0 && margins.bottom() == 0)
-        printer->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+    return QStringLiteral("* {font-size: 8pt; } ") + cellPadding + QLatin1Char(' ');
+}
 
-    QPainter painter(printer);
-    if (!painter.isActive())
-        return true; // the output file says why
+// Keeps the few largest values with their rows, largest first.
+void keepWidest(QVector<QPair<double, int>> *list, double value, int row)
+{
+    const int kept = 4;
+    if (list->size() == kept && value <= list->last().first)
+        return;
+    const auto at = std::upper_bound(list->begin(), list->end(), value,
+                                     [](double v, const QPair<double, int> &p) { return v > p.first; });
+    list->insert(at, qMakePair(value, row));
+    if (list->size() > kept)
+        list->removeLast();
+}
 
-    // Without a page size the layout does nothing, so neither creating it nor setting the
-    // margins lays anything out before the printer is its device.
-    document->setPageSize(QSizeF(0, 0));
-    QAbstractTextDocumentLayout *layout = document->documentLayout();
-    layout->setPaintDevice(painter.device());
-    const int horizontalMargin = int((2 / 2.54) * qt_defaultDpiX());
-    const int verticalMargin = int((2 / 2.54) * qt_defaultDpiY());
-    QTextFrameFormat frame = document->rootFrame()->frameFormat();
-    frame.setLeftMargin(horizontalMargin);
-    frame.setRightMargin(horizontalMargin);
-    frame.setTopMargin(verticalMargin);
-    frame.setBottomMargin(verticalMargin);
-    document->rootFrame()->setFrameFormat(frame);
+// A part of the list laid out alone; its pictures are those of the list's document.
+class CListPart : public QTextDocument
+{
+public:
+    explicit CListPart(const QTextDocument *pictures)
+        : pictures(pictures)
+    {}
 
-    const QRectF body(0, 0, printer->width(), printer->height());
-    const qreal scaleX = qreal(printer->logicalDpiX()) / qt_defaultDpiX();
-    const qreal scaleY = qreal(printer->logicalDpiY()) / qt_defaultDpiY();
-    const QPointF pageNumberAt(body.width() - horizontalMargin * scaleX,
-                               body.height() - verticalMargin * scaleY
-                                       + QFontMetrics(document->defaultFont(), painter.device()).ascent()
-                                       + 5 * painter.device()->logicalDpiY() / 72.0);
-    document->setPageSize(body.size());
-
-    // Text layout measures lengths in fixed point of 2^25 device pixels: past that the places
-    // of the later rows wrap round below zero and those rows would be left off the pages.
-    const int pages = document->pageCount();
-    bool measured = pages >= 1 || document->isEmpty();
-    for (QTextBlock block = document->begin(); measured && block.isValid(); block = block.next())
-        measured = layout->blockBoundingRect(block).top() >= 0;
-    if (!measured) {
-        document->setPageSize(QSizeF(0, 0));
-        layout->setPaintDevice(nullptr);
-        return false;
-    }
-    int fromPage = printer->fromPage();
-    int toPage = printer->toPage();
-    if (fromPage == 0 && toPage == 0) {
-        fromPage = 1;
-        toPage = pages;
-    }
-    fromPage = qMax(1, fromPage);
-    toPage = qMin(pages, toPage);
-    for (int page = fromPage; page <= toPage; ++page) {
-        if (page > fromPage && !printer->newPage())
-            break;
-        painter.save();
-        painter.translate(body.left(), body.top() - (page - 1) * body.height());
-        const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
-        painter.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
-        // Black text whatever the system's palette says.
-        context.palette.setColor(QPalette::Text, Qt::black);
-        layout->draw(&painter, context);
-
-        painter.setClipping(false);
-        painter.setFont(QFont(document->defaultFont()));
-        const QString number = QString::number(page);
-        painter.drawText(qRound(pageNumberAt.x() - painter.fontMetrics().horizontalAdvance(number)),
-                         qRound(pageNumberAt.y() + view.top()), number);
-        painter.restore();
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (pictures) {
+            const QVariant found = pictures->resource(type, name);
+            if (found.isValid())
+                return found;
+        }
+        return QTextDocument::loadResource(type, name);
     }
 
-    // The printer goes away after this: the layout must not keep it, nor its lines.
-    document->setPageSize(QSizeF(0, 0));
-    layout->setPaintDevice(nullptr);
-    return true;
+private:
+    const QTextDocument *pictures;
+};
+
+QTextTable *tableOf(const QTextDocument *document)
+{
+    const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+    return frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.first());
 }
 
 } // namespace
+
+// Prints the list as Qt's document printing prints the whole table (2 cm page margins, the
+// page number at the bottom right, the printer's page range), but lays it out in parts of a
+// few hundred rows. One layout of the whole list took time growing faster than the list: Qt
+// draws the table's frame and repeated header for every page of the table whenever it draws
+// one page, and the file carried those strokes too; past about 2^25 device pixels the layout's
+// fixed point wraps round and the later rows would be lost. Each part is a table of its own
+// with the header row and the column widths of the whole table (Qt's own widths, found by
+// laying out the rows that decide them), and parts meet where a row begins a page: from there
+// on a part's pages are those of the whole table.
+class CPdfListPrinter
+{
+public:
+    CPdfListPrinter(const CPdfListReport &list, const QTextDocument *pictures, QPrinter *printer, QPainter *painter)
+        : list(list)
+        , pictures(pictures)
+        , printer(printer)
+        , painter(painter)
+        , horizontalMargin(int((2 / 2.54) * qt_defaultDpiX()))
+        , verticalMargin(int((2 / 2.54) * qt_defaultDpiY()))
+        , body(0, 0, printer->width(), printer->height())
+    {}
+
+    // False when a part is taller than the layout can measure.
+    bool run()
+    {
+        const int rows = list.bodyRows.size();
+        int count = qMax(1, list.rowsPerPart);
+        QVector<QTextLength> widths;
+        if (rows > count)
+            widths = columnWidths();
+        if (widths.isEmpty())
+            count = qMax(rows, 1);
+
+        fromPage = qMax(1, printer->fromPage());
+        toPage = printer->toPage() > 0 ? printer->toPage() : INT_MAX;
+        int start = 0;
+        int size = count;
+        for (;;) {
+            const int end = qMin(rows, start + size);
+            std::unique_ptr<QTextDocument> part = layOut(list.bodyRows.mid(start, end - start), widths);
+            if (!measurable(part.get()))
+                return false;
+            int pages = part->pageCount();
+            int next = end;
+            if (end < rows) {
+                int row = 0;
+                pages = pagesBeforeCut(part.get(), &row);
+                if (pages == 0) {
+                    size *= 2; // no row of this part begins a page after its first
+                    continue;
+                }
+                next = start + row - 1;
+            }
+            if (!draw(part.get(), pages) || end >= rows)
+                return true;
+            start = next;
+            size = count;
+        }
+    }
+
+private:
+    // A part of the table laid out for the printer: the header row and the given rows, the
+    // columns at the given widths (Qt's own when none are given).
+    std::unique_ptr<QTextDocument> layOut(const QStringList &rows, const QVector<QTextLength> &widths) const
+    {
+        std::unique_ptr<QTextDocument> document(new CListPart(pictures));
+        document->setDefaultStyleSheet(listStyleSheet());
+        document->setHtml(list.head + list.headerRow + rows.join(QString()) + tableEnd);
+        QTextTable *table = tableOf(document.get());
+        if (table && !widths.isEmpty()) {
+            QTextTableFormat format = table->format();
+            format.setColumnWidthConstraints(widths);
+            table->setFormat(format);
+        }
+        // Without a page size the layout does nothing, so neither creating it nor setting the
+        // margins lays anything out before the printer is its device.
+        document->setPageSize(QSizeF(0, 0));
+        document->documentLayout()->setPaintDevice(painter->device());
+        QTextFrameFormat frame = document->rootFrame()->frameFormat();
+        frame.setLeftMargin(horizontalMargin);
+        frame.setRightMargin(horizontalMargin);
+        frame.setTopMargin(verticalMargin);
+        frame.setBottomMargin(verticalMargin);
+        document->rootFrame()->setFrameFormat(frame);
+        document->setPageSize(body.size());
+        return document;
+    }
+
+    // Text layout measures lengths in fixed point of 2^25 device pixels: past that the places
+    // of the later rows wrap round below zero and those rows would be left off the pages.
+    static bool measurable(QTextDocument *document)
+    {
+        if (document->pageCount() < 1 && !document->isEmpty())
+            return false;
+        QAbstractTextDocumentLayout *layout = document->documentLayout();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            // A block's own lines are placed below its top: one that wrapped round lies above.
+            if (layout->blockBoundingRect(block).top() < 0 || block.layout()->boundingRect().top() < 0)
+                return false;
+        }
+        return true;
+    }
+
+    static QRectF cellRect(QTextDocument *document, QTextTable *table, int row, int column)
+    {
+        return document->documentLayout()->blockBoundingRect(table->cellAt(row, column).firstCursorPosition().block());
+    }
+
+    // The top of a row's cells.
+    static qreal rowTop(QTextDocument *document, QTextTable *table, int row)
+    {
+        qreal top = cellRect(document, table, row, 0).top();
+        for (int c = 1; c < table->columns(); ++c)
+            top = qMin(top, cellRect(document, table, row, c).top());
+        return top;
+    }
+
+    // The pages of the part before its last row that begins a page, other than the first;
+    // that row (the table's row number) in *row. 0 when no row does.
+    int pagesBeforeCut(QTextDocument *document, int *row) const
+    {
+        QTextTable *table = tableOf(document);
+        if (!table || table->rows() < 3 || table->columns() < 1)
+            return 0;
+        const qreal pageHeight = document->pageSize().height();
+        // The first row below the header, at the top of the first page: a row that begins a
+        // later page stands as far below that page's top.
+        const qreal first = rowTop(document, table, 1);
+        for (int r = table->rows() - 1; r >= 2; --r) {
+            const qreal top = rowTop(document, table, r);
+            const int page = int(top / pageHeight);
+            if (page >= 1 && qAbs(top - (first + page * pageHeight)) < 1.0 / 128) {
+                *row = r;
+                return page;
+            }
+        }
+        return 0;
+    }
+
+    // Where each column begins and, for the last, where the table ends: the same in two
+    // layouts exactly when their columns are as wide.
+    static QVector<qreal> columnSpans(QTextDocument *document)
+    {
+        QVector<qreal> spans;
+        QTextTable *table = tableOf(document);
+        if (!table || table->columns() < 1 || table->rows() < 1)
+            return spans;
+        QVector<qreal> starts;
+        for (int c = 0; c < table->columns(); ++c)
+            starts << cellRect(document, table, 0, c).left();
+        for (int c = 0; c + 1 < starts.size(); ++c)
+            spans << starts.at(c + 1) - starts.at(c);
+        spans << document->documentLayout()->frameBoundingRect(table).right() - starts.last();
+        return spans;
+    }
+
+    // The column widths Qt gives the whole table, as widths for the parts: Qt's widths come
+    // from each column's widest cell, widest word and, when the table is too wide for the
+    // page, widest letter, so the rows that hold those decide them. Empty when they cannot be
+    // matched; the list is then laid out whole.
+    QVector<QTextLength> columnWidths() const
+    {
+        QVector<int> deciding;
+        for (const CPdfListReport::Widest &column : list.widest) {
+            for (const auto *values : {&column.whole, &column.word, &column.letter}) {
+                for (const auto &value : *values)
+                    deciding << value.second;
+            }
+        }
+        std::sort(deciding.begin(), deciding.end());
+        deciding.erase(std::unique(deciding.begin(), deciding.end()), deciding.end());
+        QStringList rows;
+        for (int row : deciding)
+            rows << list.bodyRows.at(row);
+        const QVector<qreal> target = columnSpans(layOut(rows, {}).get());
+        if (target.isEmpty())
+            return {};
+
+        // A fixed width w in the document becomes w times this in device pixels.
+        const qreal scale = qreal(painter->device()->logicalDpiY()) / qt_defaultDpiY();
+        QVector<qreal> widths = target; // wider than the columns by their borders and spacing
+        for (int round = 0; round < 3; ++round) {
+            QVector<QTextLength> lengths;
+            for (qreal width : widths)
+                lengths << QTextLength(QTextLength::FixedLength, width / scale);
+            const QVector<qreal> spans = columnSpans(layOut({}, lengths).get());
+            if (spans.size() != target.size())
+                return {};
+            bool same = true;
+            for (int c = 0; c < spans.size(); ++c) {
+                same = same && qAbs(spans.at(c) - target.at(c)) < 1.0 / 128;
+                widths[c] -= spans.at(c) - target.at(c);
+            }
+            if (same)
+                return lengths;
+        }
+        return {};
+    }
+
+    // Draws the first pages of the part as the next pages of the file. False past the last
+    // page asked for.
+    bool draw(QTextDocument *document, int pages)
+    {
+        QAbstractTextDocumentLayout *layout = document->documentLayout();
+        const qreal scaleX = qreal(printer->logicalDpiX()) / qt_defaultDpiX();
+        const qreal scaleY = qreal(printer->logicalDpiY()) / qt_defaultDpiY();
+        const QPointF pageNumberAt(body.width() - horizontalMargin * scaleX,
+                                   body.height() - verticalMargin * scaleY
+                                           + QFontMetrics(document->defaultFont(), painter->device()).ascent()
+                                           + 5 * painter->device()->logicalDpiY() / 72.0);
+        for (int page = 1; page <= pages; ++page) {
+            ++number;
+            if (number < fromPage)
+                continue;
+            if (number > toPage)
+                return false;
+            if (drawn && !printer->newPage())
+                return false;
+            drawn = true;
+            painter->save();
+            painter->translate(body.left(), body.top() - (page - 1) * body.height());
+            const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
+            painter->setClipRect(view);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = view;
+            // Black text whatever the system's palette says.
+            context.palette.setColor(QPalette::Text, Qt::black);
+            layout->draw(painter, context);
+
+            painter->setClipping(false);
+            painter->setFont(QFont(document->defaultFont()));
+            const QString text = QString::number(number);
+            painter->drawText(qRound(pageNumberAt.x() - painter->fontMetrics().horizontalAdvance(text)),
+                              qRound(pageNumberAt.y() + view.top()), text);
+            painter->restore();
+        }
+        return number < toPage;
+    }
+
+    const CPdfListReport &list;
+    const QTextDocument *pictures;
+    QPrinter *printer;
+    QPainter *painter;
+    const int horizontalMargin;
+    const int verticalMargin;
+    const QRectF body;
+    int fromPage = 1;
+    int toPage = INT_MAX;
+    int number = 0;
+    bool drawn = false;
+};
 
 CPdfListReport::CPdfListReport(CDataFile *collection, QTableWidget *grid)
     : collection(collection)
@@ -124,11 +345,18 @@ QString CPdfListReport::thumbnailName(int record, int n)
     return QStringLiteral("mydata://i%1_%2.jpg").arg(record).arg(n);
 }
 
+QString CPdfListReport::html() const
+{
+    return head + headerRow + bodyRows.join(QString()) + tableEnd;
+}
+
 bool CPdfListReport::build(QTextDocument *document, const QList<int> &rows)
 {
-    const QString padding = QStringLiteral("td {\r\npadding: 4px 4px 4px 4px; }\r\nth {\r\npadding: 4px 4px 4px 4px; }");
-    QString html = QStringLiteral("<head><style type=\"text/css\">\r\n") + padding
-                   + QStringLiteral(" </style> </head> <body> <table rules=\"all\" border=\"1\"> <thead>");
+    head = QStringLiteral("<head><style type=\"text/css\">\r\n") + cellPadding
+           + QStringLiteral(" </style> </head> <body> <table rules=\"all\" border=\"1\"> <thead>");
+    headerRow.clear();
+    bodyRows.clear();
+    widest.clear();
     const QList<int> columns = COutputGrid::shownColumns(grid);
     const int thumb = COutputGrid::thumbColumn(grid, collection);
     const bool thumbIsIcon = thumb >= 0 && [&] {
@@ -138,22 +366,40 @@ bool CPdfListReport::build(QTextDocument *document, const QList<int> &rows)
                && collection->fields.at(field).type == CDataFile::FT_ICON;
     }();
 
-    html += QStringLiteral("<tr>");
+    headerRow += QStringLiteral("<tr>");
     for (int c : columns) {
-        html += QStringLiteral("<th>");
+        headerRow += QStringLiteral("<th>");
         if (const QTableWidgetItem *header = grid->horizontalHeaderItem(c)) {
             QString text = header->text().toHtmlEscaped();
-            html += text.replace(QChar(0x2605), QLatin1String("&#9734;"));
+            headerRow += text.replace(QChar(0x2605), QLatin1String("&#9734;"));
         }
-        html += QStringLiteral("</th>");
+        headerRow += QStringLiteral("</th>");
     }
-    html += QStringLiteral("</tr></thead><tbody>");
+    headerRow += QStringLiteral("</tr></thead><tbody>");
+
+    // Rough widths of the cells' letters, enough to tell which rows decide the columns.
+    QFont font = document->defaultFont();
+    font.setPointSizeF(8);
+    const QFontMetricsF metrics(font);
+    QVector<qreal> advances(0x10000, -1);
+    auto advance = [&](QChar ch) {
+        qreal &known = advances[ch.unicode()];
+        if (known < 0)
+            known = metrics.horizontalAdvance(ch);
+        return known;
+    };
+    widest.resize(columns.size());
 
     const double step = rows.isEmpty() ? 0.0 : 100.0 / rows.size();
     double done = 0.0;
     for (int row : rows) {
-        html += QStringLiteral("<tr>");
-        for (int c : columns) {
+        const int index = bodyRows.size();
+        QString html = QStringLiteral("<tr>");
+        for (int k = 0; k < columns.size(); ++k) {
+            const int c = columns.at(k);
+            double whole = 0;
+            double word = 0;
+            double letter = 0;
             html += QStringLiteral("<td>");
             const QTableWidgetItem *cell = grid->item(row, c);
             if (!cell) {
@@ -176,16 +422,35 @@ bool CPdfListReport::build(QTextDocument *document, const QList<int> &rows)
                                         .arg(small.width() / 2)
                                         .arg(small.height() / 2)
                                         .arg(name);
+                        whole += small.width() / 2 + 1;
+                        word = qMax(word, double(small.width() / 2));
                     }
+                    letter = word;
                 }
             } else {
-                html += COutputGrid::cellHtml(cell->text());
+                const QString text = cell->text();
+                html += COutputGrid::cellHtml(text);
+                double run = 0;
+                for (const QChar ch : text) {
+                    const double w = advance(ch.unicode() == 0x2605 ? QChar(0x2606) : ch);
+                    whole += w;
+                    letter = qMax(letter, w);
+                    run = ch.isSpace() ? 0 : run + w;
+                    word = qMax(word, run);
+                }
             }
             html += QStringLiteral("</td>");
+            keepWidest(&widest[k].whole, whole, index);
+            keepWidest(&widest[k].word, word, index);
+            keepWidest(&widest[k].letter, letter, index);
         }
         html += QStringLiteral("</tr>");
+        bodyRows << html;
         if (stopRequested && stopRequested()) {
             document->clear();
+            headerRow.clear();
+            bodyRows.clear();
+            widest.clear();
             return false;
         }
         done += step;
@@ -193,17 +458,25 @@ bool CPdfListReport::build(QTextDocument *document, const QList<int> &rows)
             progress(done);
         QCoreApplication::processEvents();
     }
-    html += QStringLiteral("</tbody></table>");
-    document->setDefaultStyleSheet(QStringLiteral("* {font-size: 8pt; } ") + padding + QLatin1Char(' '));
-    document->setHtml(html);
+    document->setDefaultStyleSheet(listStyleSheet());
     return true;
 }
 
-bool CPdfListReport::print(QTextDocument *document, QPrinter *printer, const QString &path, QString *error)
+bool CPdfListReport::print(const QTextDocument *document, QPrinter *printer, const QString &path, QString *error) const
 {
     CPdfOutput output(path);
     output.attach(printer);
-    if (!printPages(document, printer)) {
+    bool measured = true;
+    {
+        const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Millimeter);
+        if (margins.left() == 0 && margins.right() == 0 && margins.top() == 0 && margins.bottom() == 0)
+            printer->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+        QPainter painter(printer);
+        if (painter.isActive())
+            measured = CPdfListPrinter(*this, document, printer, &painter).run();
+        // otherwise the output file says why
+    }
+    if (!measured) {
         output.discard();
         if (error)
             *error = QStringLiteral("The list is too long for one PDF file: choose fewer items.");

@@ -116,7 +116,7 @@ private slots:
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("list.pdf"));
         auto printer = pdfPrinter(path);
-        QVERIFY(CPdfListReport::print(&document, printer.get(), path));
+        QVERIFY(report.print(&document, printer.get(), path));
 
         const QString text = pdfText(path);
         verifyOrder(text, titles);
@@ -131,6 +131,7 @@ private slots:
         fixture.grid.setColumnHidden(3, false);
         QTextDocument again;
         QVERIFY(report.build(&again, allRows(fixture.grid)));
+        again.setHtml(report.html());
         QVERIFY(again.toPlainText().contains(QStringLiteral("<b>not bold</b> & more")));
     }
 
@@ -201,7 +202,7 @@ private slots:
         auto printer = pdfPrinter(path);
         QString reason;
         volume.fill(16 * 1024);
-        const bool printed = CPdfListReport::print(&document, printer.get(), path, &reason);
+        const bool printed = report.print(&document, printer.get(), path, &reason);
         volume.release();
         QVERIFY(!printed);
         QCOMPARE(reason, volume.reason());
@@ -213,7 +214,7 @@ private slots:
 
         // With room again the list replaces it, whole.
         printer = pdfPrinter(path);
-        QVERIFY2(CPdfListReport::print(&document, printer.get(), path, &reason), qPrintable(reason));
+        QVERIFY2(report.print(&document, printer.get(), path, &reason), qPrintable(reason));
         QVERIFY(CPdfOutput::problem(path).isEmpty());
         QVERIFY(pdfText(path).contains(OutputFixture::bookTitle(39)));
     }
@@ -225,39 +226,61 @@ private slots:
         CPdfListReport report(fixture.data.get(), &fixture.grid);
         QTextDocument document;
         QVERIFY(report.build(&document, {}));
-        QCOMPARE(document.toPlainText().trimmed().split(QLatin1Char('\n')).size(), 4);
+        QTextDocument whole;
+        whole.setHtml(report.html());
+        QCOMPARE(whole.toPlainText().trimmed().split(QLatin1Char('\n')).size(), 4);
         int asked = 0;
         report.stopRequested = [&asked] { return ++asked >= 2; };
         QVERIFY(!report.build(&document, allRows(fixture.grid)));
         QCOMPARE(asked, 2);
         QVERIFY(document.isEmpty());
+        whole.setHtml(report.html());
+        QVERIFY(whole.toPlainText().trimmed().isEmpty());
     }
 
-    // The list's pages are those of Qt's document printing, word for word at the same places
-    // and pixel for pixel: the header row repeated on every page, the table's borders, the
-    // covers, the page numbers, the printer's page range.
+    // The list's pages are those of Qt's document printing of the whole table, word for word
+    // at the same places and pixel for pixel, whether it is laid out whole or in parts: the
+    // header row repeated on every page, the column widths of the whole table (set here by
+    // rows deep in the list), rows running over a page end, the table's borders, the covers,
+    // the page numbers, the printer's page range.
     void pdfListAsDocumentPrinting_data()
     {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("partRows");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("resolution");
         QTest::addColumn<int>("fromPage");
         QTest::addColumn<int>("toPage");
-        QTest::newRow("A4 portrait 300 dpi") << int(QPageLayout::Portrait) << 300 << 0 << 0;
-        QTest::newRow("A4 landscape 1200 dpi") << int(QPageLayout::Landscape) << 1200 << 0 << 0;
-        QTest::newRow("pages 2 to 3") << int(QPageLayout::Portrait) << 300 << 2 << 3;
+        QTest::newRow("A4 portrait 300 dpi") << 70 << 400 << int(QPageLayout::Portrait) << 300 << 0 << 0;
+        QTest::newRow("A4 landscape 1200 dpi") << 70 << 400 << int(QPageLayout::Landscape) << 1200 << 0 << 0;
+        QTest::newRow("pages 2 to 3") << 70 << 400 << int(QPageLayout::Portrait) << 300 << 2 << 3;
+        QTest::newRow("parts of 23 rows") << 320 << 23 << int(QPageLayout::Portrait) << 300 << 0 << 0;
+        QTest::newRow("parts of 40 rows, landscape 1200 dpi") << 320 << 40 << int(QPageLayout::Landscape) << 1200 << 0 << 0;
+        QTest::newRow("parts of 9 rows, pages 4 to 6") << 320 << 9 << int(QPageLayout::Portrait) << 300 << 4 << 6;
     }
     void pdfListAsDocumentPrinting()
     {
+        QFETCH(int, items);
+        QFETCH(int, partRows);
         QFETCH(int, orientation);
         QFETCH(int, resolution);
         QFETCH(int, fromPage);
         QFETCH(int, toPage);
-        OutputFixture fixture(settings.get(), 70);
-        SkCollectionBuilder(fixture.data.get())
-                .set(fixture.data->records.at(7), QStringLiteral("notes"),
-                     QStringLiteral("A note long enough to wrap over several lines of its cell, ").repeated(4));
+        OutputFixture fixture(settings.get(), items);
+        SkCollectionBuilder builder(fixture.data.get());
+        builder.set(fixture.data->records.at(7), QStringLiteral("notes"),
+                    QStringLiteral("A note long enough to wrap over several lines of its cell, ").repeated(4));
+        if (items > 300) {
+            builder.set(fixture.data->records.at(150), QStringLiteral("notes"),
+                        QStringLiteral("A longer note that wraps over several lines of its cell, ").repeated(9));
+            builder.set(fixture.data->records.at(230), QStringLiteral("title"),
+                        QStringLiteral("Acollectorseditionwithaverylongunbreakabletitle"));
+            builder.set(fixture.data->records.at(290), QStringLiteral("notes"),
+                        QStringLiteral("Shelved with the atlases"));
+        }
         fixture.fillGrid();
         CPdfListReport report(fixture.data.get(), &fixture.grid);
+        report.rowsPerPart = partRows;
         QTemporaryDir out;
         QStringList texts;
         QList<QByteArray> pictures;
@@ -269,8 +292,9 @@ private slots:
             printer->setResolution(resolution);
             printer->setFromTo(fromPage, toPage);
             if (own) {
-                QVERIFY(CPdfListReport::print(&document, printer.get(), path));
+                QVERIFY(report.print(&document, printer.get(), path));
             } else {
+                document.setHtml(report.html());
                 document.print(printer.get());
                 printer.reset();
             }
@@ -278,7 +302,9 @@ private slots:
             text.remove(QRegularExpression(QStringLiteral("<meta name=\"CreationDate\"[^>]*>")));
             texts << text;
             QProcess render;
-            render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("40"), path});
+            // At coarser resolutions the reader shrinks the covers differently for matrices
+            // that differ in their last bits.
+            render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("100"), path});
             QVERIFY(render.waitForFinished(60000) && render.exitCode() == 0);
             pictures << render.readAllStandardOutput();
         }
@@ -286,28 +312,72 @@ private slots:
         QVERIFY(texts.first().count(QStringLiteral(">Title</word>")) == texts.first().count(QStringLiteral("<page ")));
         QCOMPARE(texts.first(), texts.last());
         QVERIFY(!pictures.first().isEmpty());
-        QVERIFY(pictures.first() == pictures.last());
+        if (pictures.first() != pictures.last()) {
+            const QString kept = SkTest::outputPath(QStringLiteral("output")) + QStringLiteral("/pdf-list-parts-");
+            QFile::remove(kept + QStringLiteral("own.pdf"));
+            QFile::remove(kept + QStringLiteral("qt.pdf"));
+            QFile::copy(out.filePath(QStringLiteral("own.pdf")), kept + QStringLiteral("own.pdf"));
+            QFile::copy(out.filePath(QStringLiteral("qt.pdf")), kept + QStringLiteral("qt.pdf"));
+            QFAIL("the pages differ; both files are kept under test-output/output");
+        }
     }
 
-    // A list taller than the text layout can measure (about 2,400 A4 pages at the printer's
-    // 1200 dpi; fewer here at a finer resolution) would come out without its rows: it is
-    // refused with its reason, and the chosen file is left as it was.
+    // A list taller than one text layout can measure (about 300 A4 pages at 9600 dpi) is
+    // printed whole: every row once and in order, the header row at the top of every page.
+    void pdfListTallerThanOneLayout()
+    {
+        OutputFixture fixture(settings.get(), 1);
+        const int count = 12000;
+        fixture.grid.setRowCount(count);
+        for (int r = 0; r < count; ++r) {
+            fixture.grid.setItem(r, 0, new QTableWidgetItem(QStringLiteral("Row%1").arg(r, 5, 10, QLatin1Char('0'))));
+            fixture.grid.setItem(r, 1, new QTableWidgetItem(QString(r % 4, QChar(0x2605))));
+            fixture.grid.setItem(r, 3, new QTableWidgetItem(QStringLiteral("Notes of row %1").arg(r)));
+        }
+        CPdfListReport report(fixture.data.get(), &fixture.grid);
+        QTextDocument document;
+        QVERIFY(report.build(&document, allRows(fixture.grid)));
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("list.pdf"));
+        auto printer = pdfPrinter(path);
+        printer->setResolution(9600);
+        QString reason;
+        QVERIFY2(report.print(&document, printer.get(), path, &reason), qPrintable(reason));
+        const QStringList pages = pdfText(path).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() > 300, qPrintable(QString::number(pages.size())));
+        const QRegularExpression rowName(QStringLiteral("Row(\\d{5})"));
+        int next = 0;
+        for (const QString &page : pages) {
+            QVERIFY2(page.contains(QStringLiteral("Title")) && page.contains(QStringLiteral("Cover")), qPrintable(page.left(80)));
+            auto names = rowName.globalMatch(page);
+            while (names.hasNext())
+                QCOMPARE(names.next().captured(1).toInt(), next++);
+        }
+        QCOMPARE(next, count);
+    }
+
+    // A row taller than one text layout can measure (a note of 30,000 lines on narrow pages
+    // at 9600 dpi) would come out cut off: the list is refused with its reason, and the chosen
+    // file is left as it was.
     void pdfListTooTallForOneFile()
     {
-        QString html;
-        for (int i = 0; i < 1500; ++i)
-            html += QStringLiteral("<p style=\"font-size:200pt\">Row %1</p>").arg(i);
+        OutputFixture fixture(settings.get(), 2);
+        SkCollectionBuilder(fixture.data.get())
+                .set(fixture.data->records.at(1), QStringLiteral("notes"), QStringLiteral("w ").repeated(30000));
+        fixture.fillGrid();
+        CPdfListReport report(fixture.data.get(), &fixture.grid);
         QTextDocument document;
-        document.setHtml(html);
+        QVERIFY(report.build(&document, allRows(fixture.grid)));
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("list.pdf"));
         QFile before(path);
         QVERIFY(before.open(QIODevice::WriteOnly) && before.write("kept") == 4);
         before.close();
         auto printer = pdfPrinter(path);
+        printer->setPageSize(QPageSize(QSizeF(60, 100), QPageSize::Millimeter));
         printer->setResolution(9600);
         QString reason;
-        QVERIFY(!CPdfListReport::print(&document, printer.get(), path, &reason));
+        QVERIFY(!report.print(&document, printer.get(), path, &reason));
         QVERIFY(!reason.isEmpty());
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
