@@ -27,14 +27,15 @@
 namespace {
 
 const char usage[] =
-        "usage: bench_outputs [--items N] [--pages N] [--no-list] [--list-only]\n"
+        "usage: bench_outputs [--items N] [--pages N] [--no-list] [--list-only] [--part-rows N]\n"
         "\n"
         "Builds a book collection of N items (default 50000), each with a cover, shows it in a\n"
         "grid and prints: the PDF list without and with the thumbnail column (time and peak\n"
         "resident memory), the HTML site export (time, pictures written) and the time from a\n"
         "Stop halfway to the end of the export, and the resident memory of the full PDF's page\n"
         "layout after 100 and after N item pages (default 1000). --no-list leaves the PDF lists out;\n"
-        "--list-only makes the items without covers and times only the PDF list without thumbnails.\n";
+        "--list-only makes the items without covers and times only the PDF list without thumbnails;\n"
+        "--part-rows sets how many rows the PDF list lays out together at first.\n";
 
 QTextStream out(stdout);
 
@@ -77,6 +78,8 @@ void fillGrid(QTableWidget *grid, CDataFile *data, const QList<int> &columns)
     }
 }
 
+int partRows = 0;
+
 void pdfList(CDataFile *data, QTableWidget *grid, const QString &folder, const QString &label)
 {
     QList<int> rows;
@@ -87,6 +90,8 @@ void pdfList(CDataFile *data, QTableWidget *grid, const QString &folder, const Q
     {
         QTextDocument document;
         CPdfListReport report(data, grid);
+        if (partRows > 0)
+            report.rowsPerPart = partRows;
         report.build(&document, rows);
         out << "  table of " << rows.size() << " rows built in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
         QPrinter printer(QPrinter::HighResolution);
@@ -107,6 +112,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int items = argument(args, QStringLiteral("--items"), 50000);
     const int pages = argument(args, QStringLiteral("--pages"), 1000);
+    partRows = argument(args, QStringLiteral("--part-rows"), 0);
 
     QTemporaryDir dir;
     CStorage::settings s;
