@@ -241,7 +241,10 @@ Sample startOnce(WindowWatch &watch, const QString &programPath, const QString &
         program.start(programPath, {collection});
     else
         program.start(QStringLiteral("perf"), {QStringLiteral("record"), QStringLiteral("-F"), QStringLiteral("999"),
-                                               QStringLiteral("-g"), QStringLiteral("-o"), perfFile,
+                                               // Debian's Qt has no frame pointers: stacks
+                                               // come from the unwinding information.
+                                               QStringLiteral("--call-graph"), QStringLiteral("dwarf,16384"),
+                                               QStringLiteral("-o"), perfFile,
                                                QStringLiteral("--"), programPath, collection});
     if (!program.waitForStarted(10000))
         return sample;
