@@ -170,6 +170,15 @@ private:
     Atom utf8Atom = 0;
 };
 
+// The runtime folder of a run: in memory where the machine has a memory file system, else in
+// the run's home folder. One folder per home, named after it.
+QString runtimeFolder(const QString &root)
+{
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+        return QStringLiteral("/dev/shm/") + QFileInfo(root).fileName() + QStringLiteral("-runtime");
+    return root + QStringLiteral("/runtime");
+}
+
 QProcessEnvironment freshHome(const QString &root)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -177,13 +186,16 @@ QProcessEnvironment freshHome(const QString &root)
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    // A desktop session's runtime folder lies in memory (/run/user/N): the program's instance
+    // lock is written there with a sync that a disk folder would turn into a wait for the disk.
+    const QString runtime = runtimeFolder(root);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"));
     QDir(root).mkpath(QStringLiteral("tmp"));
-    QDir(root).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A settings file, as after the first start: no agreement, no sample collections.
     CAppSettings settings;
@@ -214,6 +226,12 @@ Sample startOnce(WindowWatch &watch, const QString &programPath, const QString &
 {
     Sample sample;
     QTemporaryDir home;
+    // The runtime folder in memory goes with the run, however it ends.
+    struct RuntimeGone
+    {
+        QString path;
+        ~RuntimeGone() { QDir(path).removeRecursively(); }
+    } runtimeGone{runtimeFolder(home.path())};
     QProcess program;
     program.setProcessEnvironment(freshHome(home.path()));
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -223,7 +241,10 @@ Sample startOnce(WindowWatch &watch, const QString &programPath, const QString &
         program.start(programPath, {collection});
     else
         program.start(QStringLiteral("perf"), {QStringLiteral("record"), QStringLiteral("-F"), QStringLiteral("999"),
-                                               QStringLiteral("-g"), QStringLiteral("-o"), perfFile,
+                                               // Debian's Qt has no frame pointers: stacks
+                                               // come from the unwinding information.
+                                               QStringLiteral("--call-graph"), QStringLiteral("dwarf,16384"),
+                                               QStringLiteral("-o"), perfFile,
                                                QStringLiteral("--"), programPath, collection});
     if (!program.waitForStarted(10000))
         return sample;

@@ -21,6 +21,10 @@
 
 int main(int argc, char *argv[])
 {
+    // The windows paint with the processor alone and the program has no OpenGL view: a window
+    // able to take one would load the system's OpenGL driver at its first show, with its
+    // compiler libraries, which costs a quarter of a second and some 50 MB before anything shows.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Shelfkeep"));
     CThemeResources::applyBaseFont();
