@@ -244,15 +244,6 @@ void CReportCreator::resizeEvent(QResizeEvent *event)
 {
     dialogResizeHook(this, event);
     splitter->resize(width() - 10, height() - 10);
-    // The panes' widths hold for the splitter at its real size: given while it still had its
-    // first small size, they would shrink the field pane until the property names are cut.
-    if (!panesSized && splitter->width() > 500) {
-        panesSized = true;
-        if (kind == DESIGNER_REPORT)
-            splitter->setSizes({100, 700, 200});
-        else
-            splitter->setSizes({700, 200});
-    }
     QWidget::resizeEvent(event);
 }
 

@@ -151,6 +151,4 @@ private:
     // Shows the rows of the selected element again after the grid's own signal is over.
     void rebuildRowsLater();
     bool rowsRebuildPending = false;
-    // The splitter's panes got their widths at the splitter's first real size.
-    bool panesSized = false;
 };
