@@ -546,10 +546,12 @@ QStringList elidedItems(QWidget *window)
                 }
                 const QRect room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
                 const int need = QFontMetrics(option.font).horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0));
-                // The style keeps a few pixels of margin inside the text room.
-                if (need > room.width() + 2)
+                // The style draws the text a focus-frame margin and a pixel inside the text
+                // room on either side, and shortens it to what is left.
+                const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view) + 1;
+                if (need > room.width() - 2 * margin)
                     faults << describe(view, text)
-                                      + QStringLiteral(" is shortened: needs %1 but has %2").arg(need).arg(room.width());
+                                      + QStringLiteral(" is shortened: needs %1 but has %2").arg(need).arg(room.width() - 2 * margin);
             }
     }
     return faults;
