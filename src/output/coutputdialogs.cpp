@@ -46,12 +46,8 @@ QString COutputDialogs::chooseFolder(QWidget *parent,
     chooser.setOption(QFileDialog::DontUseNativeDialog, true);
     // Placed by the program, so it stands centred over the window even without a window
     // manager to place it.
-    chooser.resize(chooser.sizeHint().expandedTo(QSize(720, 420)));
-    // The dates of the detail view are shown whole.
-    if (auto *details = chooser.findChild<QTreeView *>(QStringLiteral("treeView"))) {
-        if (details->header()->count() > 3)
-            details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
-    }
+    chooser.resize(chooser.sizeHint());
+    fitFileChooser(&chooser);
     centreWindowOver(&chooser, parent ? parent->window() : nullptr, chooser.size());
     fitWindowToScreen(&chooser);
     if (chooser.exec() != QDialog::Accepted)

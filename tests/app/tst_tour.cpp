@@ -1,10 +1,29 @@
 #include "appfixtures.h"
+#include "caddlg.h"
 #include "cappsettings.h"
+#include "cbookupdatedlg.h"
 #include "cdatagrid.h"
 #include "cdialogplacer.h"
+#include "cfakecloudserver.h"
 #include "cinfodlgwin.h"
 #include "citempreview.h"
 #include "clistwidget.h"
+#include "cloopbackhttpserver.h"
+#include "cmakeraddresses.h"
+#include "cmanagerthumbnaildlg.h"
+#include "cmemorycredentialstore.h"
+#include "cpapersizedlg.h"
+#include "cpropertieswidget.h"
+#include "cpwitem.h"
+#include "creportcanvas.h"
+#include "creportcreator.h"
+#include "creportpepages.h"
+#include "cscriptrunner.h"
+#include "csiteaddresses.h"
+#include "sreportitem.h"
+#include "ccustomreport.h"
+#include "cloadtemplatedlg.h"
+#include "cwizardcontentlist.h"
 #include "coutputdialogs.h"
 #include "cprogressdialog.h"
 #include "cshelfkeep.h"
@@ -20,10 +39,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
 #include <QPointer>
 #include <QPrinter>
 #include <QTimer>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
 
 #include <functional>
 
@@ -88,22 +116,29 @@ class TestTour : public QObject
     std::unique_ptr<FS> window;
     CShelfkeep *shelf = nullptr;
     QString collectionPath;
+    QString secondPath;
     QString csvPath;
     QString themeName;
     QStringList faults;
     QStringList visited;
+    // The book sites, the maker's services and the template gallery, on this machine.
+    CLoopbackHttpServer server;
+    // The cloud service and the place where the program keeps its sign-in.
+    std::unique_ptr<CFakeCloudServer> cloud;
+    CMemoryCredentialStore store;
+    // Texts as long as a user writes them.
+    const QString longTitle = QStringLiteral("The Voyage of the Dawn Treader and Other Tales of Far Islands");
 
     void note(const QString &name, const QString &fault)
     {
         faults << themeName + QLatin1Char(' ') + name + QStringLiteral(": ") + fault;
     }
 
-    // Photographs and checks a shown window, then answers it: with `answer` when given (the
-    // window must close then), else with Escape, which must close it.
-    void look(QWidget *dialog, const QString &name, const ModalScript::Step &answer)
+    // Photographs a shown window and checks what its reader sees.
+    void photograph(QWidget *dialog, const QString &name, bool active = true)
     {
         dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog, 60000))
+        if (active && !QTest::qWaitForWindowActive(dialog, 60000))
             note(name, QStringLiteral("never became active"));
         QApplication::processEvents();
         const QString folder = SkTest::outputPath(QStringLiteral("tour/") + themeName);
@@ -112,6 +147,13 @@ class TestTour : public QObject
         for (const QString &fault : SkLook::faults(dialog))
             note(name, fault);
         visited << name;
+    }
+
+    // Photographs and checks a shown window, then answers it: with `answer` when given (the
+    // window must close then), else with Escape, which must close it.
+    void look(QWidget *dialog, const QString &name, const ModalScript::Step &answer)
+    {
+        photograph(dialog, name);
         if (answer) {
             QPointer<QWidget> target(dialog);
             answer(dialog);
@@ -128,11 +170,94 @@ class TestTour : public QObject
         }
     }
 
+    // An answer that does `first` in the window and then presses Escape, which must close it.
+    ModalScript::Step thenEscape(const ModalScript::Step &first)
+    {
+        return [first](QWidget *window) {
+            QPointer<QWidget> target(window);
+            first(window);
+            if (target && target->isVisible())
+                SkLook::closesWithEscape(target);
+        };
+    }
+
+    // Runs a command and, once it shows a progress window, photographs that window and
+    // presses its Cancel button. The watch runs on a timer: the command may wait for its
+    // download in a loop of its own, or return at once and go on in the background.
+    void cancelProgress(const QString &name, const std::function<void()> &command)
+    {
+        bool cancelled = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<CProgressDialog *>(w);
+                if (!progress || !progress->isVisible() || cancelled)
+                    continue;
+                watch.stop();
+                cancelled = true;
+                if (!QTest::qWaitForWindowExposed(progress))
+                    note(name, QStringLiteral("never shown on the screen"));
+                photograph(progress, name, false);
+                if (progress->button() && progress->button()->isVisible())
+                    QTest::mouseClick(progress->button(), Qt::LeftButton);
+                else
+                    note(name, QStringLiteral("no visible Cancel"));
+                return;
+            }
+        });
+        watch.start();
+        command();
+        if (!QTest::qWaitFor([&] { return cancelled; }, 30000))
+            note(name, QStringLiteral("the progress window did not show"));
+        watch.stop();
+    }
+
+    // Runs a command that pops a menu up, photographs the menu, checks that it lies on the
+    // screen and that Escape closes it.
+    void tourMenu(const QString &name, const std::function<void()> &command)
+    {
+        command();
+        QPointer<QMenu> menu;
+        const bool shown = QTest::qWaitFor([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu && menu->isVisible() && !menu->actions().isEmpty();
+        }, 20000);
+        if (!shown) {
+            note(name, QStringLiteral("the menu did not show"));
+            return;
+        }
+        if (!QTest::qWaitForWindowExposed(menu))
+            note(name, QStringLiteral("never shown on the screen"));
+        const QString folder = SkTest::outputPath(QStringLiteral("tour/") + themeName);
+        menu->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        visited << name;
+        const QRect screen = menu->screen()->geometry();
+        if (!screen.contains(menu->frameGeometry()))
+            note(name, QStringLiteral("the menu at %1,%2 %3x%4 leaves the screen")
+                               .arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height()));
+        for (QAction *action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QRect room = menu->actionGeometry(action);
+            const int need = menu->fontMetrics().horizontalAdvance(action->text());
+            if (need > room.width() || menu->fontMetrics().height() > room.height() + 1)
+                note(name, QStringLiteral("\"%1\" needs %2x%3 but has %4x%5")
+                                   .arg(action->text()).arg(need).arg(menu->fontMetrics().height())
+                                   .arg(room.width()).arg(room.height()));
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (!QTest::qWaitFor([&] { return !menu || !menu->isVisible(); }, 5000)) {
+            note(name, QStringLiteral("Escape leaves it open"));
+            menu->close();
+        }
+    }
+
     // Runs a command and visits every modal window it opens, in the order they come; the
     // window number i is answered by answers[i] where one is given, else with Escape. The
     // pictures are named after the command, numbered from the second window on.
     void tour(const QString &name, const std::function<void()> &command,
-              const QList<ModalScript::Step> &answers = {})
+              const QList<ModalScript::Step> &answers = {}, bool background = false)
     {
         int shown = 0;
         WindowVisitor visitor([&](QWidget *dialog) {
@@ -141,7 +266,10 @@ class TestTour : public QObject
             look(dialog, picture, answers.value(shown - 1));
         });
         command();
-        // The command returns once its last modal window is answered.
+        // The command returns once its last modal window is answered; one that goes on in
+        // the background (a network answer) is waited for until its windows were answered.
+        if (background && !QTest::qWaitFor([&] { return shown > 0 && !QApplication::activeModalWidget(); }, 60000))
+            note(name, QStringLiteral("its windows did not come and go"));
         if (shown == 0)
             note(name, QStringLiteral("the command opened no window"));
     }
@@ -166,14 +294,210 @@ class TestTour : public QObject
             found->close();
     }
 
+    // In the report or card designer: a text element with a long text, chosen, brings its
+    // properties; then the page's, a new block's and the element's font and colour windows,
+    // each from its own button; Escape then closes the designer (its question about saving
+    // answered by Escape too).
+    ModalScript::Step designer()
+    {
+        return [this](QWidget *window) {
+            auto *creator = window->findChild<CReportCreator *>();
+            QVERIFY(creator);
+            CReportCanvas *canvas = creator->canvas;
+            sReportItem *text = canvas->addTextItem(longTitle, QPoint(20, 20));
+            QVERIFY(text && text->container);
+            text->container->setSelected(true);
+            creator->OnPageSelectionChanged();
+            QApplication::processEvents();
+            photograph(window, QStringLiteral("%1-element").arg(currentTour));
+            QTest::mouseClick(creator->propertiesButton, Qt::LeftButton);
+            if (creator->pages && creator->pages->addBlockButton->isVisible())
+                QTest::mouseClick(creator->pages->addBlockButton, Qt::LeftButton);
+            for (int kind : {int(CPWItem::ROW_FONT), int(CPWItem::ROW_COLOR)}) {
+                for (CPWItem *row : qAsConst(creator->grid->items)) {
+                    if (row->kind == kind) {
+                        creator->grid->OnItemsActions(row);
+                        break;
+                    }
+                }
+            }
+            SkLook::closesWithEscape(window);
+        };
+    }
+    QString currentTour;
+
+    // The windows of the online lookup, against the loopback book site: the add window with
+    // a long title and an ISBN typed, its results, and the site settings; the book updater over
+    // the selected items and its site settings.
+    void onlineWindows()
+    {
+        // The item with the long title is the one chosen.
+        CDataGrid *grid = shelf->listWidget->grid;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem *cell = grid->item(row, 0);
+            if (cell && cell->data(Qt::UserRole).toInt() == shelf->dataFile->records.at(0)->itemId)
+                grid->selectRow(row);
+        }
+        currentTour = QStringLiteral("addwindow");
+        tour(currentTour, [&] { shelf->OnAddItemWeb(); }, {thenEscape([this](QWidget *window) {
+                 auto *add = window->findChild<CAddDlg *>();
+                 QVERIFY(add);
+                 add->titleEdit->setFocus();
+                 add->titleEdit->setText(longTitle);
+                 add->codeEdit->setFocus();
+                 QTest::keyClicks(add->codeEdit, QStringLiteral("978-1-2345-6789-0"));
+                 auto found = [&] {
+                     return add->resultList->count() > 0
+                            && add->resultList->item(0)->text().startsWith(QLatin1String("War & Peace"));
+                 };
+                 if (!QTest::qWaitFor(found, 30000))
+                     note(currentTour, QStringLiteral("the search found nothing"));
+                 photograph(window, QStringLiteral("addwindow-results"));
+                 QTest::mouseClick(add->settingsButton, Qt::LeftButton);
+             })});
+        currentTour = QStringLiteral("bookupdater");
+        tour(currentTour, [&] { shelf->OnBookUpdater(); }, {thenEscape([](QWidget *window) {
+                 auto *updater = window->findChild<CBookUpdateDlg *>();
+                 QVERIFY(updater);
+                 QTest::mouseClick(updater->settingsButton, Qt::LeftButton);
+             })});
+    }
+
+    // The report chooser, a new report's page window with a long name, the report designer
+    // and its windows; the checklist and cards wizards with their page windows; the Cards
+    // Manager's quick cards creator and the card designer.
+    void reportWindows()
+    {
+        currentTour = QStringLiteral("reportchooser");
+        tour(currentTour, [&] { shelf->OnTACT(); },
+             {thenEscape([](QWidget *window) {
+                  auto *chooser = window->findChild<CCustomReport *>();
+                  QVERIFY(chooser);
+                  QTest::mouseClick(chooser->newButton, Qt::LeftButton);
+              }),
+              [this](QWidget *window) {
+                  auto *paper = window->findChild<CPaperSizeDlg *>();
+                  QVERIFY(paper);
+                  paper->titleEdit->setFocus();
+                  paper->titleEdit->setText(longTitle);
+                  photograph(window, QStringLiteral("reportchooser-2-named"));
+                  QTest::mouseClick(paper->okButton, Qt::LeftButton);
+              },
+              designer()});
+        for (const auto &wizard : {qMakePair(QStringLiteral("checklistwizard"), 0),
+                                   qMakePair(QStringLiteral("cardswizard"), 1)}) {
+            currentTour = wizard.first;
+            tour(currentTour, [&] { shelf->slotOnContentList(wizard.second); },
+                 {thenEscape([](QWidget *window) {
+                     auto *content = window->findChild<CWizardContentList *>();
+                     QVERIFY(content);
+                     QTest::mouseClick(content->pageSettingsButton, Qt::LeftButton);
+                 })});
+        }
+        currentTour = QStringLiteral("cardscreator");
+        tour(currentTour, [&] { shelf->slotOnThumbSet(); },
+             {thenEscape([](QWidget *window) {
+                  auto *manager = window->findChild<CManagerThumbnailDlg *>();
+                  QVERIFY(manager);
+                  QTest::mouseClick(manager->newButton, Qt::LeftButton);
+              }),
+              ModalScript::click(QStringLiteral("Ok")), designer(),
+              thenEscape(ModalScript::click(QStringLiteral("Set Background")))});
+    }
+
+    // The cloud windows against the loopback cloud service: the restore's question and the
+    // cloud manager with long copy names, the sign-in prompt when the service refuses the
+    // token, and the send's messages.
+    void cloudWindows()
+    {
+        const auto token = cloud->issueAccessToken();
+        shelf->settings->storeCloudToken(token.first, token.second);
+        const ModalScript::Step yes = ModalScript::click(QStringLiteral("Yes"));
+        // Nothing to save first: the send goes straight to the service.
+        shelf->dataFile->modified = false;
+        tour(QStringLiteral("cloudmanager"), [&] { shelf->onSyncDropBox(); }, {yes});
+        tour(QStringLiteral("cloudsend"), [&] { shelf->OnSendDropBox(); }, {}, true);
+        cloud->revokeTokens();
+        // The sign-in prompt comes when the service answers, over the manager or before it
+        // shows: the manager stays open until the prompt was seen.
+        const ModalScript::Step untilPrompt = [this](QWidget *window) {
+            if (!window->inherits("CCloudLoginDlg")
+                && !QTest::qWaitFor([&] { return visited.contains(QStringLiteral("cloudsignin-3")); }, 20000))
+                note(QStringLiteral("cloudsignin"), QStringLiteral("no sign-in prompt came"));
+            SkLook::closesWithEscape(window);
+        };
+        tour(QStringLiteral("cloudsignin"), [&] { shelf->onSyncDropBox(); }, {yes, untilPrompt, untilPrompt});
+        tour(QStringLiteral("cloudsend-signin"), [&] { shelf->OnSendDropBox(); }, {}, true);
+    }
+
+    // The update check's three answers (a newer version, up to date, no answer), the
+    // installer's download and the add-on refresh, each against the loopback maker's service.
+    void updateWindows()
+    {
+        server.setResponse(QStringLiteral("/upd/zfkupd2.php"), "50C0C;");
+        tour(QStringLiteral("update-offer"), [&] { shelf->onUpdate(); }, {}, true);
+        server.setResponse(QStringLiteral("/upd/zfkupd2.php"), "50C0B;");
+        tour(QStringLiteral("update-current"), [&] { shelf->onUpdate(); }, {}, true);
+        server.setResponse(QStringLiteral("/upd/zfkupd2.php"), "", 500);
+        tour(QStringLiteral("update-failed"), [&] { shelf->onUpdate(); }, {}, true);
+
+        // The installer that starts and then hangs: its progress window, cancelled.
+        CLoopbackHttpServer::Response hanging;
+        hanging.body = QByteArray(200000, 'x');
+        hanging.stallAfter = 1000;
+        server.setResponse(QStringLiteral("/site/files/shelfkeep-setup.run"), hanging);
+        CMakerAddresses::setLinuxInstallerPath(QStringLiteral("files/shelfkeep-setup.run"));
+        cancelProgress(QStringLiteral("update-download"), [&] { shelf->OnDownloadUpdate(); });
+        CMakerAddresses::setLinuxInstallerPath(QString());
+
+        // The add-on refresh: the index names a newer package whose download hangs.
+        server.setResponse(QStringLiteral("/addons/zfk/desk-parsers/1/index.php"),
+                           "0[,]99.0[,]Books[,]parser-new.prb");
+        CLoopbackHttpServer::Response stalled;
+        stalled.stall = true;
+        server.setResponse(QStringLiteral("/addons/zfk/desk-parsers/1/parser-new.prb"), stalled);
+        cancelProgress(QStringLiteral("addon-update"), [&] { shelf->onForcedUpdate(); });
+        if (!QTest::qWaitFor([&] { return !shelf->pendingAddOnReply && !shelf->progressDlg->isVisible(); }, 20000))
+            note(QStringLiteral("addon-update"), QStringLiteral("Cancel did not end the refresh"));
+        // The next main window's start-up check and refresh find nothing to offer.
+        for (const QString &path : {QStringLiteral("/upd/zfkupd2.php"),
+                                    QStringLiteral("/addons/zfk/desk-parsers/1/index.php"),
+                                    QStringLiteral("/addons/zfk/desk-parsers/1/parser-new.prb")})
+            server.setResponse(path, QByteArray(), 404);
+    }
+
 private slots:
     void initTestCase()
     {
         CThemeResources::install();
         CProgressDialog::install();
         CDialogPlacer::install();
+        CAppSettings::setCredentialStore(&store);
         CAppSettings settings;
         settings.save();
+        // The book site of the lookup (Open Library) and the maker's services on this machine.
+        QVERIFY(server.listen());
+        CScriptRunner::setProcessEventsInterval(50);
+        for (const char *site : {"https://openlibrary.org", "https://covers.openlibrary.org"})
+            CSiteAddresses::setAddress(QLatin1String(site), server.url().toString());
+        QFile books(SkTest::dataPath(QStringLiteral("online/openlibrary-books-isbn.json")));
+        QVERIFY(books.open(QIODevice::ReadOnly));
+        server.setResponse(QStringLiteral("/api/books"), books.readAll(), 200, "application/json");
+        CMakerAddresses::setUpdateService(server.url(QStringLiteral("/upd/")).toString());
+        CMakerAddresses::setAddOnService(server.url(QStringLiteral("/addons/")).toString());
+        CMakerAddresses::setWebSite(server.url(QStringLiteral("/site/")).toString());
+        CMakerAddresses::setTemplateGallery(server.url(QStringLiteral("/zfktemplates/")).toString());
+        server.setResponse(QStringLiteral("/zfktemplates/"),
+                           "<html><body style='font-family:sans-serif'><h2>Templates</h2>"
+                           "<p><a href='antiquarian.zfk'>Antiquarian books, first editions and "
+                           "signed copies 1890-1960</a></p></body></html>");
+        // The cloud service with copies of long-named collections.
+        cloud.reset(new CFakeCloudServer);
+        QVERIFY(cloud->listen());
+        cloud->install();
+        cloud->makeFolder(QStringLiteral("dropbox/FolioShelfkeep"));
+        cloud->putFile(QStringLiteral("dropbox/FolioShelfkeep/tour_Antiquarian_books_first_editions_and_signed_copies_1890-1960_5c0ffee.zfksync"), "x");
+        cloud->putFile(QStringLiteral("dropbox/FolioShelfkeep/stamps_My_Stamps_99.zfksync"), "x");
         const QString folder = SkTest::homePath() + QStringLiteral("/tour");
         QDir().mkpath(folder);
         // Texts at their longest realistic length: a 60-character title and name.
@@ -187,12 +511,19 @@ private slots:
                     for (CDataFile::slinedata *item : qAsConst(file.records))
                         builder.set(item, QStringLiteral("publ"), QStringLiteral("Oxford University Press"));
                 });
+        secondPath = writeCollectionFile(folder + QStringLiteral("/stamps.zfk"),
+                                         QStringLiteral("Stamps of the British Empire and Commonwealth 1840-1970"), 2);
         // A file to import whose column names are long.
         csvPath = folder + QStringLiteral("/import.csv");
         QFile csv(csvPath);
         QVERIFY(csv.open(QIODevice::WriteOnly));
         csv.write("Title of the book as printed on its title page,Publisher,Year of the first edition\r\n"
                   "The Voyage of the Dawn Treader and Other Tales of Far Islands,Oxford University Press,1952\r\n");
+    }
+
+    void cleanupTestCase()
+    {
+        CAppSettings::setCredentialStore(nullptr);
     }
 
     void windows_data()
@@ -286,6 +617,51 @@ private slots:
         tour(QStringLiteral("categories"), [&] { shelf->OnCategoryManager(); });
         tour(QStringLiteral("calculator"), [&] { shelf->OnFieldCalculator(); });
         tour(QStringLiteral("preferences"), [&] { shelf->OnPreferences(); });
+
+        // The commands reached from the ribbon and the popups that the tour above misses.
+        shelf->dataFile->modified = false;
+        shelf->settings->recentFiles = QStringList {collectionPath, secondPath};
+        tour(QStringLiteral("databasemanager"), [&] { shelf->OnOpenDoc(false); });
+        tour(QStringLiteral("calculator-window"), [&] { shelf->OnFieldCalculator(); },
+             {yes, thenEscape([](QWidget *window) { ModalScript::click(QStringLiteral("Edit"))(window); })});
+        tour(QStringLiteral("backupnow"), [&] { shelf->manualBackupNow(); });
+        tour(QStringLiteral("savetemplate"), [&] { shelf->OnSaveTemplate(); });
+        tour(QStringLiteral("templategallery"), [&] { shelf->OnLoadTemplate(); },
+             {thenEscape([this](QWidget *window) {
+                 auto *gallery = window->findChild<CLoadTemplateDlg *>();
+                 QVERIFY(gallery);
+                 if (!QTest::qWaitFor([&] { return gallery->view->page()->mainFrame()->toPlainText().contains(QLatin1String("Antiquarian")); }, 30000))
+                     note(QStringLiteral("templategallery"), QStringLiteral("the gallery did not load"));
+                 photograph(window, QStringLiteral("templategallery-loaded"));
+             })});
+        tour(QStringLiteral("fullpdf"), [&] { shelf->OnGenFullPDFReport(); },
+             {ModalScript::click(QStringLiteral("Selected")),
+              ModalScript::choosePath(SkTest::homePath() + QStringLiteral("/tour/full-") + themeName + QStringLiteral(".pdf"))});
+        tour(QStringLiteral("savepdfitem"), [&] { shelf->OnSavePDFItem(); });
+        shelf->listWidget->grid->selectAll();
+        tour(QStringLiteral("batchedit"), [&] { shelf->OnEditItems(); });
+        shelf->listWidget->grid->clearSelection();
+        shelf->listWidget->grid->selectRow(0);
+        tourMenu(QStringLiteral("menu-item"), [&] {
+            CDataGrid *grid = shelf->listWidget->grid;
+            const QPoint at = grid->visualItemRect(grid->item(0, 0)).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at),
+                              Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+            shelf->OnGridListMouseClick(&press);
+        });
+        tourMenu(QStringLiteral("menu-export"), [&] { shelf->onExport(); });
+        tourMenu(QStringLiteral("menu-import"), [&] { shelf->onImport(); });
+        tourMenu(QStringLiteral("menu-layout"), [&] { shelf->onLayout(); });
+        tourMenu(QStringLiteral("menu-style"), [&] { shelf->onStyle(); });
+        tourMenu(QStringLiteral("menu-previewstyle"), [&] { shelf->OnPopupTemplates(); });
+        tourMenu(QStringLiteral("menu-cardsets"), [&] { shelf->OnThumbSelSet(); });
+        tourMenu(QStringLiteral("menu-details"), [&] { shelf->OnLayoutSettings(); });
+        tourMenu(QStringLiteral("menu-statistics"), [&] { shelf->preview->slotStatSettings(); });
+
+        onlineWindows();
+        reportWindows();
+        cloudWindows();
+        updateWindows();
 
         window.reset();
         for (const QString &fault : qAsConst(faults))

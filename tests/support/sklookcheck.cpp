@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -380,10 +381,32 @@ QStringList unreadableComboLists(QWidget *window)
     return faults;
 }
 
+QStringList fileChoosers(QWidget *window)
+{
+    QStringList faults;
+    QList<QWidget *> choosers = window->findChildren<QWidget *>();
+    choosers.prepend(window);
+    for (QWidget *chooser : qAsConst(choosers)) {
+        if (!chooser->inherits("QFileDialog") || !chooser->isVisible())
+            continue;
+        auto *details = chooser->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (details && details->isVisible() && details->horizontalScrollBar()->maximum() > 0)
+            faults << QStringLiteral("the file chooser's details need %1 pixels more to be read across")
+                              .arg(details->horizontalScrollBar()->maximum());
+        auto *sidebar = chooser->findChild<QListView *>(QStringLiteral("sidebar"));
+        if (sidebar && sidebar->isVisible()
+            && sidebar->sizeHintForColumn(0) > sidebar->viewport()->width() + 2)
+            faults << QStringLiteral("the file chooser's places need %1 pixels but have %2")
+                              .arg(sidebar->sizeHintForColumn(0))
+                              .arg(sidebar->viewport()->width());
+    }
+    return faults;
+}
+
 QStringList faults(QWidget *window)
 {
     return clippedTexts(window) + blankCheckBoxes(window) + unreadableComboLists(window)
-           + overlappingTexts(window) + elidedItems(window) + placement(window);
+           + overlappingTexts(window) + elidedItems(window) + placement(window) + fileChoosers(window);
 }
 
 namespace {
@@ -490,10 +513,12 @@ QStringList elidedItems(QWidget *window)
         for (int row = 0; row < qMin(40, model->rowCount(view->rootIndex())); ++row)
             for (int column = 0; column < columns; ++column) {
                 // A column the reader sizes by dragging its header may shorten long values:
-                // the whole value is a drag away.
+                // the whole value is a drag away, where the table can scroll sideways to
+                // make room for the wider column.
                 auto *table = qobject_cast<QTableView *>(view);
                 if (table && table->horizontalHeader()->isVisible()
-                    && table->horizontalHeader()->sectionResizeMode(column) == QHeaderView::Interactive)
+                    && table->horizontalHeader()->sectionResizeMode(column) == QHeaderView::Interactive
+                    && table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
                     continue;
                 const QModelIndex index = model->index(row, column, view->rootIndex());
                 const QString text = index.data(Qt::DisplayRole).toString();
@@ -521,10 +546,12 @@ QStringList elidedItems(QWidget *window)
                 }
                 const QRect room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
                 const int need = QFontMetrics(option.font).horizontalAdvance(text.section(QLatin1Char('\n'), 0, 0));
-                // The style keeps a few pixels of margin inside the text room.
-                if (need > room.width() + 2)
+                // The style draws the text a focus-frame margin and a pixel inside the text
+                // room on either side, and shortens it to what is left.
+                const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view) + 1;
+                if (need > room.width() - 2 * margin)
                     faults << describe(view, text)
-                                      + QStringLiteral(" is shortened: needs %1 but has %2").arg(need).arg(room.width());
+                                      + QStringLiteral(" is shortened: needs %1 but has %2").arg(need).arg(room.width() - 2 * margin);
             }
     }
     return faults;

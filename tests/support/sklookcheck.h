@@ -35,6 +35,10 @@ QStringList elidedItems(QWidget *window);
 // screen is a stand-in.
 QStringList placement(QWidget *window);
 
+// Qt's file choosers (the window or one inside it) whose detail view must be scrolled
+// sideways to read its columns, or whose side bar cuts its place names.
+QStringList fileChoosers(QWidget *window);
+
 // Presses Escape in the window; true when that closed it.
 bool closesWithEscape(QWidget *window);
 

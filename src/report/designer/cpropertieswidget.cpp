@@ -207,7 +207,8 @@ void CPropertiesWidget::fitColumns()
     for (const CPWItem *row : qAsConst(items))
         needed = qMax(needed, metrics.horizontalAdvance(row->caption) + 14);
     // A list shows its chosen entry whole: the values take what the captions can spare, and
-    // an open list is as wide as its longest entry.
+    // an open list is as wide as its longest entry, so a closed one needs room for its chosen
+    // entry only and the captions keep theirs.
     int valuesNeeded = 0;
     for (const CPWItem *row : qAsConst(items)) {
         if (!row->combo)
@@ -217,7 +218,7 @@ void CPropertiesWidget::fitColumns()
         for (int i = 0; i < row->combo->count(); ++i)
             longest = qMax(longest, comboMetrics.horizontalAdvance(row->combo->itemText(i)));
         row->combo->view()->setMinimumWidth(longest + 24);
-        valuesNeeded = qMax(valuesNeeded, longest + 34);
+        valuesNeeded = qMax(valuesNeeded, comboMetrics.horizontalAdvance(row->combo->currentText()) + 34);
     }
     if (valuesNeeded > values) {
         const int extra = qMin(valuesNeeded - values, qMax(0, captions - qMax(needed, 60)));

@@ -1,5 +1,11 @@
 #include "uihelpers.h"
 
+#include <QHeaderView>
+#include <QLayout>
+#include <QListView>
+#include <QSplitter>
+#include <QTreeView>
+
 #include <QColor>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -32,6 +38,28 @@ void fitWindowToScreen(QWidget *window)
         y = area.y();
     if (x != window->x() || y != window->y())
         window->move(x, y);
+}
+
+void fitFileChooser(QWidget *chooser)
+{
+    auto *details = chooser ? chooser->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+    if (!details)
+        return;
+    chooser->resize(chooser->size().expandedTo(QSize(720, 420)));
+    if (details->header()->count() > 3)
+        details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    auto *sidebar = chooser->findChild<QListView *>(QStringLiteral("sidebar"));
+    auto *splitter = chooser->findChild<QSplitter *>(QStringLiteral("splitter"));
+    if (!sidebar || !splitter || splitter->count() != 2)
+        return;
+    // The panes' widths are read at the chooser's new size, before it first shows too.
+    if (QLayout *layout = chooser->layout())
+        layout->activate();
+    const int frame = sidebar->width() - sidebar->viewport()->width();
+    const int wanted = qMin(sidebar->sizeHintForColumn(0) + frame + 8, chooser->width() / 3);
+    const QList<int> sizes = splitter->sizes();
+    if (sizes.size() == 2 && sizes.at(0) < wanted)
+        splitter->setSizes({wanted, sizes.at(0) + sizes.at(1) - wanted});
 }
 
 void centreWindowOver(QWidget *window, const QWidget *over, const QSize &size)

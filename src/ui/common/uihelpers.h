@@ -20,6 +20,11 @@ void fitWindowToScreen(QWidget *window);
 // coordinate that would be negative becomes 0.
 void centreWindowOver(QWidget *window, const QWidget *over, const QSize &size);
 
+// Gives one of Qt's own file choosers room to be read: at least 720 x 420, the dates of its
+// detail view whole, and its side bar as wide as its longest place name (up to a third of the
+// chooser). Choosers without widgets of their own (a desktop's) are left alone.
+void fitFileChooser(QWidget *chooser);
+
 // Asks for a folder (folders only, links not resolved); the answer with "/" separators and a
 // trailing "/", or empty when the chooser was cancelled.
 QString chooseFolderWithSlash(QWidget *parent, const QString &caption, const QString &start);
