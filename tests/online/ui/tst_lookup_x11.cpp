@@ -123,7 +123,7 @@ private slots:
             };
             QCOMPARE(text("title"), QStringLiteral("War & Peace: A new translation"));
             QCOMPARE(SkCollectionBuilder::value<QStringList>(item, data->findFieldByKey("authors")),
-                     QStringList({"Leo Tolstoy", "Smith Jane"}));
+                     QStringList({"Leo Tolstoy", "Jane Smith"}));
             QCOMPARE(text("date"), QStringLiteral("2007"));
             QCOMPARE(SkCollectionBuilder::value<int>(item, data->findFieldByKey("pages")), 1296);
             QCOMPARE(SkCollectionBuilder::value<CDataFile::ImageList>(item,
