@@ -13,9 +13,13 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -38,6 +42,30 @@ QString &workerSetting()
 
 int memoryMb = 512;
 qint64 transferLimit = qint64(256) * 1024 * 1024;
+// How often, in milliseconds, a running script's worker has its resident size looked at when
+// the program keeps its memory bound.
+const int residentCheckMs = 20;
+
+// A process's resident size in kilobytes (0 when it cannot be read).
+qint64 residentKb(qint64 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/statm", static_cast<long long>(pid));
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    char text[128];
+    const ssize_t got = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    if (got <= 0)
+        return 0;
+    text[got] = '\0';
+    // Total program size, then resident pages.
+    char *rest = nullptr;
+    std::strtoll(text, &rest, 10);
+    const long long pages = std::strtoll(rest, nullptr, 10);
+    return pages * (::sysconf(_SC_PAGESIZE) / 1024);
+}
 
 bool isNumber(const QVariant &value)
 {
@@ -146,10 +174,12 @@ bool CScriptSandbox::start()
     stop();
     worker = new QProcess;
     worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    workerMemoryMb = memoryMb;
+    residentBoundKb = 0;
     // The processor-time bound only catches a worker that the program has lost track of;
     // the deadline of each script is what ends a long one.
     worker->start(workerPath(),
-                  {QStringLiteral("--memory-mb"), QString::number(memoryMb),
+                  {QStringLiteral("--memory-mb"), QString::number(workerMemoryMb),
                    QStringLiteral("--cpu-seconds"), QStringLiteral("600")});
     if (!worker->waitForStarted(10000)) {
         qCWarning(lcOnline) << "the script worker did not start:" << workerPath() << worker->errorString();
@@ -264,6 +294,10 @@ bool CScriptSandbox::waitUntilReady()
         bool tooLarge = false;
         if (CScriptChannel::take(buffer, message, 1024, &tooLarge)) {
             ready = message.value(0).toInt() == CScriptChannel::Ready;
+            // A worker without a bound of its own (an instrumented build cannot bound its
+            // address space) may take that much beyond its idle engine's resident size.
+            if (ready && workerMemoryMb > 0 && !message.value(1).toBool())
+                residentBoundKb = residentKb(worker->processId()) + qint64(workerMemoryMb) * 1024;
             return ready;
         }
         if (tooLarge || worker->state() != QProcess::Running)
@@ -284,6 +318,12 @@ CScriptSandbox::Result CScriptSandbox::wait(qint64 deadline)
             // A nested script ended the worker: everything that waited on it has failed.
             result.outcome = WorkerFailed;
             result.error = QStringLiteral("the script worker stopped");
+            break;
+        }
+        if (overMemoryBound()) {
+            stop();
+            result.outcome = WorkerFailed;
+            result.error = QStringLiteral("the script used too much memory");
             break;
         }
         buffer += worker->readAllStandardOutput();
@@ -344,7 +384,7 @@ CScriptSandbox::Result CScriptSandbox::wait(qint64 deadline)
         qint64 slice = due - time;
         if (eventsMs > 0)
             slice = qMin(slice, qMax<qint64>(1, nextEvents - time));
-        worker->waitForReadyRead(int(qMin<qint64>(slice, 1000)));
+        worker->waitForReadyRead(int(qMin<qint64>(slice, residentBoundKb > 0 ? residentCheckMs : 1000)));
         if (eventsMs > 0 && now() >= nextEvents) {
             QCoreApplication::processEvents();
             nextEvents = now() + eventsMs;
@@ -354,6 +394,17 @@ CScriptSandbox::Result CScriptSandbox::wait(qint64 deadline)
     if (result.outcome != Finished && result.outcome != ScriptError)
         qCDebug(lcOnline) << "script stopped:" << result.error;
     return result;
+}
+
+bool CScriptSandbox::overMemoryBound()
+{
+    if (residentBoundKb <= 0 || !worker)
+        return false;
+    const qint64 time = now();
+    if (time < nextResidentCheck)
+        return false;
+    nextResidentCheck = time + residentCheckMs;
+    return residentKb(worker->processId()) > residentBoundKb;
 }
 
 QVariantList CScriptSandbox::serve(const QVariantList &message)

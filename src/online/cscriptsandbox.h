@@ -63,6 +63,9 @@ private:
     // Waits for the Done of the innermost script, serving the worker's calls meanwhile.
     Result wait(qint64 deadline);
     QVariantList serve(const QVariantList &message);
+    // Whether a worker that holds no memory bound of its own has gone past the one the program
+    // keeps for it.
+    bool overMemoryBound();
     QVariantList call(const QString &name, const QVariantList &arguments);
 
     QPointer<QObject> host;
@@ -73,5 +76,10 @@ private:
     bool ready = false;
     int callDepth = 0;
     int eventsMs = 5000;
+    // The memory bound the worker started with, and the resident size (in kilobytes) at which
+    // the program ends a worker that holds none itself (0: the worker holds its own).
+    int workerMemoryMb = 0;
+    qint64 residentBoundKb = 0;
+    qint64 nextResidentCheck = 0;
     qint64 transferred = 0;
 };

@@ -382,8 +382,14 @@ private slots:
         stall.pathPrefix = QStringLiteral("/1/chunked_upload");
         stall.stall = true;
         server->addFault(stall);
+        // The user gives up once the chunk is on its way (however slowly this machine gets there).
         QTimer clicker;
-        connect(&clicker, &QTimer::timeout, this, [&clicker] {
+        connect(&clicker, &QTimer::timeout, this, [&clicker, this] {
+            bool chunkOnItsWay = false;
+            for (const auto &request : server->requests())
+                chunkOnItsWay = chunkOnItsWay || request.path == QLatin1String("/1/chunked_upload");
+            if (!chunkOnItsWay)
+                return;
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *p = qobject_cast<CProgressDialog *>(w);
                 if (p && p->isVisible()) {

@@ -18,6 +18,14 @@ namespace {
 
 const int budgetMs = 4000;
 const int memoryMb = 256;
+// How far past its budget a stopped lookup may end: the time its script workers take to start
+// is not the scripts', and instrumented builds start them and run everything several times
+// slower.
+#if defined(__SANITIZE_ADDRESS__)
+const int overrunMs = 4000;
+#else
+const int overrunMs = 1500;
+#endif
 
 struct Run
 {
@@ -167,7 +175,7 @@ void TestHostilePackages::hostilePackageStops()
     // with the start of the benchmark).
     QVERIFY2(run.exitCode == 1, qPrintable(run.output));
     QVERIFY2(run.error().startsWith(QLatin1String("The lookup was stopped")), qPrintable(run.output));
-    QVERIFY2(run.lookupMs() >= 0 && run.lookupMs() < budgetMs + 1500, qPrintable(run.output));
+    QVERIFY2(run.lookupMs() >= 0 && run.lookupMs() < budgetMs + overrunMs, qPrintable(run.output));
     QVERIFY2(run.wallMs < budgetMs + 20000, qPrintable(QString::number(run.wallMs)));
     // The scripts' memory stayed under the bound (the idle engine takes a few megabytes more).
     QVERIFY2(run.workerPeakMb() >= 0 && run.workerPeakMb() < memoryMb + 64, qPrintable(run.output));

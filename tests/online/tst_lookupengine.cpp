@@ -85,6 +85,8 @@ private slots:
     void runawayScriptStops_data();
     void runawayScriptStops();
     void memoryBoundEndsTheLookup();
+    void workerMemoryBound_data();
+    void workerMemoryBound();
     void replyNodesShareTheBudget();
     void pageSourceSearch();
     void amazonSearchAndItem();
@@ -289,6 +291,41 @@ void TestLookupEngine::memoryBoundEndsTheLookup()
     CScriptRunner::setTimeLimit(limitBefore);
     engine.setParser(engine.parser());
     QCOMPARE(engine.parserNames(), QStringList({"Site"}));
+}
+
+void TestLookupEngine::workerMemoryBound_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("1,000,000-character strings")
+        << "var big = new Array(1000001).join('x'); var all = [];"
+           "for (;;) all.push((big + all.length).toUpperCase());";
+    QTest::newRow("arrays of numbers") << "var all = []; for (;;) all.push(new Array(100000).join('1,').split(','));";
+}
+
+void TestLookupEngine::workerMemoryBound()
+{
+    // A script that takes memory without end is stopped at the bound, long before its
+    // deadline, with the reason; the worker stays near the bound, and the next script runs.
+    QFETCH(QString, script);
+    const int before = CScriptSandbox::memoryLimitMb();
+    CScriptSandbox::setMemoryLimitMb(64);
+    QObject host;
+    CScriptSandbox sandbox;
+    sandbox.setHost(&host);
+    QElapsedTimer clock;
+    clock.start();
+    const CScriptSandbox::Result result = sandbox.evaluate(script, CScriptSandbox::now() + 30000);
+    const qint64 elapsed = clock.elapsed();
+    CScriptSandbox::setMemoryLimitMb(before);
+    // The engine may report its failed allocation as the script's error, or the worker ends.
+    QVERIFY2(result.outcome == CScriptSandbox::WorkerFailed || result.outcome == CScriptSandbox::ScriptError,
+             qPrintable(QString::number(result.outcome)));
+    QVERIFY2(result.error.contains(QLatin1String("memory"), Qt::CaseInsensitive), qPrintable(result.error));
+    QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(CScriptSandbox::peakWorkerKb() < (64 + 64) * 1024, qPrintable(QString::number(CScriptSandbox::peakWorkerKb())));
+    const CScriptSandbox::Result next = sandbox.evaluate(QStringLiteral("6 * 7"), CScriptSandbox::now() + 30000);
+    QCOMPARE(int(next.outcome), int(CScriptSandbox::Finished));
+    QCOMPARE(next.value.toInt(), 42);
 }
 
 void TestLookupEngine::replyNodesShareTheBudget()

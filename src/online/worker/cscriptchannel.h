@@ -9,9 +9,9 @@
 //
 //   program -> worker: Init (method names, readable property names, writable property names),
 //                      Evaluate (script text), Return (ok, value or error text)
-//   worker -> program: Ready (once, when its engine is set up), Done (failed, error text,
-//                      value), Call (method name, arguments), Get (property name),
-//                      Set (property name, value)
+//   worker -> program: Ready (once, when its engine is set up: whether the worker holds its
+//                      memory bound itself), Done (failed, error text, value),
+//                      Call (method name, arguments), Get (property name), Set (property name, value)
 //
 // Either side, while it waits for the answer to its own request, serves the other side's
 // requests, so a host call may run a further script and a script may call the host.

@@ -15,6 +15,21 @@
 #include <csignal>
 #include <unistd.h>
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory when the process
+// starts, and a mapping that fails under an address-space bound is a fatal error of its own
+// rather than the engine's failed allocation: a worker built with it takes no such bound, and
+// the program watches its resident size instead (see CScriptSandbox).
+#if defined(__SANITIZE_ADDRESS__)
+#define SK_ADDRESS_SPACE_BOUND 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SK_ADDRESS_SPACE_BOUND 0
+#endif
+#endif
+#ifndef SK_ADDRESS_SPACE_BOUND
+#define SK_ADDRESS_SPACE_BOUND 1
+#endif
+
 namespace {
 
 CScriptWorker *current = nullptr;
@@ -23,12 +38,12 @@ CScriptWorker *current = nullptr;
 // damaged length from making the worker wait for ever.
 const qint64 maxMessage = qint64(1) << 30;
 
-void limit(int resource, rlim_t value)
+bool limit(int resource, rlim_t value)
 {
     struct rlimit bound;
     bound.rlim_cur = value;
     bound.rlim_max = value;
-    setrlimit(resource, &bound);
+    return setrlimit(resource, &bound) == 0;
 }
 
 // The process's current address space (VmSize), in kilobytes.
@@ -78,11 +93,13 @@ int CScriptWorker::run(int argc, char *argv[])
     // The script engine reserves a large fixed range of address space for its compiled code
     // when it first runs a script; the bound is what scripts may take beyond the idle engine.
     worker.engine.evaluate(QStringLiteral("(function () { return 1; })()"));
-    if (memoryMb > 0)
-        limit(RLIMIT_AS, rlim_t(addressSpaceKb()) * 1024 + rlim_t(memoryMb) * 1024 * 1024);
+    bool memoryBound = false;
+    if (memoryMb > 0 && SK_ADDRESS_SPACE_BOUND)
+        memoryBound = limit(RLIMIT_AS, rlim_t(addressSpaceKb()) * 1024 + rlim_t(memoryMb) * 1024 * 1024);
     if (cpuSeconds > 0)
         limit(RLIMIT_CPU, rlim_t(cpuSeconds));
-    if (!worker.send({CScriptChannel::Ready}))
+    // The program bounds a worker that holds no memory bound of its own.
+    if (!worker.send({CScriptChannel::Ready, memoryBound}))
         return 0;
     return worker.serve();
 }
