@@ -236,6 +236,9 @@ private slots:
                        auto *stars = static_cast<CRatingWidget *>(field(dlg, Rating));
                        const QPoint fourth(stars->width() * 7 / 10, stars->height() / 2);
                        QTest::mouseMove(stars, fourth);
+                       // On X the move warps the pointer and its motion comes back from the
+                       // server later; the press takes the stars marked by that motion.
+                       QTRY_VERIFY(stars->hoverValue > 1);
                        QTest::mouseClick(stars, Qt::LeftButton, Qt::NoModifier, fourth);
                        rating = stars->value();
                        auto *authors = static_cast<CSLManager *>(field(dlg, Authors));
