@@ -247,6 +247,24 @@ private slots:
 
     // A card shows the lines of a long title that its element has room for, each whole: no
     // line is cut through its letters at the element's bottom.
+    // A 400 x 300 page holding one title field, drawn with the item's values as a data page
+    // or a card.
+    static QImage renderTitleField(const QString &text, const QRect &inside, int alignment, bool card,
+                                   bool bold = false)
+    {
+        sReportPage page(nullptr, nullptr);
+        page.setSize(QSizeF(400, 300));
+        sReportItem *element = place(&page, sReportItem::ITEM_FIELD, "title", inside);
+        element->setText(text);
+        element->alignment = alignment;
+        element->font = QFont(QStringLiteral("DejaVu Sans"), 14);
+        element->font.setBold(bold);
+        sReportRenderFlags flags(nullptr);
+        flags.dataMode = true;
+        flags.cardMode = card;
+        return renderPage(&page, flags, QSize(400, 300));
+    }
+
     void cardLinesShowWhole_data()
     {
         QTest::addColumn<int>("height");
@@ -258,17 +276,9 @@ private slots:
     {
         QFETCH(int, height);
         QFETCH(int, alignment);
-        sReportPage page(nullptr, nullptr);
-        page.setSize(QSizeF(400, 300));
         const QRect inside(100, 100, 200, height);
-        sReportItem *element = place(&page, sReportItem::ITEM_FIELD, "title", inside);
-        element->setText("The Voyage of the Dawn Treader and Other Tales of Far Islands");
-        element->alignment = alignment;
-        element->font = QFont(QStringLiteral("DejaVu Sans"), 14);
-        sReportRenderFlags flags(nullptr);
-        flags.dataMode = true;
-        flags.cardMode = true;
-        const QImage image = renderPage(&page, flags, QSize(400, 300));
+        const QImage image = renderTitleField(
+            "The Voyage of the Dawn Treader and Other Tales of Far Islands", inside, alignment, true);
         image.save(SkTest::outputPath("reports") + QStringLiteral("/card-lines-%1.png").arg(height));
         auto inkInRow = [&](int y) {
             for (int x = inside.left(); x <= inside.right(); ++x)
@@ -301,17 +311,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, card);
         QFETCH(int, alignment);
-        sReportPage page(nullptr, nullptr);
-        page.setSize(QSizeF(400, 300));
         const QRect inside(100, 100, 200, 80);
-        sReportItem *element = place(&page, sReportItem::ITEM_FIELD, "title", inside);
-        element->setText(text);
-        element->alignment = alignment;
-        element->font = QFont(QStringLiteral("DejaVu Sans"), 14);
-        sReportRenderFlags flags(nullptr);
-        flags.dataMode = true;
-        flags.cardMode = card;
-        const QImage image = renderPage(&page, flags, QSize(400, 300));
+        const QImage image = renderTitleField(text, inside, alignment, card);
         image.save(SkTest::outputPath("reports") + "/field-" + QString(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-") + ".png");
         int dark = 0, outside = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -335,9 +336,7 @@ private slots:
         }
         // No markup shows as text: "<b>" would widen the line.
         if (text.startsWith("<b>")) {
-            element->setText("Middle & march");
-            element->font.setBold(true);
-            const QImage plain = renderPage(&page, flags, QSize(400, 300));
+            const QImage plain = renderTitleField("Middle & march", inside, alignment, card, true);
             auto inkRight = [](const QImage &im) {
                 int right = 0;
                 for (int y = 0; y < im.height(); ++y)
