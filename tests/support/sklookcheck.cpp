@@ -32,6 +32,22 @@ namespace SkLook {
 
 namespace {
 
+// The widgets drawn in `window` itself: a dialog parented to it is a window of its own, checked
+// when it is photographed, and its place on the screen says nothing about this window's room.
+template<typename T>
+QList<T *> ownChildren(const QWidget *window)
+{
+    QList<T *> own;
+    for (T *widget : window->findChildren<T *>()) {
+        const QWidget *step = widget;
+        while (step != window && !step->isWindow())
+            step = step->parentWidget();
+        if (step == window)
+            own.append(widget);
+    }
+    return own;
+}
+
 // What the user reads: a mnemonic marker is not drawn, a doubled one is drawn once.
 QString shownText(const QString &text)
 {
@@ -263,7 +279,7 @@ void checkRows(QStringList &faults, const QAbstractItemView *view, const QWidget
 QStringList clippedTexts(QWidget *window)
 {
     QStringList faults;
-    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    QList<QWidget *> widgets = ownChildren<QWidget>(window);
     widgets.prepend(window);
     for (QWidget *widget : qAsConst(widgets)) {
         // Widgets that nothing of shows (a collapsed pane's contents) show no text either.
@@ -316,7 +332,7 @@ int contrastingPixels(const QImage &image, const QRect &area, int reference, int
 QStringList blankCheckBoxes(QWidget *window)
 {
     QStringList faults;
-    const QList<QCheckBox *> boxes = window->findChildren<QCheckBox *>();
+    const QList<QCheckBox *> boxes = ownChildren<QCheckBox>(window);
     for (QCheckBox *box : boxes) {
         if (!box->isVisibleTo(window))
             continue;
@@ -350,7 +366,7 @@ QStringList blankCheckBoxes(QWidget *window)
 QStringList unreadableComboLists(QWidget *window)
 {
     QStringList faults;
-    const QList<QComboBox *> combos = window->findChildren<QComboBox *>();
+    const QList<QComboBox *> combos = ownChildren<QComboBox>(window);
     for (QComboBox *combo : combos) {
         if (!combo->isVisibleTo(window) || combo->count() == 0 || combo->currentIndex() < 0)
             continue;
@@ -474,7 +490,7 @@ QStringList overlappingTexts(QWidget *window)
 {
     QStringList faults;
     QList<QPair<QWidget *, QRect>> texts;
-    for (QWidget *widget : window->findChildren<QWidget *>()) {
+    for (QWidget *widget : ownChildren<QWidget>(window)) {
         if (!widget->isVisibleTo(window) || widget->visibleRegion().isEmpty())
             continue;
         const QRect rect = textRect(widget, window);
@@ -503,7 +519,7 @@ QStringList overlappingTexts(QWidget *window)
 QStringList elidedItems(QWidget *window)
 {
     QStringList faults;
-    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+    for (QAbstractItemView *view : ownChildren<QAbstractItemView>(window)) {
         if (!view->isVisibleTo(window) || view->visibleRegion().isEmpty() || !view->model()
             || view->textElideMode() == Qt::ElideNone)
             continue;
