@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPrinter>
@@ -28,6 +29,7 @@ namespace {
 
 const char usage[] =
         "usage: bench_outputs [--items N] [--pages N] [--no-list] [--list-only] [--part-rows N]\n"
+        "                     [--keep FOLDER]\n"
         "\n"
         "Builds a book collection of N items (default 50000), each with a cover, shows it in a\n"
         "grid and prints: the PDF list without and with the thumbnail column (time and peak\n"
@@ -35,7 +37,8 @@ const char usage[] =
         "Stop halfway to the end of the export, and the resident memory of the full PDF's page\n"
         "layout after 100 and after N item pages (default 1000). --no-list leaves the PDF lists out;\n"
         "--list-only makes the items without covers and times only the PDF list without thumbnails;\n"
-        "--part-rows sets how many rows the PDF list lays out together at first.\n";
+        "--part-rows sets how many rows the PDF list lays out together at first;\n"
+        "--keep copies each PDF list into FOLDER, to compare the files of two builds.\n";
 
 QTextStream out(stdout);
 
@@ -79,6 +82,7 @@ void fillGrid(QTableWidget *grid, CDataFile *data, const QList<int> &columns)
 }
 
 int partRows = 0;
+QString keepFolder;
 
 void pdfList(CDataFile *data, QTableWidget *grid, const QString &folder, const QString &label)
 {
@@ -98,7 +102,13 @@ void pdfList(CDataFile *data, QTableWidget *grid, const QString &folder, const Q
         printer.setPageSize(QPageSize(QPageSize::A4));
         report.print(&document, &printer, folder + QStringLiteral("/list.pdf"));
     }
-    out << "PDF list " << label << ": " << timer.elapsed() / 1000.0 << " s, peak resident "
+    const double seconds = timer.elapsed() / 1000.0;
+    if (!keepFolder.isEmpty()) {
+        const QString kept = keepFolder + QStringLiteral("/list ") + label + QStringLiteral(".pdf");
+        QFile::remove(kept);
+        QFile::copy(folder + QStringLiteral("/list.pdf"), kept);
+    }
+    out << "PDF list " << label << ": " << seconds << " s, peak resident "
         << benchStatusKb("VmHWM:") / 1024 << " MB" << Qt::endl;
 }
 
@@ -113,6 +123,8 @@ int main(int argc, char **argv)
     const int items = argument(args, QStringLiteral("--items"), 50000);
     const int pages = argument(args, QStringLiteral("--pages"), 1000);
     partRows = argument(args, QStringLiteral("--part-rows"), 0);
+    if (args.indexOf(QStringLiteral("--keep")) >= 0 && args.indexOf(QStringLiteral("--keep")) + 1 < args.size())
+        keepFolder = args.at(args.indexOf(QStringLiteral("--keep")) + 1);
 
     QTemporaryDir dir;
     CStorage::settings s;
