@@ -11,16 +11,23 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
+#include <QPaintDevice>
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QThread>
+#include <QThreadPool>
 #include <QUrl>
+#include <QWaitCondition>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 // The resolution that Qt's text layout takes lengths in the document to be in; its own
@@ -51,18 +58,23 @@ void keepWidest(QVector<QPair<double, int>> *list, double value, int row)
         list->removeLast();
 }
 
-// A part of the list laid out alone; its pictures are those of the list's document.
+// A part of the list laid out alone; its pictures are those of the list's document, read
+// under the lock as parts are laid out on several threads at once.
 class CListPart : public QTextDocument
 {
 public:
-    explicit CListPart(const QTextDocument *pictures)
+    CListPart(const QTextDocument *pictures, QMutex *picturesLock)
         : pictures(pictures)
+        , picturesLock(picturesLock)
     {}
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override
     {
         if (pictures) {
+            // A name the list's document does not hold makes it look further and keep what it
+            // found: that writes to it.
+            QMutexLocker locked(picturesLock);
             const QVariant found = pictures->resource(type, name);
             if (found.isValid())
                 return found;
@@ -72,6 +84,41 @@ protected:
 
 private:
     const QTextDocument *pictures;
+    QMutex *picturesLock;
+};
+
+// What the text layout asks of its device, the printer's figures read once: the printer
+// itself is busy writing pages on the printing thread while parts are laid out on others.
+class CLayoutDevice : public QPaintDevice
+{
+public:
+    explicit CLayoutDevice(const QPaintDevice *like)
+    {
+        values[PdmWidth] = like->width();
+        values[PdmHeight] = like->height();
+        values[PdmWidthMM] = like->widthMM();
+        values[PdmHeightMM] = like->heightMM();
+        values[PdmNumColors] = like->colorCount();
+        values[PdmDepth] = like->depth();
+        values[PdmDpiX] = like->logicalDpiX();
+        values[PdmDpiY] = like->logicalDpiY();
+        values[PdmPhysicalDpiX] = like->physicalDpiX();
+        values[PdmPhysicalDpiY] = like->physicalDpiY();
+        values[PdmDevicePixelRatio] = like->devicePixelRatio();
+        values[PdmDevicePixelRatioScaled] = int(like->devicePixelRatioF() * devicePixelRatioFScale());
+    }
+
+    QPaintEngine *paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        return metric >= 0 && metric < count ? values[metric] : 0;
+    }
+
+private:
+    static const int count = PdmDevicePixelRatioScaled + 1;
+    int values[count] = {};
 };
 
 QTextTable *tableOf(const QTextDocument *document)
@@ -79,6 +126,42 @@ QTextTable *tableOf(const QTextDocument *document)
     const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
     return frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.first());
 }
+
+// A part laid out: the list's rows from start up to end, and the rows of it that begin a
+// page other than its first, with that page (counted from 0).
+struct CLaidOutPart
+{
+    int start = 0;
+    int end = 0;
+    std::unique_ptr<QTextDocument> document;
+    bool measurable = true;
+    int pages = 0;
+    QVector<QPair<int, int>> pageStarts;
+
+    // The page of the part that the list's row begins; -1 when the row begins none.
+    int pageOf(int row) const
+    {
+        if (row == start)
+            return 0;
+        for (const auto &at : pageStarts) {
+            if (at.first == row)
+                return at.second;
+        }
+        return -1;
+    }
+};
+
+// A part asked of the layout threads; done once it is laid out or it was given up before.
+struct CPartJob
+{
+    int start = 0;
+    int size = 0;
+    std::atomic<bool> givenUp {false};
+    QMutex mutex;
+    QWaitCondition ready;
+    bool done = false;
+    std::unique_ptr<CLaidOutPart> part;
+};
 
 } // namespace
 
@@ -91,6 +174,13 @@ QTextTable *tableOf(const QTextDocument *document)
 // with the header row and the column widths of the whole table (Qt's own widths, found by
 // laying out the rows that decide them), and parts meet where a row begins a page: from there
 // on a part's pages are those of the whole table.
+//
+// Laying out takes longer than drawing, so the parts are laid out on other threads a few
+// ahead of the page being drawn. Where the next part begins is known only once the part
+// before it is laid out; the parts ahead begin where the pages so far say they will (as many
+// rows on from the last as the last one went on), and one is used only when it meets the part
+// before it at a row that begins a page in both. When it does not, the parts ahead are given
+// up and laid out again from the row the part before says.
 class CPdfListPrinter
 {
 public:
@@ -99,17 +189,33 @@ public:
         , pictures(pictures)
         , printer(printer)
         , painter(painter)
+        , layoutDevice(painter->device())
         , horizontalMargin(int((2 / 2.54) * qt_defaultDpiX()))
         , verticalMargin(int((2 / 2.54) * qt_defaultDpiY()))
         , body(0, 0, printer->width(), printer->height())
-    {}
+        , printingThread(QThread::currentThread())
+    {
+        // A few threads at most: the pages are drawn here one after another, and the
+        // parts laid out ahead are held in memory until then.
+        threads.setMaxThreadCount(qBound(1, QThread::idealThreadCount() - 1, 3));
+        // A thread that ended while drawing waits would take the fonts of its parts with it.
+        threads.setExpiryTimeout(-1);
+        ahead = threads.maxThreadCount() + 1;
+    }
+
+    ~CPdfListPrinter()
+    {
+        giveUpAhead();
+        threads.waitForDone();
+        // The parts go while the threads whose fonts they were laid out with are still there.
+        givenUp.clear();
+    }
 
     // False when a part is taller than the layout can measure.
     bool run()
     {
-        const int rows = list.bodyRows.size();
-        int count = qMax(1, list.rowsPerPart);
-        QVector<QTextLength> widths;
+        rows = list.bodyRows.size();
+        count = qMax(1, list.rowsPerPart);
         if (rows > count)
             widths = columnWidths();
         if (widths.isEmpty())
@@ -117,37 +223,193 @@ public:
 
         fromPage = qMax(1, printer->fromPage());
         toPage = printer->toPage() > 0 ? printer->toPage() : INT_MAX;
-        int start = 0;
+
+        // The part being drawn, and its first page that the part before did not draw.
+        std::unique_ptr<CLaidOutPart> part = take(ask(0, count));
+        int first = 0;
         int size = count;
         for (;;) {
-            const int end = qMin(rows, start + size);
-            std::unique_ptr<QTextDocument> part = layOut(list.bodyRows.mid(start, end - start), widths);
-            if (!measurable(part.get()))
+            if (!part->measurable)
                 return false;
-            int pages = part->pageCount();
-            int next = end;
-            if (end < rows) {
-                int row = 0;
-                pages = pagesBeforeCut(part.get(), &row);
-                if (pages == 0) {
-                    size *= 2; // no row of this part begins a page after its first
-                    continue;
-                }
-                next = start + row - 1;
-            }
-            if (!draw(part.get(), pages) || end >= rows)
+            if (part->end >= rows) {
+                draw(part->document.get(), first, part->pages);
                 return true;
-            start = next;
+            }
+            const auto last = std::find_if(part->pageStarts.crbegin(), part->pageStarts.crend(),
+                                           [first](const QPair<int, int> &at) { return at.second > first; });
+            if (last == part->pageStarts.crend()) {
+                // No row of this part begins a page after its first: a longer one from there.
+                const int from = first == 0 ? part->start : startOfPage(*part, first);
+                size *= 2;
+                giveUpAhead();
+                part = take(ask(from, size));
+                first = 0;
+                continue;
+            }
+            const int cut = last->first;
+            if (size == count)
+                lastStep = cut - part->start;
             size = count;
+            if (jobs.isEmpty() || jobs.first()->start > cut) {
+                giveUpAhead();
+                ask(cut, count);
+            }
+            fillAhead();
+
+            // The next part, and the first row after the pages drawn where both begin a page.
+            std::unique_ptr<CLaidOutPart> next = take(jobs.first());
+            int meet = -1;
+            if (next->measurable || next->start == cut) {
+                for (int row : rowsBeginningPages(*next)) {
+                    if (row <= cut && part->pageOf(row) > first) {
+                        meet = row;
+                        break;
+                    }
+                }
+            }
+            if (meet < 0) {
+                // Laid out ahead from a row the pages did not keep to.
+                giveUpAhead();
+                next = take(ask(cut, count));
+                meet = cut;
+            }
+            fillAhead();
+            if (!draw(part->document.get(), first, part->pageOf(meet)))
+                return true;
+            first = next->pageOf(meet);
+            part = std::move(next);
         }
     }
 
 private:
+    // The row that begins the given page of the part (other than its first).
+    static int startOfPage(const CLaidOutPart &part, int page)
+    {
+        for (const auto &at : part.pageStarts) {
+            if (at.second == page)
+                return at.first;
+        }
+        return part.start;
+    }
+
+    static QVector<int> rowsBeginningPages(const CLaidOutPart &part)
+    {
+        QVector<int> starts {part.start};
+        for (const auto &at : part.pageStarts)
+            starts << at.first;
+        return starts;
+    }
+
+    // Asks for the part of the given size beginning at the row, after those asked already.
+    std::shared_ptr<CPartJob> ask(int start, int size)
+    {
+        auto job = std::make_shared<CPartJob>();
+        job->start = start;
+        job->size = size;
+        jobs << job;
+        CPartJob *raw = job.get();
+        threads.start([this, raw] {
+            std::unique_ptr<CLaidOutPart> part;
+            if (!raw->givenUp) {
+                part = layOutPart(raw->start, raw->size);
+                // Each thread has fonts of its own, gone with the thread: the lines let go of
+                // those they keep from their layout, so that they are drawn with the printing
+                // thread's fonts.
+                for (QTextBlock block = part->document->begin(); block.isValid(); block = block.next()) {
+                    if (QTextLayout *lines = block.layout())
+                        lines->setFont(lines->font());
+                }
+                // The layout's timer that tells of its new size would be left to a thread
+                // that runs no events: it goes off here, and the part is drawn and deleted on
+                // the printing thread.
+                QCoreApplication::processEvents();
+                part->document->moveToThread(printingThread);
+            }
+            QMutexLocker locked(&raw->mutex);
+            raw->part = std::move(part);
+            raw->done = true;
+            raw->ready.wakeAll();
+        });
+        return job;
+    }
+
+    // Keeps a few parts asked ahead, each beginning where the one before is expected to begin
+    // its last page: as far on as the last part drawn did.
+    void fillAhead()
+    {
+        forgetGivenUp();
+        const int step = lastStep > 0 ? lastStep : count;
+        while (!jobs.isEmpty() && jobs.size() < ahead) {
+            const int start = jobs.last()->start + step;
+            if (jobs.last()->start + count >= rows || start >= rows)
+                return;
+            ask(start, count);
+        }
+    }
+
+    void giveUpAhead()
+    {
+        for (const auto &job : jobs)
+            job->givenUp = true;
+        givenUp << jobs;
+        jobs.clear();
+    }
+
+    // Lets go of the parts given up whose threads are done with them.
+    void forgetGivenUp()
+    {
+        givenUp.erase(std::remove_if(givenUp.begin(), givenUp.end(),
+                                     [](const std::shared_ptr<CPartJob> &job) {
+                                         QMutexLocker locked(&job->mutex);
+                                         return job->done;
+                                     }),
+                      givenUp.end());
+    }
+
+    // Waits for the part asked first and takes it.
+    std::unique_ptr<CLaidOutPart> take(const std::shared_ptr<CPartJob> &job)
+    {
+        std::unique_ptr<CLaidOutPart> part;
+        {
+            QMutexLocker locked(&job->mutex);
+            while (!job->done)
+                job->ready.wait(&job->mutex);
+            part = std::move(job->part);
+        }
+        jobs.removeOne(job);
+        return part;
+    }
+
+    std::unique_ptr<CLaidOutPart> layOutPart(int start, int size) const
+    {
+        auto part = std::make_unique<CLaidOutPart>();
+        part->start = start;
+        part->end = qMin(rows, start + size);
+        part->document = layOut(list.bodyRows.mid(start, part->end - start), widths);
+        QTextDocument *document = part->document.get();
+        part->measurable = measurable(document);
+        part->pages = document->pageCount();
+        QTextTable *table = tableOf(document);
+        if (!part->measurable || !table || table->rows() < 3 || table->columns() < 1)
+            return part;
+        // The first row below the header, at the top of the first page: a row that begins a
+        // later page stands as far below that page's top.
+        const qreal pageHeight = document->pageSize().height();
+        const qreal top = rowTop(document, table, 1);
+        for (int r = 2; r < table->rows(); ++r) {
+            const qreal at = rowTop(document, table, r);
+            const int page = int(at / pageHeight);
+            if (page >= 1 && qAbs(at - (top + page * pageHeight)) < 1.0 / 128)
+                part->pageStarts << qMakePair(start + r - 1, page);
+        }
+        return part;
+    }
+
     // A part of the table laid out for the printer: the header row and the given rows, the
     // columns at the given widths (Qt's own when none are given).
     std::unique_ptr<QTextDocument> layOut(const QStringList &rows, const QVector<QTextLength> &widths) const
     {
-        std::unique_ptr<QTextDocument> document(new CListPart(pictures));
+        std::unique_ptr<QTextDocument> document(new CListPart(pictures, &picturesLock));
         document->setDefaultStyleSheet(listStyleSheet());
         document->setHtml(list.head + list.headerRow + rows.join(QString()) + tableEnd);
         QTextTable *table = tableOf(document.get());
@@ -157,9 +419,9 @@ private:
             table->setFormat(format);
         }
         // Without a page size the layout does nothing, so neither creating it nor setting the
-        // margins lays anything out before the printer is its device.
+        // margins lays anything out before the printer's figures are its device.
         document->setPageSize(QSizeF(0, 0));
-        document->documentLayout()->setPaintDevice(painter->device());
+        document->documentLayout()->setPaintDevice(const_cast<CLayoutDevice *>(&layoutDevice));
         QTextFrameFormat frame = document->rootFrame()->frameFormat();
         frame.setLeftMargin(horizontalMargin);
         frame.setRightMargin(horizontalMargin);
@@ -197,28 +459,6 @@ private:
         for (int c = 1; c < table->columns(); ++c)
             top = qMin(top, cellRect(document, table, row, c).top());
         return top;
-    }
-
-    // The pages of the part before its last row that begins a page, other than the first;
-    // that row (the table's row number) in *row. 0 when no row does.
-    int pagesBeforeCut(QTextDocument *document, int *row) const
-    {
-        QTextTable *table = tableOf(document);
-        if (!table || table->rows() < 3 || table->columns() < 1)
-            return 0;
-        const qreal pageHeight = document->pageSize().height();
-        // The first row below the header, at the top of the first page: a row that begins a
-        // later page stands as far below that page's top.
-        const qreal first = rowTop(document, table, 1);
-        for (int r = table->rows() - 1; r >= 2; --r) {
-            const qreal top = rowTop(document, table, r);
-            const int page = int(top / pageHeight);
-            if (page >= 1 && qAbs(top - (first + page * pageHeight)) < 1.0 / 128) {
-                *row = r;
-                return page;
-            }
-        }
-        return 0;
     }
 
     // Where each column begins and, for the last, where the table ends: the same in two
@@ -261,7 +501,7 @@ private:
             return {};
 
         // A fixed width w in the document becomes w times this in device pixels.
-        const qreal scale = qreal(painter->device()->logicalDpiY()) / qt_defaultDpiY();
+        const qreal scale = qreal(layoutDevice.logicalDpiY()) / qt_defaultDpiY();
         QVector<qreal> widths = target; // wider than the columns by their borders and spacing
         for (int round = 0; round < 3; ++round) {
             QVector<QTextLength> lengths;
@@ -281,9 +521,9 @@ private:
         return {};
     }
 
-    // Draws the first pages of the part as the next pages of the file. False past the last
-    // page asked for.
-    bool draw(QTextDocument *document, int pages)
+    // Draws the part's pages from first up to last (counted from 0) as the next pages of the
+    // file. False past the last page asked for.
+    bool draw(QTextDocument *document, int first, int last)
     {
         QAbstractTextDocumentLayout *layout = document->documentLayout();
         const qreal scaleX = qreal(printer->logicalDpiX()) / qt_defaultDpiX();
@@ -292,7 +532,7 @@ private:
                                    body.height() - verticalMargin * scaleY
                                            + QFontMetrics(document->defaultFont(), painter->device()).ascent()
                                            + 5 * painter->device()->logicalDpiY() / 72.0);
-        for (int page = 1; page <= pages; ++page) {
+        for (int page = first; page < last; ++page) {
             ++number;
             if (number < fromPage)
                 continue;
@@ -302,8 +542,8 @@ private:
                 return false;
             drawn = true;
             painter->save();
-            painter->translate(body.left(), body.top() - (page - 1) * body.height());
-            const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
+            painter->translate(body.left(), body.top() - page * body.height());
+            const QRectF view(0, page * body.height(), body.width(), body.height());
             painter->setClipRect(view);
             QAbstractTextDocumentLayout::PaintContext context;
             context.clip = view;
@@ -323,15 +563,31 @@ private:
 
     const CPdfListReport &list;
     const QTextDocument *pictures;
+    mutable QMutex picturesLock;
     QPrinter *printer;
     QPainter *painter;
+    const CLayoutDevice layoutDevice;
     const int horizontalMargin;
     const int verticalMargin;
     const QRectF body;
+    QThread *const printingThread;
+    int rows = 0;
+    int count = 0;
+    QVector<QTextLength> widths;
     int fromPage = 1;
     int toPage = INT_MAX;
     int number = 0;
     bool drawn = false;
+
+    // How far on from its first row the last whole part drawn began its last page.
+    int lastStep = 0;
+    int ahead = 1;
+    // The parts asked ahead in the order they follow one another, and those given up that
+    // may still be laid out.
+    QList<std::shared_ptr<CPartJob>> jobs;
+    QList<std::shared_ptr<CPartJob>> givenUp;
+    // Last: the threads end before anything they use goes.
+    QThreadPool threads;
 };
 
 CPdfListReport::CPdfListReport(CDataFile *collection, QTableWidget *grid)
