@@ -127,8 +127,9 @@ QTextTable *tableOf(const QTextDocument *document)
     return frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.first());
 }
 
-// A part laid out: the list's rows from start up to end, and the rows of it that begin a
-// page other than its first, with that page (counted from 0).
+// A part laid out: the list's rows from start up to end, and where the next part begins:
+// the last of its rows that begins a page other than its first (-1 when none does), and
+// that page (counted from 0).
 struct CLaidOutPart
 {
     int start = 0;
@@ -136,19 +137,8 @@ struct CLaidOutPart
     std::unique_ptr<QTextDocument> document;
     bool measurable = true;
     int pages = 0;
-    QVector<QPair<int, int>> pageStarts;
-
-    // The page of the part that the list's row begins; -1 when the row begins none.
-    int pageOf(int row) const
-    {
-        if (row == start)
-            return 0;
-        for (const auto &at : pageStarts) {
-            if (at.first == row)
-                return at.second;
-        }
-        return -1;
-    }
+    int cut = -1;
+    int cutPage = 0;
 };
 
 // A part asked of the layout threads; done once it is laid out or it was given up before.
@@ -178,9 +168,9 @@ struct CPartJob
 // Laying out takes longer than drawing, so the parts are laid out on other threads a few
 // ahead of the page being drawn. Where the next part begins is known only once the part
 // before it is laid out; the parts ahead begin where the pages so far say they will (as many
-// rows on from the last as the last one went on), and one is used only when it meets the part
-// before it at a row that begins a page in both. When it does not, the parts ahead are given
-// up and laid out again from the row the part before says.
+// rows on from the last as the last one went on), and one is used only when it begins
+// exactly where the part before says. When it does not, the parts ahead are given up and
+// laid out again from there: the parts, and so the file, are those of one part after another.
 class CPdfListPrinter
 {
 public:
@@ -224,82 +214,38 @@ public:
         fromPage = qMax(1, printer->fromPage());
         toPage = printer->toPage() > 0 ? printer->toPage() : INT_MAX;
 
-        // The part being drawn, and its first page that the part before did not draw.
         std::unique_ptr<CLaidOutPart> part = take(ask(0, count));
-        int first = 0;
         int size = count;
         for (;;) {
             if (!part->measurable)
                 return false;
             if (part->end >= rows) {
-                draw(part->document.get(), first, part->pages);
+                draw(part->document.get(), part->pages);
                 return true;
             }
-            const auto last = std::find_if(part->pageStarts.crbegin(), part->pageStarts.crend(),
-                                           [first](const QPair<int, int> &at) { return at.second > first; });
-            if (last == part->pageStarts.crend()) {
+            if (part->cut < 0) {
                 // No row of this part begins a page after its first: a longer one from there.
-                const int from = first == 0 ? part->start : startOfPage(*part, first);
                 size *= 2;
                 giveUpAhead();
-                part = take(ask(from, size));
-                first = 0;
+                part = take(ask(part->start, size));
                 continue;
             }
-            const int cut = last->first;
             if (size == count)
-                lastStep = cut - part->start;
+                lastStep = part->cut - part->start;
             size = count;
-            if (jobs.isEmpty() || jobs.first()->start > cut) {
+            // The next part begins where this one begins its last page.
+            if (jobs.isEmpty() || jobs.first()->start != part->cut) {
                 giveUpAhead();
-                ask(cut, count);
+                ask(part->cut, count);
             }
             fillAhead();
-
-            // The next part, and the first row after the pages drawn where both begin a page.
-            std::unique_ptr<CLaidOutPart> next = take(jobs.first());
-            int meet = -1;
-            if (next->measurable || next->start == cut) {
-                for (int row : rowsBeginningPages(*next)) {
-                    if (row <= cut && part->pageOf(row) > first) {
-                        meet = row;
-                        break;
-                    }
-                }
-            }
-            if (meet < 0) {
-                // Laid out ahead from a row the pages did not keep to.
-                giveUpAhead();
-                next = take(ask(cut, count));
-                meet = cut;
-            }
-            fillAhead();
-            if (!draw(part->document.get(), first, part->pageOf(meet)))
+            if (!draw(part->document.get(), part->cutPage))
                 return true;
-            first = next->pageOf(meet);
-            part = std::move(next);
+            part = take(jobs.first());
         }
     }
 
 private:
-    // The row that begins the given page of the part (other than its first).
-    static int startOfPage(const CLaidOutPart &part, int page)
-    {
-        for (const auto &at : part.pageStarts) {
-            if (at.second == page)
-                return at.first;
-        }
-        return part.start;
-    }
-
-    static QVector<int> rowsBeginningPages(const CLaidOutPart &part)
-    {
-        QVector<int> starts {part.start};
-        for (const auto &at : part.pageStarts)
-            starts << at.first;
-        return starts;
-    }
-
     // Asks for the part of the given size beginning at the row, after those asked already.
     std::shared_ptr<CPartJob> ask(int start, int size)
     {
@@ -395,12 +341,15 @@ private:
         // The first row below the header, at the top of the first page: a row that begins a
         // later page stands as far below that page's top.
         const qreal pageHeight = document->pageSize().height();
-        const qreal top = rowTop(document, table, 1);
-        for (int r = 2; r < table->rows(); ++r) {
-            const qreal at = rowTop(document, table, r);
-            const int page = int(at / pageHeight);
-            if (page >= 1 && qAbs(at - (top + page * pageHeight)) < 1.0 / 128)
-                part->pageStarts << qMakePair(start + r - 1, page);
+        const qreal first = rowTop(document, table, 1);
+        for (int r = table->rows() - 1; r >= 2; --r) {
+            const qreal top = rowTop(document, table, r);
+            const int page = int(top / pageHeight);
+            if (page >= 1 && qAbs(top - (first + page * pageHeight)) < 1.0 / 128) {
+                part->cut = start + r - 1;
+                part->cutPage = page;
+                break;
+            }
         }
         return part;
     }
@@ -521,9 +470,9 @@ private:
         return {};
     }
 
-    // Draws the part's pages from first up to last (counted from 0) as the next pages of the
-    // file. False past the last page asked for.
-    bool draw(QTextDocument *document, int first, int last)
+    // Draws the first pages of the part as the next pages of the file. False past the last
+    // page asked for.
+    bool draw(QTextDocument *document, int pages)
     {
         QAbstractTextDocumentLayout *layout = document->documentLayout();
         const qreal scaleX = qreal(printer->logicalDpiX()) / qt_defaultDpiX();
@@ -532,7 +481,7 @@ private:
                                    body.height() - verticalMargin * scaleY
                                            + QFontMetrics(document->defaultFont(), painter->device()).ascent()
                                            + 5 * painter->device()->logicalDpiY() / 72.0);
-        for (int page = first; page < last; ++page) {
+        for (int page = 0; page < pages; ++page) {
             ++number;
             if (number < fromPage)
                 continue;

@@ -238,28 +238,37 @@ private slots:
         QVERIFY(whole.toPlainText().trimmed().isEmpty());
     }
 
+    // The threads of this process now.
+    static int threadCount() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+
     // The list's pages are those of Qt's document printing of the whole table, word for word
     // at the same places and pixel for pixel, whether it is laid out whole or in parts: the
     // header row repeated on every page, the column widths of the whole table (set here by
     // rows deep in the list), rows running over a page end, the table's borders, the covers,
-    // the page numbers, the printer's page range.
+    // the page numbers, the printer's page range. With rows of many heights the parts laid
+    // out ahead begin at rows the pages do not keep to and are laid out again; the printing
+    // leaves no thread behind, also when the page range ends it with parts still ahead.
     void pdfListAsDocumentPrinting_data()
     {
+        QTest::addColumn<bool>("varied");
         QTest::addColumn<int>("items");
         QTest::addColumn<int>("partRows");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("resolution");
         QTest::addColumn<int>("fromPage");
         QTest::addColumn<int>("toPage");
-        QTest::newRow("A4 portrait 300 dpi") << 70 << 400 << int(QPageLayout::Portrait) << 300 << 0 << 0;
-        QTest::newRow("A4 landscape 1200 dpi") << 70 << 400 << int(QPageLayout::Landscape) << 1200 << 0 << 0;
-        QTest::newRow("pages 2 to 3") << 70 << 400 << int(QPageLayout::Portrait) << 300 << 2 << 3;
-        QTest::newRow("parts of 23 rows") << 320 << 23 << int(QPageLayout::Portrait) << 300 << 0 << 0;
-        QTest::newRow("parts of 40 rows, landscape 1200 dpi") << 320 << 40 << int(QPageLayout::Landscape) << 1200 << 0 << 0;
-        QTest::newRow("parts of 9 rows, pages 4 to 6") << 320 << 9 << int(QPageLayout::Portrait) << 300 << 4 << 6;
+        QTest::newRow("A4 portrait 300 dpi") << false << 70 << 400 << int(QPageLayout::Portrait) << 300 << 0 << 0;
+        QTest::newRow("A4 landscape 1200 dpi") << false << 70 << 400 << int(QPageLayout::Landscape) << 1200 << 0 << 0;
+        QTest::newRow("pages 2 to 3") << false << 70 << 400 << int(QPageLayout::Portrait) << 300 << 2 << 3;
+        QTest::newRow("parts of 23 rows") << false << 320 << 23 << int(QPageLayout::Portrait) << 300 << 0 << 0;
+        QTest::newRow("parts of 40 rows, landscape 1200 dpi") << false << 320 << 40 << int(QPageLayout::Landscape) << 1200 << 0 << 0;
+        QTest::newRow("parts of 9 rows, pages 4 to 6") << false << 320 << 9 << int(QPageLayout::Portrait) << 300 << 4 << 6;
+        QTest::newRow("rows of many heights, parts of 23 rows") << true << 320 << 23 << int(QPageLayout::Portrait) << 300 << 0 << 0;
+        QTest::newRow("rows of many heights, parts of 60 rows, pages 3 to 7") << true << 400 << 60 << int(QPageLayout::Landscape) << 1200 << 3 << 7;
     }
     void pdfListAsDocumentPrinting()
     {
+        QFETCH(bool, varied);
         QFETCH(int, items);
         QFETCH(int, partRows);
         QFETCH(int, orientation);
@@ -278,6 +287,11 @@ private slots:
             builder.set(fixture.data->records.at(290), QStringLiteral("notes"),
                         QStringLiteral("Shelved with the atlases"));
         }
+        for (int i = 0; varied && i < items; ++i) {
+            // From one line to five, in no order that repeats within a page.
+            builder.set(fixture.data->records.at(i), QStringLiteral("notes"),
+                        QStringLiteral("A note of some lines in its cell, ").repeated(1 + (i * 7 + i / 11) % 5 * 6));
+        }
         fixture.fillGrid();
         CPdfListReport report(fixture.data.get(), &fixture.grid);
         report.rowsPerPart = partRows;
@@ -292,7 +306,9 @@ private slots:
             printer->setResolution(resolution);
             printer->setFromTo(fromPage, toPage);
             if (own) {
+                const int threads = threadCount();
                 QVERIFY(report.print(&document, printer.get(), path));
+                QCOMPARE(threadCount(), threads);
             } else {
                 document.setHtml(report.html());
                 document.print(printer.get());
