@@ -587,7 +587,7 @@ void CLayoutManagerDlg::chooseColor(bool title)
     if (!currentChip)
         return;
     CLMItem *chip = currentChip;
-    CColorDialog dialog(settings, true, nullptr);
+    CColorDialog dialog(settings, true, window());
     dialog.slotSetColor(title ? chip->titleColor : chip->valueColor);
     dialog.exec();
     if (dialog.ground.mode != background::Cancelled && chip == currentChip)

@@ -88,7 +88,7 @@ void CTEFieldDlg::chooseFont(const QString &key)
 
 void CTEFieldDlg::chooseColour(const QString &key)
 {
-    CColorDialog dialog(settings, true, nullptr);
+    CColorDialog dialog(settings, true, window());
     dialog.slotSetColor(optionColour(field.options, key));
     dialog.slotUpdate();
     dialog.exec();

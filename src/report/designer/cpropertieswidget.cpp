@@ -129,7 +129,8 @@ void CPropertiesWidget::OnItemsActions(CPWItem *row)
     if (items.contains(row)) {
         switch (row->kind) {
         case CPWItem::ROW_COLOR: {
-            auto *dialog = new CColorDialog(settings, true, nullptr);
+            QWidget *owner = parentWidget() ? parentWidget()->window() : window();
+            auto *dialog = new CColorDialog(settings, true, owner);
             dialog->slotSetColor(row->color);
             dialog->slotUpdate();
             dialog->setWindowModality(Qt::ApplicationModal);

@@ -442,7 +442,7 @@ void CReportCreator::OnProperties()
 void CReportCreator::slotOnBackground()
 {
     sReportPage *page = canvas->currentPage;
-    auto *dialog = new CColorDialog(settings, false, nullptr);
+    auto *dialog = new CColorDialog(settings, false, window());
     if (page)
         dialog->slotSetGround(page->pageBackground);
     dialog->slotUpdate();
