@@ -348,13 +348,13 @@ void CImageManager::OnDeleteImage()
             yes = true;
         } else {
             bool doNotAsk = false;
-            yes = CInfoDlgWin::question(title, text, settings, nullptr, &doNotAsk) == 0;
+            yes = CInfoDlgWin::question(title, text, settings, owner, &doNotAsk) == 0;
             if (yes)
                 dataFile->options.insert(askKey,
                                          doNotAsk ? QStringLiteral("skip_ask") : QString());
         }
     } else {
-        yes = CInfoDlgWin::question(title, text, settings, nullptr) == 0;
+        yes = CInfoDlgWin::question(title, text, settings, owner) == 0;
     }
     if (yes) {
         const int r = imageList->currentRow();
