@@ -503,6 +503,8 @@ class TestTour : public QObject
             const int formula = field->typeBox->findText(CDataFile::getTypeName(CDataFile::FT_FORMULA));
             QVERIFY(formula >= 0);
             field->typeBox->setCurrentIndex(formula);
+            QTest::keyClicks(field->titleEdit, QStringLiteral("Replacement value with the dust jacket"));
+            field->titleEdit->home(false);
             photograph(window, QStringLiteral("templateeditor-newfield-typed"));
             QTest::mouseClick(field->formulaButton, Qt::LeftButton);
             field->titleEdit->clear();
