@@ -20,6 +20,7 @@
 #include "cslmanager.h"
 #include "cstatsdlg.h"
 #include "ctefielddlg.h"
+#include "ctepageitem.h"
 #include "ctepagedlg.h"
 #include "ctextedit.h"
 #include "cdatagrid.h"
@@ -467,15 +468,25 @@ class TestTour : public QObject
               QStringLiteral("dropfile")});
     }
 
-    // The template editor and its windows: the Title field's dialog with its font and colour
-    // windows, a new field's dialog turned into a formula with the formula window and the
-    // message for a missing name, the page's properties, the questions before a page or a
-    // field is deleted and before the changes are applied. Everything is answered with Escape.
+    // The template editor and its windows: a field's menu, the Title field's dialog with its
+    // font and colour windows, a new field's dialog turned into a formula with the formula
+    // window and the message for a missing name, the page's properties, the questions before a
+    // page or a field is deleted and before the changes are applied. Everything is answered
+    // with Escape.
     void templateEditorWindows()
     {
-        const ModalScript::Step editor = [](QWidget *window) {
+        const ModalScript::Step editor = [this](QWidget *window) {
             auto *content = window->findChild<CTmplEditor *>();
             QVERIFY(content);
+            // A field's menu, from a right click on its box.
+            CTEPageItem *box = nullptr;
+            for (CTEPageItem *candidate : qAsConst(content->boxes))
+                if (!box && candidate->isVisible() && !candidate->isNameBox())
+                    box = candidate;
+            QVERIFY(box);
+            tourMenu(QStringLiteral("templateeditor-fieldmenu"), [&] {
+                QTest::mouseClick(content, Qt::RightButton, Qt::NoModifier, box->mapTo(content, box->rect().center()));
+            });
             const QList<QListWidgetItem *> titles = content->fieldList->findItems(QStringLiteral("Title"), Qt::MatchExactly);
             QVERIFY(!titles.isEmpty());
             content->fieldList->setCurrentItem(titles.first());
