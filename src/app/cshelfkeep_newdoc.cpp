@@ -301,8 +301,16 @@ void CShelfkeep::OnSaveCopy(bool templateOnly)
 {
     if (dataFile->isNull())
         return;
-    QString docs = settings->getDocsPath();
-    docs.chop(1);
+    // The chooser starts in the documents folder, or in the nearest folder above it that
+    // exists: given a folder that does not exist, the chooser would offer that folder's name
+    // as the file name.
+    QString docs = QDir::cleanPath(settings->getDocsPath());
+    while (!QFileInfo(docs).isDir()) {
+        const QString up = QFileInfo(docs).path();
+        if (up == docs || up.isEmpty())
+            break;
+        docs = up;
+    }
     const QString chosen = QFileDialog::getSaveFileName(
             this,
             translate(langTable,

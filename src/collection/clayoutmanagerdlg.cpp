@@ -587,7 +587,9 @@ void CLayoutManagerDlg::chooseColor(bool title)
     if (!currentChip)
         return;
     CLMItem *chip = currentChip;
+    // Without a parent: the manager's style sheet would reach into the colour window.
     CColorDialog dialog(settings, true, nullptr);
+    centreWindowOver(&dialog, window(), dialog.size());
     dialog.slotSetColor(title ? chip->titleColor : chip->valueColor);
     dialog.exec();
     if (dialog.ground.mode != background::Cancelled && chip == currentChip)

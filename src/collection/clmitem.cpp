@@ -64,7 +64,10 @@ void CLMItem::paintChip(QPainter *painter, bool background) const
     if (background && settings && settings->theme)
         painter->drawPixmap(0, 0, settings->theme->layoutPictures[CThemeResources::LmItem]);
     painter->setFont(font());
-    painter->drawText(QRect(1, 1, width() - 2, height() - 5), Qt::AlignCenter, text);
+    // A title longer than the chip ends in an ellipsis rather than running out at both ends.
+    const QRect room(1, 1, width() - 2, height() - 5);
+    painter->drawText(room, Qt::AlignCenter,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
 }
 
 void CLMItem::paintEvent(QPaintEvent *)

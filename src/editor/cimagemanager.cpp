@@ -146,6 +146,8 @@ QIcon CImageManager::thumbnail(int id) const
 QListWidgetItem *CImageManager::newItem(const QString &caption, int id, const QIcon &icon)
 {
     auto *row = new QListWidgetItem(icon, caption, imageList);
+    // Under its thumbnail a long caption is shortened; the tip shows it whole.
+    row->setToolTip(caption);
     row->setData(Qt::UserRole, id);
     row->setFlags(kItemFlags);
     imageList->setCurrentItem(row);
@@ -348,13 +350,13 @@ void CImageManager::OnDeleteImage()
             yes = true;
         } else {
             bool doNotAsk = false;
-            yes = CInfoDlgWin::question(title, text, settings, nullptr, &doNotAsk) == 0;
+            yes = CInfoDlgWin::question(title, text, settings, owner, &doNotAsk) == 0;
             if (yes)
                 dataFile->options.insert(askKey,
                                          doNotAsk ? QStringLiteral("skip_ask") : QString());
         }
     } else {
-        yes = CInfoDlgWin::question(title, text, settings, nullptr) == 0;
+        yes = CInfoDlgWin::question(title, text, settings, owner) == 0;
     }
     if (yes) {
         const int r = imageList->currentRow();
@@ -388,6 +390,7 @@ void CImageManager::OnEditImageName()
         const QString text = imageList->item(i)->text();
         if (text != images.at(i).caption) {
             images[i].caption = text;
+            imageList->item(i)->setToolTip(text);
             imageList->reset();
             return;
         }
@@ -404,6 +407,7 @@ void CImageManager::rewriteItems()
     for (int k = 0; k < images.size() && k < imageList->count(); ++k) {
         QListWidgetItem *item = imageList->item(k);
         item->setText(images.at(k).caption);
+        item->setToolTip(images.at(k).caption);
         item->setIcon(thumbnail(images.at(k).id));
         item->setData(Qt::UserRole, images.at(k).id);
     }
@@ -598,6 +602,7 @@ bool CImageManager::eventFilter(QObject *watched, QEvent *event)
         QListWidgetItem *dragged = ours && pressedRow >= 0 ? imageList->item(pressedRow) : nullptr;
         if (target && dragged && target != dragged) {
             target->setText(dragged->text());
+            target->setToolTip(dragged->text());
             target->setIcon(dragged->icon());
             target->setData(Qt::UserRole, dragged->data(Qt::UserRole));
         }

@@ -99,7 +99,7 @@ bool CTextEdit::askCopy(bool *cancelled)
             translate(table, QStringLiteral("Copy file inside database")) + QLatin1Char('\n')
                     + translate(table, QStringLiteral("or add shortcut?")),
             settings,
-            nullptr);
+            window());
     switch (answer) {
     case 1:
         return true;

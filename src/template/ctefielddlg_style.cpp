@@ -88,7 +88,9 @@ void CTEFieldDlg::chooseFont(const QString &key)
 
 void CTEFieldDlg::chooseColour(const QString &key)
 {
+    // Without a parent: the dialog's style sheet would reach into the colour window.
     CColorDialog dialog(settings, true, nullptr);
+    centreWindowOver(&dialog, window(), dialog.size());
     dialog.slotSetColor(optionColour(field.options, key));
     dialog.slotUpdate();
     dialog.exec();

@@ -2,6 +2,27 @@
 #include "caddlg.h"
 #include "cappsettings.h"
 #include "cbookupdatedlg.h"
+#include "ccamwidget.h"
+#include "ccategorymanager.h"
+#include "ccombobox.h"
+#include "cdateedit.h"
+#include "celistwidget.h"
+#include "centrydlg.h"
+#include "cfakecamera.h"
+#include "cimagemanager.h"
+#include "clayoutmanagerdlg.h"
+#include "clmcontainer.h"
+#include "clmcontainerwidget.h"
+#include "clmitem.h"
+#include "cpersonsdlg.h"
+#include "csdlcontainer.h"
+#include "csdlitem.h"
+#include "cslmanager.h"
+#include "cstatsdlg.h"
+#include "ctefielddlg.h"
+#include "ctepageitem.h"
+#include "ctepagedlg.h"
+#include "ctextedit.h"
 #include "cdatagrid.h"
 #include "cdialogplacer.h"
 #include "cfakecloudserver.h"
@@ -42,6 +63,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -64,7 +86,9 @@ using SkTest::ModalScript;
 class WindowVisitor : public QObject
 {
 public:
-    using Visit = std::function<void(QWidget *window)>;
+    // The window and the window it was opened from (the one visited last that still shows, or
+    // null for the first).
+    using Visit = std::function<void(QWidget *window, QWidget *opener)>;
 
     WindowVisitor(Visit visit)
         : visit(std::move(visit))
@@ -87,15 +111,16 @@ private:
         QWidget *window = QApplication::activeModalWidget();
         if (busy || !window || window->inherits("CProgressDialog") || visited.contains(window))
             return;
+        QPointer<QWidget> opener = visited.isEmpty() ? nullptr : visited.last();
         visited.append(window);
         // The visit runs after this tick: an answer that opens the next window waits in that
         // window's event loop, and this timer must keep visiting meanwhile.
         busy = true;
         QPointer<QWidget> target(window);
-        QTimer::singleShot(0, this, [this, target] {
+        QTimer::singleShot(0, this, [this, target, opener] {
             busy = false;
             if (target)
-                visit(target);
+                visit(target, opener);
         });
     }
 
@@ -118,6 +143,8 @@ class TestTour : public QObject
     QString collectionPath;
     QString secondPath;
     QString csvPath;
+    // A picture for the item editor's picture list, named as a user names a scan.
+    QString coverPath;
     QString themeName;
     QStringList faults;
     QStringList visited;
@@ -151,9 +178,16 @@ class TestTour : public QObject
 
     // Photographs and checks a shown window, then answers it: with `answer` when given (the
     // window must close then), else with Escape, which must close it.
-    void look(QWidget *dialog, const QString &name, const ModalScript::Step &answer)
+    void look(QWidget *dialog, const QString &name, const ModalScript::Step &answer,
+              QWidget *opener = nullptr)
     {
         photograph(dialog, name);
+        // A window that names no parent still belongs over the window it was opened from.
+        if (!dialog->parentWidget())
+            for (const QString &fault : SkLook::placement(dialog, opener ? opener : window.get()))
+                note(name, fault);
+        for (const QString &fault : SkLook::scrolledLineEdits(dialog))
+            note(name, fault);
         if (answer) {
             QPointer<QWidget> target(dialog);
             answer(dialog);
@@ -256,14 +290,19 @@ class TestTour : public QObject
     // Runs a command and visits every modal window it opens, in the order they come; the
     // window number i is answered by answers[i] where one is given, else with Escape. The
     // pictures are named after the command, numbered from the second window on.
+    // The windows after the first take their names from `names` where given (the first is
+    // named `name` all the same).
     void tour(const QString &name, const std::function<void()> &command,
-              const QList<ModalScript::Step> &answers = {}, bool background = false)
+              const QList<ModalScript::Step> &answers = {}, bool background = false,
+              const QStringList &names = {})
     {
         int shown = 0;
-        WindowVisitor visitor([&](QWidget *dialog) {
+        WindowVisitor visitor([&](QWidget *dialog, QWidget *opener) {
             ++shown;
-            const QString picture = shown == 1 ? name : name + QStringLiteral("-%1").arg(shown);
-            look(dialog, picture, answers.value(shown - 1));
+            QString picture = shown == 1 ? name : name + QStringLiteral("-%1").arg(shown);
+            if (shown > 1 && !names.value(shown - 1).isEmpty())
+                picture = name + QLatin1Char('-') + names.at(shown - 1);
+            look(dialog, picture, answers.value(shown - 1), opener);
         });
         command();
         // The command returns once its last modal window is answered; one that goes on in
@@ -272,6 +311,37 @@ class TestTour : public QObject
             note(name, QStringLiteral("its windows did not come and go"));
         if (shown == 0)
             note(name, QStringLiteral("the command opened no window"));
+    }
+
+    // Runs a command that pops up a window of its own event loop (a calendar under a date
+    // field): the popup is photographed and checked once it shows, then Escape must close it.
+    // The watch runs on a timer, inside the popup's loop.
+    void tourPopup(const QString &name, const std::function<void()> &command)
+    {
+        bool seen = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget *popup = QApplication::activePopupWidget();
+            if (seen || !popup || !popup->isVisible())
+                return;
+            watch.stop();
+            seen = true;
+            if (!QTest::qWaitForWindowExposed(popup))
+                note(name, QStringLiteral("never shown on the screen"));
+            photograph(popup, name, false);
+            QPointer<QWidget> target(popup);
+            QTest::keyClick(popup, Qt::Key_Escape);
+            if (!QTest::qWaitFor([&] { return !target || !target->isVisible(); }, 5000)) {
+                note(name, QStringLiteral("Escape leaves it open"));
+                target->close();
+            }
+        });
+        watch.start();
+        command();
+        if (!seen)
+            note(name, QStringLiteral("the popup did not show"));
+        watch.stop();
     }
 
     // Runs a command that opens a window of its own (not modal) and visits it.
@@ -326,18 +396,237 @@ class TestTour : public QObject
     }
     QString currentTour;
 
-    // The windows of the online lookup, against the loopback book site: the add window with
-    // a long title and an ISBN typed, its results, and the site settings; the book updater over
-    // the selected items and its site settings.
-    void onlineWindows()
+    // The item editor and the windows its field editors open, from their buttons: the
+    // authors list's questions, the tags' manager, the picture list's file chooser, picture
+    // window and questions, the question when a file is dropped on a text, then its web search
+    // and camera pages (the camera a stand-in). Each window is answered with Escape.
+    void itemEditorWindows()
     {
-        // The item with the long title is the one chosen.
+        const ModalScript::Step editor = [this](QWidget *window) {
+            auto *content = window->findChild<CEntryDlg *>();
+            QVERIFY(content);
+            auto *authors = content->findChild<CSLManager *>();
+            QVERIFY(authors);
+            authors->entryBox->setFocus();
+            QTest::keyClicks(authors->entryBox, QStringLiteral("Clive Staples Lewis and Pauline Baynes"));
+            QTest::mouseClick(authors->addButton, Qt::LeftButton);
+            QTest::mouseClick(authors->delButton, Qt::LeftButton);
+            QTest::mouseClick(authors->clearButton, Qt::LeftButton);
+            auto *tags = content->findChild<CCategoryManager *>();
+            QVERIFY(tags);
+            QTest::mouseClick(tags->managerButton, Qt::LeftButton);
+            CImageManager *pictures = content->imageTarget;
+            QVERIFY(pictures);
+            QTest::mouseClick(pictures->addButton, Qt::LeftButton);
+            if (!QTest::qWaitFor([&] { return pictures->imageList->count() > 0; }, 10000)) {
+                note(QStringLiteral("itemeditor"), QStringLiteral("the chosen picture was not added"));
+            } else {
+                pictures->imageList->setCurrentRow(0);
+                QTest::mouseClick(pictures->editButton, Qt::LeftButton);
+                QTest::mouseClick(pictures->delButton, Qt::LeftButton);
+                QTest::mouseClick(pictures->clearButton, Qt::LeftButton);
+            }
+            // A file dropped on a text field: copy it or link it.
+            auto *text = content->findChild<CTextEdit *>();
+            QVERIFY(text);
+            QMimeData files;
+            files.setUrls({QUrl::fromLocalFile(coverPath)});
+            // The drop goes where the drag entered.
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(text->viewport(), &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(text->viewport(), &drop);
+            if (!visited.contains(QStringLiteral("itemeditor-dropfile")))
+                note(QStringLiteral("itemeditor-dropfile"), QStringLiteral("no question came"));
+            // The web search page with the item's phrase, then the camera page, switched on.
+            const int pages = content->pageList->count();
+            content->pageList->setCurrentRow(pages - 2);
+            content->phraseEdit->setText(longTitle);
+            content->phraseEdit->setCursorPosition(0);
+            photograph(window, QStringLiteral("itemeditor-websearch"));
+            content->pageList->setCurrentRow(pages - 1);
+            CCamWidget *camera = content->camera;
+            QVERIFY(camera);
+            QTest::mouseClick(camera->onButton, Qt::LeftButton);
+            if (!QTest::qWaitFor([&] { return camera->cameraOn && !camera->lastFrame.empty(); }, 10000))
+                note(QStringLiteral("itemeditor-camera"), QStringLiteral("the camera did not start"));
+            photograph(window, QStringLiteral("itemeditor-camera"));
+            QTest::mouseClick(camera->offButton, Qt::LeftButton);
+            content->pageList->setCurrentRow(0);
+            SkLook::closesWithEscape(window);
+        };
+        CFakeCameraDevices devices;
+        QImage frame(640, 480, QImage::Format_RGB32);
+        frame.fill(QColor(90, 120, 160));
+        devices.setCamera(0, std::make_shared<CFakeCamera>(QList<QImage> {frame}));
+        selectLongTitle();
+        tour(QStringLiteral("itemeditor"), [&] { shelf->OnEditItem(); },
+             {editor, {}, {}, {}, ModalScript::choosePath(coverPath)}, false,
+             {QString(), QStringLiteral("authors-delete"), QStringLiteral("authors-clear"),
+              QStringLiteral("tags"), QStringLiteral("addpicture"), QStringLiteral("picture"),
+              QStringLiteral("picture-delete"), QStringLiteral("pictures-clear"),
+              QStringLiteral("dropfile")});
+    }
+
+    // The template editor and its windows: a field's menu, the Title field's dialog with its
+    // font and colour windows, a new field's dialog turned into a formula with the formula
+    // window and the message for a missing name, the page's properties, the questions before a
+    // page or a field is deleted and before the changes are applied. Everything is answered
+    // with Escape.
+    void templateEditorWindows()
+    {
+        const ModalScript::Step editor = [this](QWidget *window) {
+            auto *content = window->findChild<CTmplEditor *>();
+            QVERIFY(content);
+            // A field's menu, from a right click on its box.
+            CTEPageItem *box = nullptr;
+            for (CTEPageItem *candidate : qAsConst(content->boxes))
+                if (!box && candidate->isVisible() && !candidate->isNameBox())
+                    box = candidate;
+            QVERIFY(box);
+            tourMenu(QStringLiteral("templateeditor-fieldmenu"), [&] {
+                QTest::mouseClick(content, Qt::RightButton, Qt::NoModifier, box->mapTo(content, box->rect().center()));
+            });
+            const QList<QListWidgetItem *> titles = content->fieldList->findItems(QStringLiteral("Title"), Qt::MatchExactly);
+            QVERIFY(!titles.isEmpty());
+            content->fieldList->setCurrentItem(titles.first());
+            QTest::mouseClick(content->fieldEditButton, Qt::LeftButton);
+            QTest::mouseClick(content->fieldAddButton, Qt::LeftButton);
+            QTest::mouseClick(content->pageEditButton, Qt::LeftButton);
+            content->pageBox->setCurrentIndex(1);
+            QTest::mouseClick(content->pageDelButton, Qt::LeftButton);
+            content->pageBox->setCurrentIndex(0);
+            content->fieldList->setCurrentItem(content->fieldList->findItems(QStringLiteral("Publisher"), Qt::MatchExactly).value(0));
+            QTest::mouseClick(content->fieldDelButton, Qt::LeftButton);
+            QTest::mouseClick(content->okButton, Qt::LeftButton);
+            SkLook::closesWithEscape(window);
+        };
+        const ModalScript::Step titleField = [](QWidget *window) {
+            auto *field = window->findChild<CTEFieldDlg *>();
+            QVERIFY(field);
+            QTest::mouseClick(field->titleFontButton, Qt::LeftButton);
+            QTest::mouseClick(field->titleColorButton, Qt::LeftButton);
+            SkLook::closesWithEscape(window);
+        };
+        const ModalScript::Step newField = [this](QWidget *window) {
+            auto *field = window->findChild<CTEFieldDlg *>();
+            QVERIFY(field);
+            const int formula = field->typeBox->findText(CDataFile::getTypeName(CDataFile::FT_FORMULA));
+            QVERIFY(formula >= 0);
+            field->typeBox->setCurrentIndex(formula);
+            QTest::keyClicks(field->titleEdit, QStringLiteral("Replacement value with the dust jacket"));
+            field->titleEdit->home(false);
+            photograph(window, QStringLiteral("templateeditor-newfield-typed"));
+            QTest::mouseClick(field->formulaButton, Qt::LeftButton);
+            field->titleEdit->clear();
+            QTest::mouseClick(field->okButton, Qt::LeftButton);
+            SkLook::closesWithEscape(window);
+        };
+        const ModalScript::Step page = [this](QWidget *window) {
+            auto *page = window->findChild<CTEPageDlg *>();
+            QVERIFY(page);
+            // A page name as long as the window keeps it.
+            page->titleEdit->selectAll();
+            QTest::keyClicks(page->titleEdit, QStringLiteral("Bibliography, sources and notes"));
+            page->titleEdit->home(false);
+            photograph(window, QStringLiteral("templateeditor-page-named"));
+            SkLook::closesWithEscape(window);
+        };
+        tour(QStringLiteral("templateeditor"), [&] { shelf->OnEditTemplate(); },
+             {ModalScript::click(QStringLiteral("Yes")), editor, titleField, {}, {}, newField, {}, {}, page},
+             false,
+             {QString(), QString(), QStringLiteral("titlefield"), QStringLiteral("titlefield-font"),
+              QStringLiteral("titlefield-colour"), QStringLiteral("newfield"),
+              QStringLiteral("newfield-formula"), QStringLiteral("newfield-noname"),
+              QStringLiteral("page"), QStringLiteral("page-delete"), QStringLiteral("field-delete"),
+              QStringLiteral("apply")});
+    }
+
+    // The Layout Manager and its windows: a field's font and colour windows, and a new layout
+    // named with a character the layout text cannot hold, its message, then the name window
+    // again.
+    void layoutManagerWindows()
+    {
+        const ModalScript::Step manager = [](QWidget *window) {
+            auto *content = window->findChild<CLayoutManagerDlg *>();
+            QVERIFY(content);
+            QWidget *chip = nullptr;
+            for (CLMContainer *area : qAsConst(content->areas))
+                for (CLMItem *item : qAsConst(area->content->chips))
+                    if (item && !chip && item->isVisible())
+                        chip = item;
+            QVERIFY(chip);
+            QTest::mouseClick(chip, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+            QTest::mouseClick(content->titleFontButton, Qt::LeftButton);
+            QTest::mouseClick(content->titleColorButton, Qt::LeftButton);
+            QTest::mouseClick(content->newButton, Qt::LeftButton);
+            SkLook::closesWithEscape(window);
+        };
+        const ModalScript::Step name = [](QWidget *window) {
+            auto *edit = window->findChild<QLineEdit *>();
+            QVERIFY(edit);
+            QTest::keyClicks(edit, QStringLiteral("Reading room shelves & the boxes in the attic"));
+            ModalScript::click(QStringLiteral("Ok"))(window);
+        };
+        tour(QStringLiteral("layoutmanager"), [&] { shelf->OnLayoutManager(); },
+             {manager, {}, {}, name}, false,
+             {QString(), QStringLiteral("font"), QStringLiteral("colour"), QStringLiteral("newname"),
+              QStringLiteral("newname-refused"), QStringLiteral("newname-again")});
+    }
+
+    // The Statistic Manager and its windows: a data set's script editor, a new setting's name
+    // window, the question before it is deleted, and the message for a name with a marker.
+    void statisticManagerWindows()
+    {
+        const ModalScript::Step manager = [this](QWidget *window) {
+            auto *content = window->findChild<CStatsDlg *>();
+            QVERIFY(content);
+            QWidget *chip = nullptr;
+            for (CSDLItem *item : qAsConst(content->areas.at(CStatsDlg::AreaOrder)->content->chips))
+                if (item && !chip && item->isVisible())
+                    chip = item;
+            QVERIFY(chip);
+            QTest::mouseClick(chip, Qt::LeftButton, Qt::NoModifier, QPoint(10, 8));
+            content->nameEdit->setFocus();
+            content->nameEdit->selectAll();
+            QTest::keyClicks(content->nameEdit, QStringLiteral("First editions by decade and publisher"));
+            content->nameEdit->home(false);
+            photograph(window, QStringLiteral("statisticmanager-chip"));
+            QTest::mouseClick(content->editButton, Qt::LeftButton);
+            QTest::keyClicks(content->nameEdit, QStringLiteral(" [|]"));
+            QTest::mouseClick(content->newButton, Qt::LeftButton);
+            QTest::mouseClick(content->deleteButton, Qt::LeftButton);
+            SkLook::closesWithEscape(window);
+        };
+        const ModalScript::Step name = [](QWidget *window) {
+            auto *edit = window->findChild<QLineEdit *>();
+            QVERIFY(edit);
+            QTest::keyClicks(edit, QStringLiteral("First editions by decade and publisher"));
+            ModalScript::click(QStringLiteral("Ok"))(window);
+        };
+        tour(QStringLiteral("statisticmanager"), [&] { shelf->preview->slotStatsDialog(); },
+             {manager, {}, {}, name}, false,
+             {QString(), QStringLiteral("script"), QStringLiteral("marker"),
+              QStringLiteral("newsetting"), QStringLiteral("deletesetting")});
+    }
+
+    // Chooses the item with the long title in the main window's list.
+    void selectLongTitle()
+    {
         CDataGrid *grid = shelf->listWidget->grid;
         for (int row = 0; row < grid->rowCount(); ++row) {
             const QTableWidgetItem *cell = grid->item(row, 0);
             if (cell && cell->data(Qt::UserRole).toInt() == shelf->dataFile->records.at(0)->itemId)
                 grid->selectRow(row);
         }
+    }
+
+    // The windows of the online lookup, against the loopback book site: the add window with
+    // a long title and an ISBN typed, its results, and the site settings; the book updater over
+    // the selected items and its site settings.
+    void onlineWindows()
+    {
+        selectLongTitle();
         currentTour = QStringLiteral("addwindow");
         tour(currentTour, [&] { shelf->OnAddItemWeb(); }, {thenEscape([this](QWidget *window) {
                  auto *add = window->findChild<CAddDlg *>();
@@ -513,6 +802,10 @@ private slots:
                 });
         secondPath = writeCollectionFile(folder + QStringLiteral("/stamps.zfk"),
                                          QStringLiteral("Stamps of the British Empire and Commonwealth 1840-1970"), 2);
+        coverPath = folder + QStringLiteral("/Dawn Treader first edition, dust jacket front.png");
+        QImage cover(300, 420, QImage::Format_RGB32);
+        cover.fill(QColor(150, 60, 40));
+        QVERIFY(cover.save(coverPath));
         // A file to import whose column names are long.
         csvPath = folder + QStringLiteral("/import.csv");
         QFile csv(csvPath);
@@ -573,23 +866,12 @@ private slots:
         tour(QStringLiteral("backupmanager"), [&] { shelf->OnBackupManager(); });
         tour(QStringLiteral("dbsettings"), [&] { shelf->OnChangeStructure(); });
         tour(QStringLiteral("currency"), [&] { shelf->OnCurSettings(); });
-        tour(QStringLiteral("layoutmanager"), [&] { shelf->OnLayoutManager(); });
-        // In the Template Editor, the Title field's dialog from the field list's Edit.
-        const ModalScript::Step editTitleField = [](QWidget *window) {
-            auto *editor = window->findChild<CTmplEditor *>();
-            QVERIFY(editor);
-            const QList<QListWidgetItem *> titles = editor->fieldList->findItems(QStringLiteral("Title"), Qt::MatchExactly);
-            QVERIFY(!titles.isEmpty());
-            editor->fieldList->setCurrentItem(titles.first());
-            editor->fieldEditButton->click();
-            SkLook::closesWithEscape(window);
-        };
-        tour(QStringLiteral("templateeditor"), [&] { shelf->OnEditTemplate(); },
-             {yes, editTitleField});
-        tour(QStringLiteral("statisticmanager"), [&] { shelf->preview->slotStatsDialog(); });
+        layoutManagerWindows();
+        templateEditorWindows();
+        statisticManagerWindows();
         tour(QStringLiteral("about"), [&] { shelf->OnAbout(); });
         tour(QStringLiteral("htmlfolder"), [&] { shelf->exportHtmlSite(false); });
-        tour(QStringLiteral("itemeditor"), [&] { shelf->OnEditItem(); });
+        itemEditorWindows();
         tour(QStringLiteral("newitem"), [&] { shelf->OnAddItemNoWeb(); });
         tour(QStringLiteral("delete"), [&] { shelf->OnDelItem(); });
         tour(QStringLiteral("filter"), [&] { shelf->OnFilter(); });
@@ -613,7 +895,13 @@ private slots:
             COutputDialogs::printSetup(&printer, shelf, QStringLiteral("Print Report"));
         });
         tour(QStringLiteral("defaultvalues"), [&] { shelf->OnDataDefValues(); });
-        tour(QStringLiteral("authors"), [&] { shelf->OnAuthorsMgr(); });
+        // The authors' window and the calendar of its birth date.
+        tour(QStringLiteral("authors"), [&] { shelf->OnAuthorsMgr(); }, {thenEscape([this](QWidget *window) {
+                 auto *persons = window->findChild<CPersonsDlg *>();
+                 QVERIFY(persons);
+                 tourPopup(QStringLiteral("authors-calendar"),
+                           [&] { QTest::mouseClick(persons->bornEdit->calendarButton, Qt::LeftButton); });
+             })});
         tour(QStringLiteral("categories"), [&] { shelf->OnCategoryManager(); });
         tour(QStringLiteral("calculator"), [&] { shelf->OnFieldCalculator(); });
         tour(QStringLiteral("preferences"), [&] { shelf->OnPreferences(); });
@@ -625,7 +913,14 @@ private slots:
         tour(QStringLiteral("calculator-window"), [&] { shelf->OnFieldCalculator(); },
              {yes, thenEscape([](QWidget *window) { ModalScript::click(QStringLiteral("Edit"))(window); })});
         tour(QStringLiteral("backupnow"), [&] { shelf->manualBackupNow(); });
-        tour(QStringLiteral("savetemplate"), [&] { shelf->OnSaveTemplate(); });
+        // The chooser offers no file name of its own (never the documents folder's name).
+        tour(QStringLiteral("savetemplate"), [&] { shelf->OnSaveTemplate(); }, {[this](QWidget *window) {
+                 auto *name = window->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                 QVERIFY(name);
+                 if (!name->text().isEmpty())
+                     note(QStringLiteral("savetemplate"), QStringLiteral("offers the name \"%1\"").arg(name->text()));
+                 SkLook::closesWithEscape(window);
+             }});
         tour(QStringLiteral("templategallery"), [&] { shelf->OnLoadTemplate(); },
              {thenEscape([this](QWidget *window) {
                  auto *gallery = window->findChild<CLoadTemplateDlg *>();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -121,6 +122,31 @@ private slots:
     void initTestCase() { settings = makeUiSettings(); }
 
     void cleanup() { CLMContainerWidget::dragRunner = [](QDrag *drag) { return drag->exec(Qt::MoveAction); }; }
+
+    // A field title longer than its chip ends in an ellipsis instead of running out of the chip
+    // at both ends: wide letters fill the upper half of the line up to the right edge, the
+    // ellipsis keeps it empty there.
+    void chipTitleEndsShortened()
+    {
+        CLMItem chip(settings.get(), nullptr);
+        chip.text = QString(40, QLatin1Char('W'));
+        QImage image(chip.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            chip.paintChip(&painter, false);
+        }
+        image.save(SkTest::outputPath("collection") + QStringLiteral("/chip-long-title.png"));
+        const QFontMetrics metrics(chip.font());
+        const int right = chip.width() - 1;
+        const int middle = 1 + (chip.height() - 5) / 2;
+        int ink = 0;
+        for (int x = right - 5; x < right; ++x)
+            for (int y = middle - metrics.capHeight() / 2 + 1; y < middle; ++y)
+                if (qGray(image.pixel(x, y)) < 160)
+                    ++ink;
+        QCOMPARE(ink, 0);
+    }
 
     // Chips stand in 24-pixel slots from y 4; a drop slot opens at y / 24 and pushes the
     // chips below it down; the content is never shorter than the viewport.

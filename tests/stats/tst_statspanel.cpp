@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -661,6 +662,34 @@ private slots:
         QCOMPARE(panel.calc.settings.at(0).dataSets.at(0).script, QStringLiteral("f_price * 3"));
         QCOMPARE(panel.calc.values.at(0).text, QStringLiteral("2880")); // 3 x (4.5 + 5.5 + ... + 43.5)
         dlg->OnExit();
+    }
+
+    // A data set's name longer than its chip ends in an ellipsis instead of a letter cut by the
+    // chip's edge: wide letters fill the upper half of the line up to the edge, the ellipsis
+    // keeps it empty there.
+    void chipNameEndsShortened()
+    {
+        CSDLItem chip(settings.get(), nullptr);
+        chip.resize(150, 40);
+        chip.text = QString(40, QLatin1Char('W'));
+        QImage image(chip.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setFont(chip.font());
+            chip.paintChip(&painter, false);
+        }
+        image.save(SkTest::outputPath("stats") + QStringLiteral("/chip-long-name.png"));
+        const QFontMetrics metrics(chip.font());
+        // The text's room as the chip lays it out: from x 42 to 8 pixels before the right edge.
+        const int right = chip.width() - 8;
+        const int middle = 1 + (chip.height() - 5) / 2;
+        int ink = 0;
+        for (int x = right - 5; x < right; ++x)
+            for (int y = middle - metrics.capHeight() / 2 + 1; y < middle; ++y)
+                if (qGray(image.pixel(x, y)) < 160)
+                    ++ink;
+        QCOMPARE(ink, 0);
     }
 
     void managerPictures_data()

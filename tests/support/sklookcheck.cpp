@@ -6,11 +6,13 @@
 #include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -565,6 +567,23 @@ QStringList elidedItems(QWidget *window)
                 // The style draws the text a focus-frame margin and a pixel inside the text
                 // room on either side, and shortens it to what is left.
                 const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, view) + 1;
+                if (option.features & QStyleOptionViewItem::WrapText) {
+                    // A caption under an icon is read across its lines; one that does not fit
+                    // them may end shortened where its tip shows it whole, as file views do.
+                    const QRect wrapped = QFontMetrics(option.font).boundingRect(
+                            QRect(0, 0, room.width() - 2 * margin, 100000),
+                            Qt::AlignHCenter | Qt::TextWordWrap, text);
+                    // (The height is judged where the style gives the room one.)
+                    if ((wrapped.width() <= room.width() - 2 * margin
+                         && (room.height() <= 0 || wrapped.height() <= room.height()))
+                        || index.data(Qt::ToolTipRole).toString() == text)
+                        continue;
+                    faults << describe(view, text)
+                                      + QStringLiteral(" is shortened: needs %1x%2 but has %3x%4")
+                                                .arg(wrapped.width()).arg(wrapped.height())
+                                                .arg(room.width() - 2 * margin).arg(room.height());
+                    continue;
+                }
                 if (need > room.width() - 2 * margin)
                     faults << describe(view, text)
                                       + QStringLiteral(" is shortened: needs %1 but has %2").arg(need).arg(room.width() - 2 * margin);
@@ -574,6 +593,11 @@ QStringList elidedItems(QWidget *window)
 }
 
 QStringList placement(QWidget *window)
+{
+    return placement(window, window->parentWidget() ? window->parentWidget()->window() : nullptr);
+}
+
+QStringList placement(QWidget *window, QWidget *parent)
 {
     QStringList faults;
     // The offscreen platform's screen is only a stand-in, smaller than the program's windows.
@@ -594,7 +618,6 @@ QStringList placement(QWidget *window)
                                     .arg(frame.y())
                                     .arg(frame.width())
                                     .arg(frame.height());
-    QWidget *parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     if (!parent || !parent->isVisible())
         return faults;
     // Where the window would be centred, then kept on the screen.
@@ -612,6 +635,29 @@ QStringList placement(QWidget *window)
     // A few pixels for window frames that differ from the size the window was placed with.
     if (qAbs(off.x()) > 6 || qAbs(off.y()) > 6)
         faults << name + QStringLiteral(" is not centred over its parent (off by %1,%2)").arg(off.x()).arg(off.y());
+    return faults;
+}
+
+QStringList scrolledLineEdits(QWidget *window)
+{
+    QStringList faults;
+    for (QLineEdit *edit : ownChildren<QLineEdit>(window)) {
+        if (!edit->isVisibleTo(window) || edit->visibleRegion().isEmpty() || edit->text().isEmpty()
+            || edit->echoMode() != QLineEdit::Normal)
+            continue;
+        // Of a path the end names the file or folder: it is rightly the part shown.
+        if (QDir::isAbsolutePath(edit->text()))
+            continue;
+        // The cursor stands the advance of the text before it to the right of where the text
+        // starts; left of the edit's own left edge, that start has been scrolled away.
+        const QString text = edit->displayText();
+        const int before = edit->fontMetrics().horizontalAdvance(text.left(edit->cursorPosition()));
+        const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int start = cursor.center().x() - before;
+        if (start < -2)
+            faults << describe(edit, text)
+                              + QStringLiteral(" shows its text from %1 px past its start").arg(-start);
+    }
     return faults;
 }
 

@@ -27,17 +27,27 @@ QStringList unreadableComboLists(QWidget *window);
 QStringList overlappingTexts(QWidget *window);
 
 // Rows of lists, trees and tables (the shown ones) whose text is wider than the row gives it,
-// so the view draws it shortened.
+// so the view draws it shortened; captions under icons, whose lines do not hold them and whose
+// tip does not show them whole.
 QStringList elidedItems(QWidget *window);
 
 // A shown window that is not wholly on its screen, or (having a parent window) not centred
 // over it where the screen leaves room for that. Nothing on the offscreen platform, whose
 // screen is a stand-in.
 QStringList placement(QWidget *window);
+// The same for a window over `parent`: the window it was opened from, for a window that names
+// no parent of its own.
+QStringList placement(QWidget *window, QWidget *parent);
 
 // Qt's file choosers (the window or one inside it) whose detail view must be scrolled
 // sideways to read its columns, or whose side bar cuts its place names.
 QStringList fileChoosers(QWidget *window);
+
+// Line edits whose text is longer than their room and shown from somewhere past its start:
+// a window that opens with a text filled in shows the text's beginning (of a path, its end).
+// Once the user types, the edit rightly follows the cursor, so this is for windows as they
+// open.
+QStringList scrolledLineEdits(QWidget *window);
 
 // Presses Escape in the window; true when that closed it.
 bool closesWithEscape(QWidget *window);

@@ -439,6 +439,14 @@ void CPaperSizeDlg::paintEvent(QPaintEvent *)
         settings->theme->paintBackground(&painter, this, 2, false);
 }
 
+void CPaperSizeDlg::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The opener fills the title in after the window was built, which leaves the edit showing
+    // the end of a long title: the window opens on its beginning.
+    titleEdit->home(false);
+}
+
 void CPaperSizeDlg::resizeEvent(QResizeEvent *event)
 {
     dialogResizeHook(this, event);

@@ -7,6 +7,7 @@
 #include "ctextdlgwin.h"
 #include "cthemeresources.h"
 #include "ctranslate.h"
+#include "uihelpers.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -129,7 +130,10 @@ void CPropertiesWidget::OnItemsActions(CPWItem *row)
     if (items.contains(row)) {
         switch (row->kind) {
         case CPWItem::ROW_COLOR: {
+            QWidget *owner = parentWidget() ? parentWidget()->window() : window();
+            // Without a parent: the designer's style sheet would reach into the colour window.
             auto *dialog = new CColorDialog(settings, true, nullptr);
+            centreWindowOver(dialog, owner, dialog->size());
             dialog->slotSetColor(row->color);
             dialog->slotUpdate();
             dialog->setWindowModality(Qt::ApplicationModal);

@@ -442,7 +442,9 @@ void CReportCreator::OnProperties()
 void CReportCreator::slotOnBackground()
 {
     sReportPage *page = canvas->currentPage;
+    // Without a parent: the designer's style sheet would reach into the colour window.
     auto *dialog = new CColorDialog(settings, false, nullptr);
+    centreWindowOver(dialog, window(), dialog->size());
     if (page)
         dialog->slotSetGround(page->pageBackground);
     dialog->slotUpdate();

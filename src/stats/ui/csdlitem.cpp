@@ -82,9 +82,10 @@ int CSDLItem::facePicture() const
 
 void CSDLItem::paintContent(QPainter *painter) const
 {
-    painter->drawText(QRect(42, 1, width() - 50, height() - 5),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      text);
+    // A name longer than the chip ends in an ellipsis rather than in a letter cut by the edge.
+    const QRect room(42, 1, width() - 50, height() - 5);
+    painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, room.width()));
     // A chip without a valid kind has no icon rather than reading past the list.
     if (settings && settings->theme && kind >= 0 && kind < settings->theme->statPictures.size())
         painter->drawPixmap(5, 5, settings->theme->statPictures.at(kind));

@@ -46,8 +46,16 @@ void fitFileChooser(QWidget *chooser)
     if (!details)
         return;
     chooser->resize(chooser->size().expandedTo(QSize(720, 420)));
-    if (details->header()->count() > 3)
-        details->header()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    // Size, type and date take the room their values need in the window's font (the themes'
+    // fonts are wider than the one Qt measures them with); the name takes the rest, so a long
+    // file name is shortened only when the window has no more room.
+    QHeaderView *header = details->header();
+    if (header->count() > 3) {
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column <= 3; ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     auto *sidebar = chooser->findChild<QListView *>(QStringLiteral("sidebar"));
     auto *splitter = chooser->findChild<QSplitter *>(QStringLiteral("splitter"));
     if (!sidebar || !splitter || splitter->count() != 2)
