@@ -4,6 +4,7 @@
 #include "clmcontainerwidget.h"
 #include "clmitem.h"
 #include "skcollectionbuilder.h"
+#include "sklookcheck.h"
 #include "skmodalscript.h"
 #include "sktestenv.h"
 #include "uitestsettings.h"
@@ -140,12 +141,8 @@ private slots:
         const QFontMetrics metrics(chip.font());
         const int right = chip.width() - 1;
         const int middle = 1 + (chip.height() - 5) / 2;
-        int ink = 0;
-        for (int x = right - 5; x < right; ++x)
-            for (int y = middle - metrics.capHeight() / 2 + 1; y < middle; ++y)
-                if (qGray(image.pixel(x, y)) < 160)
-                    ++ink;
-        QCOMPARE(ink, 0);
+        const int top = middle - metrics.capHeight() / 2 + 1;
+        QCOMPARE(SkLook::contrastingPixels(image, QRect(right - 5, top, 5, middle - top), 255, 95), 0);
     }
 
     // Chips stand in 24-pixel slots from y 4; a drop slot opens at y / 24 and pushes the

@@ -684,12 +684,8 @@ private slots:
         // The text's room as the chip lays it out: from x 42 to 8 pixels before the right edge.
         const int right = chip.width() - 8;
         const int middle = 1 + (chip.height() - 5) / 2;
-        int ink = 0;
-        for (int x = right - 5; x < right; ++x)
-            for (int y = middle - metrics.capHeight() / 2 + 1; y < middle; ++y)
-                if (qGray(image.pixel(x, y)) < 160)
-                    ++ink;
-        QCOMPARE(ink, 0);
+        const int top = middle - metrics.capHeight() / 2 + 1;
+        QCOMPARE(SkLook::contrastingPixels(image, QRect(right - 5, top, 5, middle - top), 255, 95), 0);
     }
 
     void managerPictures_data()
