@@ -139,9 +139,17 @@ void CShelfkeep::exportPdfList()
     }
     keepMargins(&printer, settings);
 
+    // Writing the pages of a long list takes a while: the window shows how far it is and
+    // can stop it.
+    stopReport = false;
+    progress->setValue(0);
+    progress->show();
     QString reason;
     const bool written = report.print(listReportDoc, &printer, name, &reason);
+    const bool stopped = !written && stopReport;
     finish();
+    if (stopped)
+        return;
     if (!written) {
         CInfoDlgWin::message(translate(langTable, QStringLiteral("Error")),
                              translate(langTable, QStringLiteral("Can't create file!")) + QLatin1Char('\n') + reason,

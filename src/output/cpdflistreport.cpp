@@ -221,6 +221,7 @@ public:
                 return false;
             if (part->end >= rows) {
                 draw(part->document.get(), part->pages);
+                carryOn(rows);
                 return true;
             }
             if (part->cut < 0) {
@@ -239,13 +240,27 @@ public:
                 ask(part->cut, count);
             }
             fillAhead();
-            if (!draw(part->document.get(), part->cutPage))
+            if (!draw(part->document.get(), part->cutPage) || !carryOn(part->cut))
                 return true;
             part = take(jobs.first());
         }
     }
 
+    // Stopped by the reader before the last page.
+    bool stopped = false;
+
 private:
+    // After the pages before the given row: the progress moves on, the window stays drawn and
+    // the reader may stop. False once stopped.
+    bool carryOn(int done)
+    {
+        if (list.progress)
+            list.progress(rows > 0 ? 100.0 * done / rows : 100.0);
+        QCoreApplication::processEvents();
+        stopped = list.stopRequested && list.stopRequested();
+        return !stopped;
+    }
+
     // Asks for the part of the given size beginning at the row, after those asked already.
     std::shared_ptr<CPartJob> ask(int start, int size)
     {
@@ -672,14 +687,24 @@ bool CPdfListReport::print(const QTextDocument *document, QPrinter *printer, con
     CPdfOutput output(path);
     output.attach(printer);
     bool measured = true;
+    bool stopped = false;
     {
         const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Millimeter);
         if (margins.left() == 0 && margins.right() == 0 && margins.top() == 0 && margins.bottom() == 0)
             printer->setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
         QPainter painter(printer);
-        if (painter.isActive())
-            measured = CPdfListPrinter(*this, document, printer, &painter).run();
+        if (painter.isActive()) {
+            CPdfListPrinter pages(*this, document, printer, &painter);
+            measured = pages.run();
+            stopped = pages.stopped;
+        }
         // otherwise the output file says why
+    }
+    if (stopped) {
+        output.discard();
+        if (error)
+            error->clear();
+        return false;
     }
     if (!measured) {
         output.discard();

@@ -31,7 +31,9 @@ public:
     // Prints the table made last as PDF into the file, with the pictures of the document; the
     // file is replaced only by a whole PDF. The pages are those of Qt's document printing of
     // html(): 2 cm page margins, the page number at the bottom right, the printer's page range.
-    // False with the reason when it could not be written.
+    // False with the reason when it could not be written, and with no reason when
+    // stopRequested said stop (the earlier file is kept then too). Calls progress as the
+    // pages are written.
     bool print(const QTextDocument *document, QPrinter *printer, const QString &path,
                QString *error = nullptr) const;
 

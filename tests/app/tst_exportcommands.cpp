@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
+#include <QPushButton>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QWebPage>
 
@@ -319,6 +322,58 @@ private slots:
             QCOMPARE(fileBytes(target), earlier);
         else
             QVERIFY(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        QVERIFY(opened.urls.isEmpty());
+        QCOMPARE(shelf->autoSaveSuspensions, 0);
+    }
+
+    // Writing a long list's pages takes a while after the page set-up: the progress window
+    // shows again and keeps moving, and its Cancel stops the writing with the earlier file kept,
+    // no message and nothing opened.
+    void pdfListPrintingCancelled()
+    {
+        open(1200);
+        const QString target = dir->filePath("list.pdf");
+        const QByteArray earlier("%PDF-1.4 an earlier file");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(earlier);
+        }
+        bool printing = false;
+        COutputDialogs::pageSetupHook = [&printing](QPrinter *) { return printing = true; };
+        QList<double> shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!printing)
+                return;
+            for (CProgressDialog *progress : shelf->findChildren<CProgressDialog *>()) {
+                if (!progress->isVisible())
+                    continue;
+                shown << progress->findChild<QProgressBar *>()->value();
+                if (shown.size() == 2) {
+                    for (QPushButton *button : progress->findChildren<QPushButton *>()) {
+                        if (button->geometry() == QRect(160, 55, 80, 20))
+                            button->click();
+                    }
+                }
+            }
+        });
+        watch.start(0);
+        CUrlRecorder opened({QStringLiteral("file")});
+        ModalScript script;
+        script.then(ModalScript::choosePath(target));
+        script.then([](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog))
+                box->button(QMessageBox::Yes)->click();
+        });
+        script.start();
+        shelf->exportPdfList();
+        watch.stop();
+        SkTest::verifyFinished(script);
+        QVERIFY2(shown.size() >= 2, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.first() < 100);
+        QCOMPARE(fileBytes(target), earlier);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files), (QStringList {"books.zfk", "list.pdf"}));
         QVERIFY(opened.urls.isEmpty());
         QCOMPARE(shelf->autoSaveSuspensions, 0);
     }
