@@ -2,13 +2,15 @@
 // folder, the agreement, the sample collection, a book added by hand with an author typed but
 // not added, a book found by its ISBN at the loopback Open Library, a CSV file of 1,000 books
 // with one tag the collection does not know, a batch edit of two rows including the current
-// one, the cards and Copy, then SIGTERM; the next start finds every value. At every step the
-// preview shows the current item as it is stored, and a picture of the window is kept under
-// build/test-output/road.
+// one, the cards and Copy, then SIGTERM; the next start finds every value, prints the item's
+// preview, keeps a new report made in the report designer and quits as the menu does. At every
+// step the preview shows the current item as it is stored, and a picture of the window is kept
+// under build/test-output/road.
 #include "caddlg.h"
 #include "caddlgwin.h"
 #include "cappsettings.h"
 #include "ccombobox.h"
+#include "ccustomreport.h"
 #include "celistwidget.h"
 #include "cdatagrid.h"
 #include "centrydlg.h"
@@ -18,8 +20,11 @@
 #include "clistwidget.h"
 #include "cloopbackhttpserver.h"
 #include "copenfiledlg.h"
+#include "cpapersizedlg.h"
 #include "cpreviewview.h"
 #include "cprogressdialog.h"
+#include "creportcanvas.h"
+#include "creportcreator.h"
 #include "cscriptrunner.h"
 #include "cshelfkeep.h"
 #include "csiteaddresses.h"
@@ -36,6 +41,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -427,6 +433,79 @@ private slots:
         STEP(selectRecord(shelf, byHand));
         STEP(verifyPreview(shelf, "next start"));
         STEP(shoot(&window, "next-start-item"));
+
+        // The item's print preview draws its page.
+        int pages = 0;
+        ModalScript printPreview;
+        printPreview.graceMs = 20000;
+        printPreview.then([&](QWidget *dialog) {
+            auto *widget = dialog->findChild<QPrintPreviewWidget *>();
+            QVERIFY(widget);
+            QTRY_VERIFY_WITH_TIMEOUT(widget->pageCount() > 0, 20000);
+            pages = widget->pageCount();
+            shot("print-preview", ModalScript::closeWindow())(dialog);
+        });
+        printPreview.start();
+        shelf->OnPrintPreview();
+        STEP(SkTest::verifyFinished(printPreview, 30000));
+        QCOMPARE(pages, 1);
+        checked << QStringLiteral("print preview");
+
+        // A new report in the report designer: a text placed on its page, kept when the
+        // designer is closed.
+        const QString reportTitle = QStringLiteral("Road report");
+        int reports = -1;
+        ModalScript report;
+        report.graceMs = 20000;
+        report.then([&](QWidget *window) {
+                  auto *chooser = window->findChild<CCustomReport *>();
+                  QVERIFY(chooser);
+                  reports = chooser->reportList->count();
+                  QTest::mouseClick(chooser->newButton, Qt::LeftButton);
+              })
+                .then([&](QWidget *window) {
+                    auto *paper = window->findChild<CPaperSizeDlg *>();
+                    QVERIFY(paper);
+                    paper->titleEdit->setFocus();
+                    paper->titleEdit->setText(reportTitle);
+                    QTest::mouseClick(paper->okButton, Qt::LeftButton);
+                })
+                .then(shot("report-designer", [&](QWidget *window) {
+                    auto *creator = window->findChild<CReportCreator *>();
+                    QVERIFY(creator);
+                    QVERIFY(creator->canvas->addTextItem(QStringLiteral("Shelf list"), QPoint(20, 20)));
+                    ModalScript::closeWindow()(window);
+                }))
+                .then(ModalScript::expectMessage(QStringLiteral("Warning"), QStringLiteral("Save changes?"),
+                                                 QStringLiteral("Yes")))
+                .then([&](QWidget *window) {
+                    auto *chooser = window->findChild<CCustomReport *>();
+                    QVERIFY(chooser);
+                    QCOMPARE(chooser->reportList->count(), reports + 1);
+                    QVERIFY(!chooser->reportList->findItems(reportTitle, Qt::MatchContains).isEmpty());
+                    ModalScript::click(QStringLiteral("Done"))(window);
+                });
+        report.start();
+        shelf->OnTACT();
+        STEP(SkTest::verifyFinished(report, 60000));
+        checked << QStringLiteral("report designer");
+
+        // Quit as the menu does: the main loop ends and the window goes.
+        ModalScript quit;
+        quit.graceMs = 20000;
+        if (data->modified)
+            quit.then(ModalScript::click(QStringLiteral("Yes")));
+        quit.start();
+        QTimer::singleShot(0, shelf, &CShelfkeep::OnExit);
+        QTimer hung;
+        hung.setSingleShot(true);
+        connect(&hung, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        hung.start(30000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        hung.stop();
+        STEP(SkTest::verifyFinished(quit, 20000));
+        QVERIFY(!data->modified);
+        checked << QStringLiteral("quit");
         qInfo("Road checked at: %s", qPrintable(checked.join(", ")));
     }
 };

@@ -296,9 +296,23 @@ void TestDataModel::resolveAuthorKeepsPersonsSorted()
 
 namespace {
 
+// A person of the reference walk below, with the two texts it compares names against made
+// once, when the names are set: the walk then allocates nothing for each person it passes, so
+// that its ten thousand walks stay affordable in the instrumented build too.
+struct WalkedPerson : CPersonData
+{
+    QString full;
+    QString reversed;
+    void nameKeys()
+    {
+        full = firstName + QLatin1Char(' ') + lastName;
+        reversed = lastName + QLatin1Char(',') + firstName;
+    }
+};
+
 // The matching rules written out as a walk over every person, the way the collection resolved
 // names before it kept an index: the reference the indexed lookup must agree with.
-QString resolveByWalking(QVector<CPersonData> &persons, const QString &name)
+QString resolveByWalking(QVector<WalkedPerson> &persons, const QString &name)
 {
     const QString simple = name.simplified();
     if (simple.isEmpty())
@@ -317,23 +331,22 @@ QString resolveByWalking(QVector<CPersonData> &persons, const QString &name)
     }
     const QString full = (first + QLatin1Char(' ') + last).simplified();
     const QString reversed = (last + QLatin1Char(',') + first).simplified();
-    for (const CPersonData &person : qAsConst(persons)) {
-        const QString personFull = person.firstName + QLatin1Char(' ') + person.lastName;
-        if (personFull.compare(full, Qt::CaseInsensitive) == 0)
-            return personFull;
+    for (const WalkedPerson &person : qAsConst(persons)) {
+        if (person.full.compare(full, Qt::CaseInsensitive) == 0)
+            return person.full;
         if (full.compare(person.pseudonym, Qt::CaseInsensitive) != 0) {
-            if ((person.lastName + QLatin1Char(',') + person.firstName).compare(reversed, Qt::CaseInsensitive) == 0)
+            if (person.reversed.compare(reversed, Qt::CaseInsensitive) == 0)
                 return person.lastName + QStringLiteral(", ") + person.firstName;
             continue;
         }
         return person.pseudonym;
     }
-    CPersonData person;
+    WalkedPerson person;
     person.firstName = first;
     person.lastName = last;
+    person.nameKeys();
     int at = 0;
-    while (at < persons.size()
-           && (persons.at(at).lastName + QLatin1Char(',') + persons.at(at).firstName).compare(reversed, Qt::CaseInsensitive) <= 0)
+    while (at < persons.size() && persons.at(at).reversed.compare(reversed, Qt::CaseInsensitive) <= 0)
         ++at;
     persons.insert(at, person);
     if (first.isEmpty())
@@ -349,10 +362,10 @@ QStringList personNames(const CPersonList &persons)
     return names;
 }
 
-QStringList personNames(const QVector<CPersonData> &persons)
+QStringList personNames(const QVector<WalkedPerson> &persons)
 {
     QStringList names;
-    for (const CPersonData &person : persons)
+    for (const WalkedPerson &person : persons)
         names << person.lastName + QLatin1Char('|') + person.firstName + QLatin1Char('|') + person.pseudonym;
     return names;
 }
@@ -399,10 +412,11 @@ void TestDataModel::resolveAuthorMatchesPlainWalk()
         }
     };
 
-    QVector<CPersonData> walked;
+    QVector<WalkedPerson> walked;
     for (int i = 0; i < startPersons; ++i) {
-        CPersonData person;
+        WalkedPerson person;
         nameParts(&person.firstName, &person.lastName);
+        person.nameKeys();
         if (random.bounded(3) == 0) {
             // Pseudonyms, some of them the name of another person.
             QString first;
@@ -413,18 +427,18 @@ void TestDataModel::resolveAuthorMatchesPlainWalk()
         walked.append(person);
     }
     if (startSorted)
-        std::stable_sort(walked.begin(), walked.end(), [](const CPersonData &a, const CPersonData &b) {
-            return (a.lastName + QLatin1Char(',') + a.firstName).compare(b.lastName + QLatin1Char(',') + b.firstName, Qt::CaseInsensitive) < 0;
+        std::stable_sort(walked.begin(), walked.end(), [](const WalkedPerson &a, const WalkedPerson &b) {
+            return a.reversed.compare(b.reversed, Qt::CaseInsensitive) < 0;
         });
     CDataFile file(nullptr, nullptr);
-    for (const CPersonData &person : qAsConst(walked))
+    for (const WalkedPerson &person : qAsConst(walked))
         file.persons.append(person);
 
     for (int n = 0; n < 10000; ++n) {
         QString first;
         QString last;
         if (!walked.isEmpty() && random.bounded(3) == 0) {
-            const CPersonData &known = walked.at(int(random.bounded(walked.size())));
+            const WalkedPerson &known = walked.at(int(random.bounded(walked.size())));
             if (!known.pseudonym.isEmpty() && random.bounded(2) == 0) {
                 const QString name = caseVariant(known.pseudonym);
                 QCOMPARE(file.resolveAuthor(name), resolveByWalking(walked, name));

@@ -108,6 +108,10 @@ void TestCamera::moduleLoadsWithEveryLibraryItNeeds()
     std::shared_ptr<CCameraCapture> camera;
     open(-1, &camera);
     QVERIFY(!camera);
+    // No such video device on any machine: nothing opens, and nothing is left allocated
+    // by a search of other kinds of camera.
+    open(63, &camera);
+    QVERIFY(!camera);
 }
 
 SK_TEST_MAIN_CORE(TestCamera)

@@ -17,9 +17,15 @@ COpenCvCamera::~COpenCvCamera()
 
 std::shared_ptr<CCameraCapture> COpenCvCamera::openDevice(int index)
 {
+    // Video4Linux numbers the webcams the panel lists. Left to choose, OpenCV would also ask
+    // GStreamer and then libgphoto2, which scans every USB device for still cameras when no
+    // webcam answers (and keeps what it allocated for that); and it reads a negative number
+    // as "the first camera found" rather than none.
+    if (index < 0)
+        return nullptr;
     std::shared_ptr<COpenCvCamera> camera(new COpenCvCamera);
     try {
-        if (!camera->capture->open(index))
+        if (!camera->capture->open(index, cv::CAP_V4L2))
             return nullptr;
     } catch (const cv::Exception &) {
         return nullptr;

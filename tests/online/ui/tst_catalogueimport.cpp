@@ -218,16 +218,20 @@ private slots:
         CGetMyCollectionDlg *dlg = window.content;
         window.show();
         dlg->loginEdit->setText("slowpoke");
-        // Once the first item has come, Abort is pressed while the second one hangs.
-        connect(dlg->engine, &Script::progress, dlg, [dlg](int, const QString &text) {
-            if (text == QLatin1String("1/3"))
-                QTimer::singleShot(50, dlg->abortButton, &QPushButton::click);
-        });
+        // Once the first item has come, Abort is pressed while the second one hangs. The
+        // clock starts there, not at Start: the list and the first item take longer in slower
+        // builds, while the hanging item's wait counts from its own request.
         QElapsedTimer clock;
-        clock.start();
+        connect(dlg->engine, &Script::progress, dlg, [dlg, &clock](int, const QString &text) {
+            if (text == QLatin1String("1/3")) {
+                clock.start();
+                QTimer::singleShot(50, dlg->abortButton, &QPushButton::click);
+            }
+        });
         dlg->startButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 10000);
         // The hanging item's wait (3 s) was cut short.
+        QVERIFY(clock.isValid());
         QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(dlg->statusLabel->text(), QStringLiteral("1/3"));
         QVERIFY(dlg->resultState != 1);
