@@ -58,7 +58,7 @@ function(sk_test name)
         # Leaks inside Debian's Qt libraries are not ours; undefined behaviour fails the test.
         # The instrumented programs run a few times slower: each test function gets longer too.
         set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
-            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-qt.supp:fast_unwind_on_malloc=0"
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-qt.supp:fast_unwind_on_malloc=0:print_suppressions=0"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
             "QTEST_FUNCTION_TIMEOUT=900000")
         if(A_TIMEOUT)
