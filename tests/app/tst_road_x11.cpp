@@ -157,6 +157,16 @@ class TestRoadX11 : public QObject
         QFAIL("the item has no row or card");
     }
 
+    // Runs the program's main loop until something ends it; 1 when nothing did within 30 s.
+    static int runMainLoop()
+    {
+        QTimer hung;
+        hung.setSingleShot(true);
+        QObject::connect(&hung, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        hung.start(30000);
+        return QCoreApplication::exec();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -378,12 +388,7 @@ private slots:
             QVERIFY(data->modified);
             // The signal comes while the program's main loop runs, and ends that loop.
             QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-            QTimer hung;
-            hung.setSingleShot(true);
-            connect(&hung, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-            hung.start(30000);
-            QCOMPARE(QCoreApplication::exec(), 0);
-            hung.stop();
+            QCOMPARE(runMainLoop(), 0);
             QVERIFY(!data->modified);
             QVERIFY2(none.seen.isEmpty() && none.problems.isEmpty(),
                      qPrintable((none.seen + none.problems).join(", ")));
@@ -497,12 +502,7 @@ private slots:
             quit.then(ModalScript::click(QStringLiteral("Yes")));
         quit.start();
         QTimer::singleShot(0, shelf, &CShelfkeep::OnExit);
-        QTimer hung;
-        hung.setSingleShot(true);
-        connect(&hung, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-        hung.start(30000);
-        QCOMPARE(QCoreApplication::exec(), 0);
-        hung.stop();
+        QCOMPARE(runMainLoop(), 0);
         STEP(SkTest::verifyFinished(quit, 20000));
         QVERIFY(!data->modified);
         checked << QStringLiteral("quit");
