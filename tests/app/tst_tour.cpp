@@ -70,6 +70,7 @@
 #include <QToolButton>
 #include <QPointer>
 #include <QPrinter>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
@@ -156,14 +157,23 @@ class TestTour : public QObject
     // Texts as long as a user writes them.
     const QString longTitle = QStringLiteral("The Voyage of the Dawn Treader and Other Tales of Far Islands");
 
+    // Time since the theme's tour began: each window's line says where a slow or stuck tour was.
+    QElapsedTimer clock;
+
     void note(const QString &name, const QString &fault)
     {
         faults << themeName + QLatin1Char(' ') + name + QStringLiteral(": ") + fault;
     }
 
+    void progress(const QString &name)
+    {
+        qInfo("%s %s at %.1f s", qPrintable(themeName), qPrintable(name), clock.elapsed() / 1000.0);
+    }
+
     // Photographs a shown window and checks what its reader sees.
     void photograph(QWidget *dialog, const QString &name, bool active = true)
     {
+        progress(name);
         dialog->activateWindow();
         if (active && !QTest::qWaitForWindowActive(dialog, 60000))
             note(name, QStringLiteral("never became active"));
@@ -261,6 +271,7 @@ class TestTour : public QObject
             note(name, QStringLiteral("the menu did not show"));
             return;
         }
+        progress(name);
         if (!QTest::qWaitForWindowExposed(menu))
             note(name, QStringLiteral("never shown on the screen"));
         const QString folder = SkTest::outputPath(QStringLiteral("tour/") + themeName);
@@ -304,6 +315,25 @@ class TestTour : public QObject
                 picture = name + QLatin1Char('-') + names.at(shown - 1);
             look(dialog, picture, answers.value(shown - 1), opener);
         });
+        // A command whose windows never let it return would hold the tour until the test's own
+        // time limit, with nothing said: after a generous wait the window it waits in is named
+        // and closed, one a minute, so the tour ends with a fault that says where.
+        QTimer stuck;
+        stuck.setInterval(60000);
+        int waited = 0;
+        connect(&stuck, &QTimer::timeout, this, [&] {
+            if (++waited < 5)
+                return;
+            QWidget *open = QApplication::activeModalWidget();
+            if (!open)
+                open = QApplication::activePopupWidget();
+            note(name, QStringLiteral("still waiting after %1 min in %2 \"%3\"")
+                               .arg(waited).arg(QString::fromLatin1(open ? open->metaObject()->className() : "no window"),
+                                                open ? open->windowTitle() : QString()));
+            if (open)
+                open->close();
+        });
+        stuck.start();
         command();
         // The command returns once its last modal window is answered; one that goes on in
         // the background (a network answer) is waited for until its windows were answered.
@@ -846,6 +876,7 @@ private slots:
         }
         shelf->OnApplyStyle(theme);
         themeName = QString::fromLatin1(QTest::currentDataTag());
+        clock.start();
         QVERIFY(window->grab().save(SkTest::outputPath(QStringLiteral("tour/") + themeName)
                                     + QStringLiteral("/main.png")));
         shelf->listWidget->grid->selectRow(0);
