@@ -52,8 +52,13 @@ function(sk_test name)
         add_test(NAME ${name} COMMAND ${name})
         set(_platform offscreen)
     endif()
+    # No test talks to a session bus. Without this address, libdbus would start one by forking
+    # dbus-launch from Qt's D-Bus thread whenever an X display is there (Qt's accessibility
+    # bridge asks for the bus at the first widget): a fork from a threaded program that, under
+    # the sanitizers, can leave the child spinning on an allocator lock held by another thread
+    # and the test waiting for it for good. A socket that is not there fails at once instead.
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${SK_TEST_RUNTIME_DIR};QT_LOGGING_RULES=qt.qpa.*=false")
+        ENVIRONMENT "QT_QPA_PLATFORM=${_platform};XDG_RUNTIME_DIR=${SK_TEST_RUNTIME_DIR};QT_LOGGING_RULES=qt.qpa.*=false;DBUS_SESSION_BUS_ADDRESS=unix:path=${SK_TEST_RUNTIME_DIR}/no-session-bus")
     if(SK_SANITIZE)
         # Leaks inside Debian's Qt libraries are not ours; undefined behaviour fails the test.
         # The instrumented programs run a few times slower: each test function gets longer too.
