@@ -290,10 +290,7 @@ private slots:
         ModalScript script;
         script.then(ModalScript::choosePath(target));
         if (!site) {
-            script.then([](QWidget *dialog) {
-                if (auto *box = qobject_cast<QMessageBox *>(dialog))
-                    box->button(QMessageBox::Yes)->click();
-            });
+            script.then(ModalScript::press(QMessageBox::Yes));
         }
         QString shown;
         script.then([&shown](QWidget *dialog) {
@@ -362,10 +359,7 @@ private slots:
         CUrlRecorder opened({QStringLiteral("file")});
         ModalScript script;
         script.then(ModalScript::choosePath(target));
-        script.then([](QWidget *dialog) {
-            if (auto *box = qobject_cast<QMessageBox *>(dialog))
-                box->button(QMessageBox::Yes)->click();
-        });
+        script.then(ModalScript::press(QMessageBox::Yes));
         script.start();
         shelf->exportPdfList();
         watch.stop();

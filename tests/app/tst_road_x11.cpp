@@ -475,12 +475,13 @@ private slots:
                     paper->titleEdit->setText(reportTitle);
                     QTest::mouseClick(paper->okButton, Qt::LeftButton);
                 })
-                .then(shot("report-designer", [&](QWidget *window) {
+                .then([&](QWidget *window) {
                     auto *creator = window->findChild<CReportCreator *>();
                     QVERIFY(creator);
                     QVERIFY(creator->canvas->addTextItem(QStringLiteral("Shelf list"), QPoint(20, 20)));
-                    ModalScript::closeWindow()(window);
-                }))
+                })
+                // The picture shows the placed text.
+                .then(shot("report-designer", ModalScript::closeWindow()))
                 .then(ModalScript::expectMessage(QStringLiteral("Warning"), QStringLiteral("Save changes?"),
                                                  QStringLiteral("Yes")))
                 .then([&](QWidget *window) {

@@ -214,6 +214,17 @@ class TestTour : public QObject
         }
     }
 
+    // An answer that types a name into the window's text box, as a user types it, and presses Ok.
+    static ModalScript::Step typedName(const QString &text)
+    {
+        return [text](QWidget *window) {
+            auto *edit = window->findChild<QLineEdit *>();
+            QVERIFY(edit);
+            QTest::keyClicks(edit, text);
+            ModalScript::click(QStringLiteral("Ok"))(window);
+        };
+    }
+
     // An answer that does `first` in the window and then presses Escape, which must close it.
     ModalScript::Step thenEscape(const ModalScript::Step &first)
     {
@@ -592,12 +603,7 @@ class TestTour : public QObject
             QTest::mouseClick(content->newButton, Qt::LeftButton);
             SkLook::closesWithEscape(window);
         };
-        const ModalScript::Step name = [](QWidget *window) {
-            auto *edit = window->findChild<QLineEdit *>();
-            QVERIFY(edit);
-            QTest::keyClicks(edit, QStringLiteral("Reading room shelves & the boxes in the attic"));
-            ModalScript::click(QStringLiteral("Ok"))(window);
-        };
+        const ModalScript::Step name = typedName(QStringLiteral("Reading room shelves & the boxes in the attic"));
         tour(QStringLiteral("layoutmanager"), [&] { shelf->OnLayoutManager(); },
              {manager, {}, {}, name}, false,
              {QString(), QStringLiteral("font"), QStringLiteral("colour"), QStringLiteral("newname"),
@@ -628,12 +634,7 @@ class TestTour : public QObject
             QTest::mouseClick(content->deleteButton, Qt::LeftButton);
             SkLook::closesWithEscape(window);
         };
-        const ModalScript::Step name = [](QWidget *window) {
-            auto *edit = window->findChild<QLineEdit *>();
-            QVERIFY(edit);
-            QTest::keyClicks(edit, QStringLiteral("First editions by decade and publisher"));
-            ModalScript::click(QStringLiteral("Ok"))(window);
-        };
+        const ModalScript::Step name = typedName(QStringLiteral("First editions by decade and publisher"));
         tour(QStringLiteral("statisticmanager"), [&] { shelf->preview->slotStatsDialog(); },
              {manager, {}, {}, name}, false,
              {QString(), QStringLiteral("script"), QStringLiteral("marker"),

@@ -528,10 +528,7 @@ private slots:
         };
         ModalScript script;
         script.then(ModalScript::choosePath(pdf));
-        script.then([](QWidget *dialog) {
-            if (auto *box = qobject_cast<QMessageBox *>(dialog))
-                box->button(QMessageBox::Yes)->click();
-        });
+        script.then(ModalScript::press(QMessageBox::Yes));
         script.start();
         chooser->OnPDF();
         SkTest::verifyFinished(script);
@@ -566,10 +563,7 @@ private slots:
         CUrlRecorder opened;
         ModalScript script;
         script.then(ModalScript::choosePath(pdf));
-        script.then([](QWidget *dialog) {
-            if (auto *box = qobject_cast<QMessageBox *>(dialog))
-                box->button(QMessageBox::Yes)->click();
-        });
+        script.then(ModalScript::press(QMessageBox::Yes));
         script.then(ModalScript::expectMessage(QStringLiteral("Error"),
                                                QStringLiteral("Can't create file!\n") + volume.reason(),
                                                QStringLiteral("Ok")));

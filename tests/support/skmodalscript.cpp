@@ -119,6 +119,15 @@ ModalScript::Step ModalScript::click(const QString &text)
     };
 }
 
+ModalScript::Step ModalScript::press(QMessageBox::StandardButton button)
+{
+    return [button](QWidget *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            if (QAbstractButton *shown = box->button(button))
+                shown->click();
+    };
+}
+
 ModalScript::Step ModalScript::key(int key)
 {
     return [key](QWidget *dialog) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -33,6 +34,8 @@ public:
 
     // Clicks the visible button whose text is `text`.
     static Step click(const QString &text);
+    // Presses a Qt message box's standard button; any other window is left to the next step.
+    static Step press(QMessageBox::StandardButton button);
     // Sends a key press to the focused widget of the dialog (the dialog itself if none).
     static Step key(int key);
     // Types text into the visible line edit number `index`, in creation order.
