@@ -122,9 +122,13 @@ ModalScript::Step ModalScript::click(const QString &text)
 ModalScript::Step ModalScript::press(QMessageBox::StandardButton button)
 {
     return [button](QWidget *dialog) {
-        if (auto *box = qobject_cast<QMessageBox *>(dialog))
-            if (QAbstractButton *shown = box->button(button))
-                shown->click();
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        if (QAbstractButton *shown = box ? box->button(button) : nullptr) {
+            shown->click();
+            return;
+        }
+        QWARN(qPrintable(QStringLiteral("no standard button %1 in ").arg(int(button))
+                         + QString::fromLatin1(dialog->metaObject()->className())));
     };
 }
 

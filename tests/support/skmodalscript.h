@@ -34,7 +34,8 @@ public:
 
     // Clicks the visible button whose text is `text`.
     static Step click(const QString &text);
-    // Presses a Qt message box's standard button; any other window is left to the next step.
+    // Presses a Qt message box's standard button; any other window is left open for the next
+    // step, with a warning that names it, as click() warns of a missing button.
     static Step press(QMessageBox::StandardButton button);
     // Sends a key press to the focused widget of the dialog (the dialog itself if none).
     static Step key(int key);
